@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/projectrecord.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The one list, history or archive text held in memory, with what the store
+// knows about it. Only the store (store/listtext.cpp, store/itemops.cpp) edits it.
+struct ListText {
+    // The text as read from the file, byte-order mark included; nullopt when no text is held.
+    std::optional<QString> listText;
+    // Offset in listText of the first code unit of every line, kept by the store
+    // so that a line is found in constant time whatever its index.
+    std::vector<qsizetype> lineStarts;
+    int listDirty = 0;
+    int listItemCount = 0;
+    int markerLine = 0;
+    // The project the held text belongs to: a pending write-back always goes to
+    // this project's file, whatever index a caller passes.
+    int textProject = NoProject;
+};
+
+// The project table, held whole from start to exit.
+struct ProjectTable {
+    std::optional<std::vector<ProjectRecord>> projects;  // nullopt: no table held
+    int projectCount = 0;
+    int projectsDirty = 0;
+    int projectListScrolls = 0;
+};
+
+// Where the shown list stands: the page model's state (ui/pagemodel).
+struct PageState {
+    int pageActions = 0;
+    int rowsPerPage = 0;
+    int rowsShown = 0;
+    int selectedRow = 0;
+    int currentPage = 0;
+    int lastPage = 0;
+    int lastBacklogPage = 0;
+};
+
+// The application-wide state record. There is exactly one (app()); every
+// subsystem reads and writes its fields directly.
+struct AppContext {
+    // Settings (readSettings/writeSettings).
+    QString dataDir;  // empty: no data directory
+    int32_t language = 0;
+    int32_t blackStyle = 0;
+    int32_t backupTarget = 0;
+    int32_t currDay = 0;
+    int32_t loggingOption = 0;
+
+    // Texts.
+    QString translatedString;  // last text read from a language file
+    QString prefillText;  // what the item entry dialog shows when it opens
+
+    ProjectTable table;
+    ListText list;
+    int openProject = NoProject;  // the project the item list screen shows
+    int shownProject = NoProject;
+    PageState page;
+
+    bool hasDataDir() const { return !dataDir.isEmpty(); }
+};
+
+AppContext &app();
+
+// Puts every field back to its initial value (used by tests and at start).
+void resetAppContext();

@@ -1,0 +1,117 @@
+#include "core/fileio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool syncDescriptor(int fd)
+{
+    return fd >= 0 && ::fsync(fd) == 0;
+}
+
+bool syncFolderOf(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool flushAndSync(QFileDevice &file)
+{
+    return file.flush() && syncDescriptor(file.handle());
+}
+
+}  // namespace
+
+bool writeAll(QIODevice &device, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = device.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+bool saveFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    // No fallback to writing in place: a failed save must leave the old file whole.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // QSaveFile ignores fsync errors, so the data is synced and checked here before the rename.
+    if (!writeAll(file, bytes) || !flushAndSync(file)) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (!file.commit())
+        return false;
+    syncFolderOf(path);
+    return true;
+}
+
+bool appendUtf16Line(const QString &path, const QByteArray &lineBytes, AppendOpen open,
+                     bool withByteOrderMark)
+{
+    QFile file(path);
+    if (open == AppendOpen::ExistingOnly && !file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 size = file.size();
+    QByteArray bytes;
+    if (size == 0) {
+        if (withByteOrderMark)
+            bytes.append("\xFF\xFE", 2);
+    } else {
+        if (size % 2 != 0)
+            bytes.append('\0');
+        QByteArray tail;
+        if (size >= 4 && size % 2 == 0 && file.seek(size - 4))
+            tail = file.read(4);
+        const bool endsInLineBreak = tail == QByteArray("\r\0\n\0", 4);
+        const bool onlyByteOrderMark = size == 2;
+        if (!endsInLineBreak && !onlyByteOrderMark)
+            bytes.append("\r\0\n\0", 4);
+    }
+    bytes.append(lineBytes);
+    const bool ok = file.seek(size) && writeAll(file, bytes) && flushAndSync(file);
+    file.close();
+    return ok;
+}
+
+bool appendBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const bool ok = writeAll(file, bytes) && flushAndSync(file);
+    file.close();
+    return ok;
+}
+
+QByteArray utf16LeBytes(QStringView text)
+{
+    QByteArray bytes;
+    bytes.resize(text.size() * 2);
+    char *out = bytes.data();
+    for (const QChar c : text) {
+        *out++ = char(c.unicode() & 0xFF);
+        *out++ = char(c.unicode() >> 8);
+    }
+    return bytes;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Appends one line to "Zorvane.log" in the data directory: the 17-byte time
+// stamp "dd.mm,hh:mm:ss - ", the message, CR LF. With logging off only
+// exception notes (messages that begin with '*') are written. Returns 1 when
+// the line was written, 0 otherwise.
+int writeLog(const QByteArray &message);
+
+// True while trace lines are wanted; callers test it before building a message.
+bool tracing();
+
+// "** Exception: <operation> **", written whatever the logging setting says.
+void writeExceptionNote(const char *operation);
+
+// The path of a file in the data directory ("" when there is none).
+QString dataFilePath(const QString &fileName);
+
+// A text converted for the 8-bit log: characters without a Latin-1 form become '?'.
+QByteArray logText(const QString &text);

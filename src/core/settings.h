@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSettings>
+
+#include <memory>
+
+// The settings store: QSettings, organisation "Wendrix", application "Zorvane",
+// user scope. Like the handheld's registry key it is opened but never created:
+// nullptr when the store does not exist.
+std::unique_ptr<QSettings> openSettingsKey();
+
+// Reads InstallDir, lang, style, loggingOption and currDay into app(). A missing
+// store reads nothing; a missing or empty InstallDir leaves no data directory.
+void readSettings();
+
+// Writes lang and style (into an existing store only).
+void writeSettings();
+
+// The longest data directory taken from InstallDir.
+inline constexpr int InstallDirMaxLength = 259;

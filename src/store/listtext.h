@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Which file of a project getListData loads.
+enum ListKind { ListKindList = 0, ListKindHistory = 1, ListKindArchive = 2 };
+
+inline constexpr QChar DoneMark = u'^';
+inline constexpr QChar ReviewMark = u'\u00B1';
+inline constexpr QStringView BacklogMarker = u"-----";
+inline constexpr int ListItemMaxUnits = 259;  // a line copy is cut to this many units
+
+// Loads a project's list (kind 0, with the marker added when missing and
+// openCount recounted), history (1) or archive (2) into app().list. A changed
+// text held before is written back to its own project's file first.
+// Returns listItemCount, 0 when nothing was loaded.
+int getListData(int project, int kind);
+
+// Counts the held text's lines (CRs less one) and finds the marker; for kind 0
+// appends the marker line when there is none.
+int getListItemCount(int kind);
+
+// A copy of line `line`, cut to 259 units; nullopt when there is no such line
+// (and when no text is held, which also writes the exception note).
+std::optional<QString> getListItem(int line);
+
+// Writes the held list back to its project's file without its done lines,
+// atomically. 1 written (the text is released), 0 not (the text stays held and marked changed).
+int writeListData(int project);
+
+// Releases the held text without writing it.
+void releaseListText();
+
+// Editing primitives of the held text, for the item operations and the page
+// model. Each keeps the line index current; none writes a file.
+bool listTextHeld();
+int listLineCount();  // lines that getListItem can give
+void insertAtLineStart(int line, QChar mark);  // the rest of the text moves up
+void replaceLineStart(int line, QChar mark);  // the line keeps its length
+void appendListLine(QStringView text);  // CR LF first when the text does not end in LF

@@ -1,0 +1,29 @@
+#include "store/projectfiles.h"
+
+#include "core/appcontext.h"
+
+namespace {
+
+bool staysInDataDir(const QString &name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(QLatin1Char('/')) &&
+        !name.contains(QChar(0));
+}
+
+}  // namespace
+
+QString projectFilePath(const QString &projectName, QStringView suffix)
+{
+    if (!app().hasDataDir() || !staysInDataDir(projectName))
+        return {};
+    return app().dataDir + QLatin1Char('/') + projectName + suffix.toString() +
+        QStringLiteral(".txt");
+}
+
+QString projectFilePath(int project, QStringView suffix)
+{
+    const ProjectTable &table = app().table;
+    if (!table.projects || project < 0 || project >= table.projectCount)
+        return {};
+    return projectFilePath((*table.projects)[size_t(project)].nameString(), suffix);
+}

@@ -1,0 +1,77 @@
+#include "testfiles.h"
+
+#include "core/appcontext.h"
+#include "core/clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTest>
+
+namespace testsupport {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray utf16(const QString &text)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray utf16File(const QStringList &lines)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QString &line : lines)
+        bytes.append(utf16(line + QStringLiteral("\r\n")));
+    return bytes;
+}
+
+DataDirFixture::DataDirFixture()
+{
+    resetAppContext();
+    unpinClock();
+    app().dataDir = folder.path();
+}
+
+QString DataDirFixture::path(const QString &fileName) const
+{
+    return folder.path() + QLatin1Char('/') + fileName;
+}
+
+void writeSettingsStore(const QVariantMap &values)
+{
+    removeSettingsStore();
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
+                       QStringLiteral("Zorvane"));
+    for (auto it = values.begin(); it != values.end(); ++it)
+        settings.setValue(it.key(), it.value());
+    settings.sync();
+}
+
+void removeSettingsStore()
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
+                       QStringLiteral("Zorvane"));
+    settings.clear();
+    settings.sync();
+    QFile::remove(settings.fileName());
+}
+
+}  // namespace testsupport

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+QByteArray readBytes(const QString &path);
+void writeBytes(const QString &path, const QByteArray &bytes);
+
+// FF FE, then every line as UTF-16LE followed by CR LF.
+QByteArray utf16File(const QStringList &lines);
+
+// UTF-16LE bytes of text, no byte-order mark.
+QByteArray utf16(const QString &text);
+
+// A fresh data directory set as app().dataDir for one test; the context is reset.
+class DataDirFixture {
+public:
+    DataDirFixture();
+    QString path(const QString &fileName) const;
+    QString dir() const { return folder.path(); }
+
+private:
+    QTemporaryDir folder;
+};
+
+// Writes a settings store (QSettings file) holding the given values.
+void writeSettingsStore(const QVariantMap &values);
+void removeSettingsStore();
+
+}  // namespace testsupport
