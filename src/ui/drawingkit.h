@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/scale.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+class QPainter;
+
+// Display resolution: the logical dpi of the primary screen, read on first use
+// and kept for the run. Tests may pin it (before or after first use).
+int displayDpiX();
+int displayDpiY();
+void pinDisplayDpi(int dpiX, int dpiY);
+
+// Design units (one unit is one pixel at 96 dpi) to pixels.
+int ScaleX(int v);
+int ScaleY(int v);
+
+// The seven colours of a colour style.
+struct Palette {
+    QRgb background;
+    QRgb headerTop;
+    QRgb headerBottom;
+    QRgb text;
+    QRgb statsText;
+    QRgb separator;
+    QRgb doneText;
+};
+
+extern const Palette lightPalette;
+extern const Palette darkPalette;
+
+// The palette app().blackStyle selects, read anew at every paint.
+const Palette &currentPalette();
+
+// The whole-window background: white, or black in the black style.
+QColor windowBackground();
+
+// Colours that are the same in both styles.
+namespace FixedColour {
+inline constexpr QRgb buttonFace = 0xFF8C8C8C;
+inline constexpr QRgb buttonFacePressed = 0xFFBEBEBE;
+inline constexpr QRgb glyphShadow = 0xFF404040;
+inline constexpr QRgb titleFace = 0xFFFFFFFF;
+inline constexpr QRgb dividingLine = 0xFF000000;
+inline constexpr QRgb reviewBox = 0xFFFFFF99;
+inline constexpr QRgb markerLine = 0xFFFF0000;
+inline constexpr QRgb activePageIndicator = 0xFFDC0000;
+inline constexpr QRgb dimming = 0xFFB4B4B4;
+}  // namespace FixedColour
+
+enum HeaderButtonState { HeaderButtonNone = 0, HeaderButtonShown = 1, HeaderButtonPressed = 2 };
+
+// The header band at the top of a screen's client area: gradient, title with
+// its shadow copy, optional "<" and "+" buttons, dividing line. screenWidth is
+// the width of the whole screen (the frame's client width). Returns 1.
+int paintHeaderBand(QPainter &painter, int clientWidth, int screenWidth, const QString &title,
+                    int heightUnits, int leftButton, int rightButton);
+
+// A two-colour gradient over (x1, y1)-(x2, y2), right and bottom edges
+// excluded, laid over what is there with opacity alpha (255 opaque).
+void fillGradient(QPainter &painter, int x1, int y1, int x2, int y2, QRgb colourA, QRgb colourB,
+                  bool vertical, int alpha);
+
+// Draws (0, 0, sourceWidth, sourceHeight) of image stretched onto (x1, y1)-(x2, y2);
+// every pixel of the image's top-left colour is transparent.
+void drawKeyedImage(QPainter &painter, const QImage &image, int x1, int y1, int x2, int y2,
+                    int sourceWidth, int sourceHeight);
+
+// A picture resource by its number (131, 132, 140 to 146); a null image when unknown.
+QImage picture(int id);
