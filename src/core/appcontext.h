@@ -22,6 +22,9 @@ struct ListText {
     // The project the held text belongs to: a pending write-back always goes to
     // this project's file, whatever index a caller passes.
     int textProject = NoProject;
+    // Which of the project's files the held text came from (a ListKind): only a
+    // list text is ever written back.
+    int textKind = 0;
 };
 
 // The project table, held whole from start to exit.

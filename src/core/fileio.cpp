@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,13 +80,17 @@ bool appendUtf16Line(const QString &path, const QByteArray &lineBytes, AppendOpe
         if (withByteOrderMark)
             bytes.append("\xFF\xFE", 2);
     } else {
-        if (size % 2 != 0)
-            bytes.append('\0');
+        const qint64 tailSize = std::min<qint64>(size, 4);
         QByteArray tail;
-        if (size >= 4 && size % 2 == 0 && file.seek(size - 4))
-            tail = file.read(4);
-        const bool endsInLineBreak = tail == QByteArray("\r\0\n\0", 4);
-        const bool onlyByteOrderMark = size == 2;
+        if (file.seek(size - tailSize))
+            tail = file.read(tailSize);
+        // The tail as it reads once the file is aligned to whole code units.
+        if (size % 2 != 0) {
+            bytes.append('\0');
+            tail.append('\0');
+        }
+        const bool endsInLineBreak = tail.endsWith(QByteArray("\r\0\n\0", 4));
+        const bool onlyByteOrderMark = size == 2 && tail == QByteArray("\xFF\xFE", 2);
         if (!endsInLineBreak && !onlyByteOrderMark)
             bytes.append("\r\0\n\0", 4);
     }
@@ -92,6 +98,22 @@ bool appendUtf16Line(const QString &path, const QByteArray &lineBytes, AppendOpe
     const bool ok = file.seek(size) && writeAll(file, bytes) && flushAndSync(file);
     file.close();
     return ok;
+}
+
+bool createNewFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool ok = writeAll(file, bytes) && flushAndSync(file);
+    file.close();
+    if (!ok) {
+        // The file is ours (it did not exist before): a half-written one is removed.
+        file.remove();
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
 }
 
 bool appendBytes(const QString &path, const QByteArray &bytes)

@@ -24,6 +24,11 @@ enum class AppendOpen { CreateIfMissing, ExistingOnly };
 bool appendUtf16Line(const QString &path, const QByteArray &lineBytes, AppendOpen open,
                      bool withByteOrderMark);
 
+// Creates a file that must not exist yet (never opens or empties an existing
+// one), writes bytes, flushes and fsyncs it. False when the file existed or
+// could not be created, or the write failed (the new file is then removed).
+bool createNewFile(const QString &path, const QByteArray &bytes);
+
 // Appends bytes to an 8-bit file (created when missing), flushes and fsyncs it.
 bool appendBytes(const QString &path, const QByteArray &bytes);
 

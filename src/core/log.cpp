@@ -4,7 +4,28 @@
 #include "core/clock.h"
 #include "core/fileio.h"
 
-#include <cstdio>
+namespace {
+
+QByteArray twoDigits(int value)
+{
+    return QByteArray::number(value).rightJustified(2, '0');
+}
+
+// "dd.mm,hh:mm:ss - ": 17 bytes.
+QByteArray timeStamp(const QDateTime &now)
+{
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return twoDigits(date.day()) + '.' + twoDigits(date.month()) + ',' + twoDigits(time.hour()) +
+        ':' + twoDigits(time.minute()) + ':' + twoDigits(time.second()) + " - ";
+}
+
+bool printableInLog(char16_t c)
+{
+    return c >= 0x20 && c < 0x100 && c != 0x7F && !(c >= 0x80 && c < 0xA0);
+}
+
+}  // namespace
 
 bool tracing()
 {
@@ -24,13 +45,7 @@ int writeLog(const QByteArray &message)
         return 0;
     if (!app().hasDataDir())
         return 0;
-    const QDateTime now = localNow();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d.%02d,%02d:%02d:%02d - ", date.day(), date.month(),
-                  time.hour(), time.minute(), time.second());
-    QByteArray line(stamp);
+    QByteArray line = timeStamp(localNow());
     // The message ends at its first NUL, as an 8-bit C string would.
     const qsizetype nul = message.indexOf('\0');
     line.append(nul < 0 ? message : message.left(nul));
@@ -47,7 +62,12 @@ QByteArray logText(const QString &text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
-    for (const QChar c : text)
-        bytes.append(c.unicode() < 0x100 && c.unicode() != 0 ? char(c.unicode()) : '?');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        // A surrogate pair is one character and so one '?'.
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        bytes.append(printableInLog(c) ? char(c) : '?');
+    }
     return bytes;
 }

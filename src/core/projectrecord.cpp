@@ -1,5 +1,14 @@
 #include "core/projectrecord.h"
 
+QString cutProjectName(QStringView text)
+{
+    qsizetype length = std::min<qsizetype>(text.size(), ProjectNameMaxLength);
+    if (length > 0 && length < text.size() && text[length - 1].isHighSurrogate() &&
+        text[length].isLowSurrogate())
+        --length;
+    return text.left(length).toString();
+}
+
 QString ProjectRecord::nameString() const
 {
     qsizetype length = 0;
@@ -10,10 +19,8 @@ QString ProjectRecord::nameString() const
 
 void ProjectRecord::setName(QStringView text)
 {
-    qsizetype length = std::min<qsizetype>(text.size(), ProjectNameMaxLength);
-    if (length > 0 && length < text.size() && text[length - 1].isHighSurrogate())
-        --length;
+    const QString cut = cutProjectName(text);
     name.fill(0);
-    for (qsizetype i = 0; i < length; ++i)
-        name[i] = text[i].unicode();
+    for (qsizetype i = 0; i < cut.size(); ++i)
+        name[size_t(i)] = cut[i].unicode();
 }

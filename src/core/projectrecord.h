@@ -14,6 +14,10 @@ inline constexpr int ProjectNameUnits = 40;  // name field, terminator included
 inline constexpr int ProjectNameMaxLength = 39;
 inline constexpr int ProjectRecordSize = 100;  // bytes in "proj.dat"
 
+// text cut to the 39 units a record holds, never between the two halves of a
+// surrogate pair.
+QString cutProjectName(QStringView text);
+
 // One project as it is held in memory. Its 100-byte little-endian file form is
 // read and written in one place (store/projecttable.cpp).
 struct ProjectRecord {
@@ -30,7 +34,6 @@ struct ProjectRecord {
     // The name up to its terminator; a name field without one gives all 40 units.
     QString nameString() const;
 
-    // Copies at most 39 units (never the first half of a surrogate pair alone)
-    // and zero-fills the rest of the field.
+    // Copies cutProjectName(text) and zero-fills the rest of the field.
     void setName(QStringView text);
 };

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 QSettings::Format settingsFormat()
@@ -11,16 +13,55 @@ QSettings::Format settingsFormat()
     return QSettings::NativeFormat;
 }
 
-// A value that is absent or does not convert to a 32-bit integer leaves field unchanged.
+// The 32-bit number a stored value holds: an integer, or (in a text store such
+// as the INI file on Linux) text that is a plain decimal integer. Anything else
+// (other text, a list, a byte array) is a value of the wrong type.
+std::optional<int32_t> storedNumber(const QVariant &value)
+{
+    bool ok = false;
+    qlonglong number = 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        number = value.toLongLong(&ok);
+        break;
+    case QMetaType::QString:
+        number = value.toString().toLongLong(&ok, 10);
+        break;
+    default:
+        break;
+    }
+    // A DWORD: anything from INT32_MIN to UINT32_MAX fits in its 4 bytes.
+    if (!ok || number < INT32_MIN || number > qlonglong(UINT32_MAX))
+        return std::nullopt;
+    return int32_t(uint32_t(number));
+}
+
+// A value that is absent or of the wrong type leaves field unchanged.
 void readNumber(const QSettings &settings, const char *key, int32_t &field)
 {
-    const QVariant value = settings.value(QLatin1String(key));
-    if (!value.isValid())
-        return;
-    bool ok = false;
-    const qlonglong number = value.toLongLong(&ok);
-    if (ok && number >= INT32_MIN && number <= UINT32_MAX)
-        field = int32_t(uint32_t(number));
+    if (const auto number = storedNumber(settings.value(QLatin1String(key))))
+        field = *number;
+}
+
+// InstallDir as the handheld read it: text only, up to its first NUL, at most
+// 259 code units (one fewer when the cut would split a surrogate pair).
+QString installDirFrom(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return {};
+    QString text = value.toString();
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    if (text.size() > InstallDirMaxLength) {
+        text.truncate(InstallDirMaxLength);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
 }
 
 }  // namespace
@@ -41,11 +82,8 @@ void readSettings()
     if (!settings)
         return;
     AppContext &ctx = app();
-    if (!ctx.hasDataDir()) {
-        const QVariant installDir = settings->value(QStringLiteral("InstallDir"));
-        if (installDir.typeId() == QMetaType::QString || installDir.canConvert<QString>())
-            ctx.dataDir = installDir.toString().left(InstallDirMaxLength);
-    }
+    if (!ctx.hasDataDir())
+        ctx.dataDir = installDirFrom(settings->value(QStringLiteral("InstallDir")));
     readNumber(*settings, "lang", ctx.language);
     readNumber(*settings, "style", ctx.blackStyle);
     readNumber(*settings, "loggingOption", ctx.loggingOption);
@@ -60,4 +98,14 @@ void writeSettings()
     settings->setValue(QStringLiteral("lang"), app().language);
     settings->setValue(QStringLiteral("style"), app().blackStyle);
     settings->sync();
+}
+
+bool writeCurrDay(int32_t day)
+{
+    const auto settings = openSettingsKey();
+    if (!settings)
+        return false;
+    settings->setValue(QStringLiteral("currDay"), day);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 
+#include <cstdint>
 #include <memory>
 
 // The settings store: QSettings, organisation "Wendrix", application "Zorvane",
@@ -15,6 +16,9 @@ void readSettings();
 
 // Writes lang and style (into an existing store only).
 void writeSettings();
+
+// Stores currDay (into an existing store only); true when it was stored.
+bool writeCurrDay(int32_t day);
 
 // The longest data directory taken from InstallDir.
 inline constexpr int InstallDirMaxLength = 259;

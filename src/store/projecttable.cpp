@@ -1,0 +1,370 @@
+#include "store/projecttable.h"
+
+#include "core/appcontext.h"
+#include "core/clock.h"
+#include "core/fileio.h"
+#include "core/guard.h"
+#include "core/log.h"
+#include "core/scale.h"
+#include "core/settings.h"
+#include "store/projectfiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const QString ProjectFileName = QStringLiteral("proj.dat");
+
+// The 100-byte file form of a record: the name as 40 UTF-16LE code units, then
+// the five counters as little-endian int32. Read and written byte by byte, so
+// the file does not depend on the struct's layout in memory.
+ProjectRecord recordFromBytes(const char *bytes)
+{
+    const auto byteAt = [bytes](int i) { return uint32_t(uint8_t(bytes[i])); };
+    const auto int32At = [&byteAt](int i) {
+        return int32_t(byteAt(i) | byteAt(i + 1) << 8 | byteAt(i + 2) << 16 | byteAt(i + 3) << 24);
+    };
+    ProjectRecord record;
+    for (int i = 0; i < ProjectNameUnits; ++i)
+        record.name[size_t(i)] = char16_t(byteAt(2 * i) | byteAt(2 * i + 1) << 8);
+    record.openCount = int32At(80);
+    record.completedTotal = int32At(84);
+    record.completedToday = int32At(88);
+    record.currentLine = int32At(92);
+    record.backlogPasses = int32At(96);
+    return record;
+}
+
+void appendRecordBytes(QByteArray &out, const ProjectRecord &record)
+{
+    const auto append16 = [&out](uint32_t v) {
+        out.append(char(v & 0xFF));
+        out.append(char(v >> 8 & 0xFF));
+    };
+    const auto append32 = [&append16](int32_t v) {
+        append16(uint32_t(v) & 0xFFFF);
+        append16(uint32_t(v) >> 16);
+    };
+    for (const char16_t unit : record.name)
+        append16(unit);
+    append32(record.openCount);
+    append32(record.completedTotal);
+    append32(record.completedToday);
+    append32(record.currentLine);
+    append32(record.backlogPasses);
+}
+
+std::vector<ProjectRecord> recordsFromBytes(const QByteArray &bytes)
+{
+    std::vector<ProjectRecord> records;
+    const qsizetype count = bytes.size() / ProjectRecordSize;
+    records.reserve(size_t(count));
+    for (qsizetype i = 0; i < count; ++i)
+        records.push_back(recordFromBytes(bytes.constData() + i * ProjectRecordSize));
+    return records;
+}
+
+std::vector<ProjectRecord> defaultTable()
+{
+    ProjectRecord home;
+    home.setName(u"Home");
+    home.openCount = 4;
+    ProjectRecord work;
+    work.setName(u"Work");
+    work.openCount = 5;
+    return {home, work};
+}
+
+void holdTable(std::vector<ProjectRecord> records)
+{
+    ProjectTable &table = app().table;
+    table.projectCount = int(records.size());
+    table.projects = std::move(records);
+}
+
+// The held list text names its project by record index. When the deleted
+// records drop out of the table the records after them move down, so the
+// text's index follows them; the text of a deleted project is released (its
+// files are gone), so a pending write-back can never reach another project.
+void followDroppedRecords(const std::vector<ProjectRecord> &records)
+{
+    ListText &list = app().list;
+    if (list.textProject < 0 || size_t(list.textProject) >= records.size())
+        return;
+    const auto own = records.begin() + list.textProject;
+    if (own->isDeleted()) {
+        list = ListText {};
+        return;
+    }
+    list.textProject -= int(
+        std::count_if(records.begin(), own, [](const ProjectRecord &r) { return r.isDeleted(); }));
+}
+
+void dropDeletedRecords()
+{
+    ProjectTable &table = app().table;
+    std::erase_if(*table.projects, [](const ProjectRecord &r) { return r.isDeleted(); });
+    table.projectCount = int(table.projects->size());
+}
+
+// A "proj.dat" that exists but cannot be read is never replaced: it may hold
+// every project the user has, and the table in memory is only the default one.
+bool mayReplaceProjectFile(const QString &path)
+{
+    QFile file(path);
+    return !file.exists() || file.open(QIODevice::ReadOnly);
+}
+
+// The table from disk: the file's records, the default table (marked changed)
+// when there is no readable file, an empty table when there is no data directory.
+void loadTable()
+{
+    ProjectTable &table = app().table;
+    if (!app().hasDataDir()) {
+        holdTable({});
+        return;
+    }
+    QFile file(dataFilePath(ProjectFileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        holdTable(defaultTable());
+        table.projectsDirty = 1;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    holdTable(recordsFromBytes(bytes));
+}
+
+void fillRows(ProjectRows &rows)
+{
+    ProjectTable &table = app().table;
+    rows.deleteAllRows();
+    int inserted = 0;
+    for (int i = 0; i < table.projectCount; ++i) {
+        rows.insertRow(i, i);
+        ++inserted;
+    }
+    // The estimate takes the whole screen height and rows 60 units high.
+    const int rowHeight = std::max(1, scaleByDpi(60, rows.dpiY()));
+    if (inserted > rows.screenHeight() / rowHeight)
+        table.projectListScrolls = 1;
+    const int margin = scaleByDpi(table.projectListScrolls ? 18 : 2, rows.dpiX());
+    rows.setColumnWidth(std::clamp(rows.clientWidth() - margin, 0, 0x7FFF));
+    if (!table.projects || inserted == 0)
+        rows.insertRow(0, NoProject);
+    rows.refresh();
+}
+
+// The part of a name before its first dot, without trailing blanks: what the
+// FAT and Windows file systems compare with the device names.
+QStringView deviceStem(QStringView name)
+{
+    QStringView stem = name.left(name.indexOf(u'.'));
+    while (stem.endsWith(u' '))
+        stem.chop(1);
+    return stem;
+}
+
+bool isReservedDeviceName(QStringView stem)
+{
+    static const std::array<QStringView, 4> plain = {u"CON", u"PRN", u"AUX", u"NUL"};
+    for (const QStringView name : plain) {
+        if (stem.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (stem.size() != 4 || stem.at(3) < u'1' || stem.at(3) > u'9')
+        return false;
+    return stem.left(3).compare(u"COM", Qt::CaseInsensitive) == 0 ||
+        stem.left(3).compare(u"LPT", Qt::CaseInsensitive) == 0;
+}
+
+bool isLanguageFileName(QStringView name)
+{
+    return name.size() == 5 && name.left(3).compare(u"lg_", Qt::CaseInsensitive) == 0 &&
+        name.at(3).isLetter() && name.at(4).isLetter();
+}
+
+bool holdsInvalidCharacter(QStringView name)
+{
+    static const QStringView forbidden = u"<>:\"/\\|?*";
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) ||
+            forbidden.contains(c))
+            return true;
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+bool nameIsTaken(const QString &name)
+{
+    const ProjectTable &table = app().table;
+    if (table.projects) {
+        for (const ProjectRecord &record : *table.projects) {
+            if (!record.isDeleted() && record.nameString().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    if (!app().hasDataDir())
+        return false;
+    const QStringList files =
+        QDir(app().dataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QStringView suffix : {ListSuffix, ArchiveSuffix, HistorySuffix}) {
+        const QString fileName = name + suffix.toString() + QStringLiteral(".txt");
+        if (files.contains(fileName, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int getProjectData(ProjectRows *rows)
+{
+    if (tracing())
+        writeLog("getProjectData");
+    ProjectTable &table = app().table;
+    return guarded(
+        "getProjectData",
+        [&] {
+            bool keepHeldTable = false;
+            if (table.projects && table.projectsDirty) {
+                followDroppedRecords(*table.projects);
+                saveProjectData();
+                // A table that could not be saved is kept, so nothing of it is lost; it
+                // is shown as the reload would have shown it, and saved again later.
+                keepHeldTable = table.projectsDirty != 0;
+            }
+            if (keepHeldTable) {
+                dropDeletedRecords();
+            } else {
+                table.projects.reset();
+                table.projectCount = 0;
+            }
+            table.projectListScrolls = 0;
+            if (!keepHeldTable)
+                loadTable();
+            if (rows)
+                fillRows(*rows);
+            return table.projectCount;
+        },
+        [&] { return table.projectCount; });
+}
+
+void saveProjectData()
+{
+    ProjectTable &table = app().table;
+    if (!table.projects || !table.projectsDirty)
+        return;
+    if (tracing())
+        writeLog("saveProjectData");
+    guarded("saveProjectData", [&] {
+        if (!app().hasDataDir())
+            return;
+        QByteArray bytes;
+        bytes.reserve(qsizetype(table.projects->size()) * ProjectRecordSize);
+        for (const ProjectRecord &record : *table.projects) {
+            if (!record.isDeleted())
+                appendRecordBytes(bytes, record);
+        }
+        const QString path = dataFilePath(ProjectFileName);
+        if (mayReplaceProjectFile(path) && saveFileAtomically(path, bytes))
+            table.projectsDirty = 0;
+    });
+}
+
+ProjectNameProblem checkNewProjectName(const QString &name)
+{
+    const QString cut = cutProjectName(name);
+    if (cut.isEmpty())
+        return ProjectNameProblem::Empty;
+    if (holdsInvalidCharacter(cut))
+        return ProjectNameProblem::InvalidCharacter;
+    if (cut == u"." || cut == u"..")
+        return ProjectNameProblem::Reserved;
+    if (cut.endsWith(u'.') || cut.endsWith(u' '))
+        return ProjectNameProblem::BadEnding;
+    if (isReservedDeviceName(deviceStem(cut)) || isLanguageFileName(cut))
+        return ProjectNameProblem::Reserved;
+    if (nameIsTaken(cut))
+        return ProjectNameProblem::AlreadyExists;
+    return ProjectNameProblem::None;
+}
+
+int createNewProject(const QString &name)
+{
+    if (name.isEmpty())
+        return 0;
+    if (tracing())
+        writeLog("createNewProject: " + logText(name));
+    if (checkNewProjectName(name) != ProjectNameProblem::None)
+        return 0;
+    const QString cut = cutProjectName(name);
+    const QByteArray byteOrderMark("\xFF\xFE", 2);
+    const QByteArray listFile = byteOrderMark + utf16LeBytes(u"-----") + QByteArray("\r\0\n\0", 4);
+    if (!createNewFile(projectFilePath(cut, ListSuffix), listFile))
+        return 0;
+    createNewFile(projectFilePath(cut, ArchiveSuffix), byteOrderMark);
+    createNewFile(projectFilePath(cut, HistorySuffix), byteOrderMark);
+
+    ProjectTable &table = app().table;
+    if (!table.projects)
+        table.projects.emplace();
+    ProjectRecord record;
+    record.setName(cut);
+    table.projects->push_back(record);
+    table.projectCount = int(table.projects->size());
+    table.projectsDirty = 1;
+    return 1;
+}
+
+void removeProject(ProjectRows *rows, int index)
+{
+    if (tracing())
+        writeLog("removeProject");
+    ProjectTable &table = app().table;
+    guarded("removeProject", [&] {
+        const auto record = uint32_t(index);
+        if (!table.projects || record >= uint32_t(table.projectCount) ||
+            record >= table.projects->size())
+            return;
+        ProjectRecord &project = (*table.projects)[record];
+        const QString name = project.nameString();
+        for (const QStringView suffix : {ListSuffix, ArchiveSuffix, HistorySuffix}) {
+            const QString path = projectFilePath(name, suffix);
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+        project.name[0] = 0;
+        table.projectsDirty = 1;
+        getProjectData(rows);
+    });
+}
+
+void checkDailyStatistics()
+{
+    const QDate today = localNow().date();
+    AppContext &ctx = app();
+    if (today.day() == ctx.currDay)
+        return;
+    if (tracing())
+        writeLog(QString::asprintf("checkDailyStatistics: %02d.%02d, last: %d", today.day(),
+                                   today.month(), ctx.currDay)
+                     .toLatin1());
+    if (ctx.table.projects) {
+        for (ProjectRecord &record : *ctx.table.projects)
+            record.completedToday = 0;
+    }
+    ctx.table.projectsDirty = 1;
+    // Without a store the day is not taken, so the reset runs again at the next call.
+    if (writeCurrDay(today.day()))
+        ctx.currDay = today.day();
+}
