@@ -10,8 +10,9 @@ enum ScreenCommand { CommandOk = 1, CommandCancel = 2, CommandDone = 106 };
 
 // One screen of the program: a child widget of the frame that covers the area
 // between the frame's top bar and its soft-key bar (or, for a floating screen
-// such as the entry dialog, the whole frame). While it is shown the screens
-// below it get no input, and its opener waits in runModal().
+// such as the entry dialog, the whole frame; the two bars stay above it and
+// show its title and soft keys). While it is shown the screens below it get no
+// input, and its opener waits in runModal().
 class Screen : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +23,9 @@ public:
         QString text;     // empty: no key
         int command = 0;  // sent to command() when pressed
         QMenu *menu = nullptr;
-        QString shortcut;  // shown in the tooltip, e.g. "Ctrl+Return"
+        // Shown in the tooltip and bound while the screen is on top, e.g.
+        // "Ctrl+Return"; several are separated by "; " ("Alt+O; F10").
+        QString shortcut;
     };
 
     virtual QString topBarTitle() const;                 // default "Zorvane"
@@ -34,6 +37,18 @@ public:
     // A soft key, the "ok" button or a shortcut was used.
     virtual void command(int id);
 
+    // The program is about to close while this screen is open: a screen holding
+    // unsaved work writes it now. False when that failed and the screen has told
+    // the user; the frame should then stay open, since closing would lose the work.
+    virtual bool programClosing() { return true; }
+
+    // The program is closing (the window was closed) while this screen is
+    // open; called for every open screen, the topmost first, before the
+    // shutdown sequence. A screen that holds unsaved work saves it here. It
+    // returns false only when that work could not be saved and the program
+    // should stay open (after telling the user why).
+    virtual bool programClosing() { return true; }
+
     // Ends the screen: its runModal() returns result.
     void finish(int result);
     bool isFinished() const { return finished_; }
@@ -41,6 +56,7 @@ public:
 
 signals:
     void finished(int result);
+    // Title, "ok" button or soft keys changed: the frame shows them anew.
     void softKeysChanged();
 
 private:
@@ -49,5 +65,16 @@ private:
 };
 
 // Shows screen over the frame and waits in a nested event loop until it
-// finishes (or the program is closing). Returns the screen's result.
+// finishes (or the program is closing). Returns the screen's result. A screen
+// that finished before the call is not shown. The caller keeps ownership.
+// After it returns an opener checks programIsClosing() before doing more:
+// the program state may already be freed.
 int runModal(Screen *screen);
+
+// True from the moment the program has begun to shut down.
+bool programIsClosing();
+
+// The size of "the screen" of the handheld: the frame's client area (top bar
+// and soft-key bar included). Falls back to the primary screen when no frame exists.
+int screenWidth();
+int screenHeight();
