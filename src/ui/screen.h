@@ -37,11 +37,6 @@ public:
     // A soft key, the "ok" button or a shortcut was used.
     virtual void command(int id);
 
-    // The program is about to close while this screen is open: a screen holding
-    // unsaved work writes it now. False when that failed and the screen has told
-    // the user; the frame should then stay open, since closing would lose the work.
-    virtual bool programClosing() { return true; }
-
     // The program is closing (the window was closed) while this screen is
     // open; called for every open screen, the topmost first, before the
     // shutdown sequence. A screen that holds unsaved work saves it here. It
