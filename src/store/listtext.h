@@ -28,6 +28,11 @@ int getListItemCount(int kind);
 // (and when no text is held, which also writes the exception note).
 std::optional<QString> getListItem(int line);
 
+// The whole of line `line`, uncut; nullopt when there is no such line or no text.
+// For operations that carry an item on (moving it to the end, archiving it), so
+// a long item is never shortened.
+std::optional<QString> wholeListLine(int line);
+
 // Writes the held list back to its project's file without its done lines,
 // atomically. 1 written (the text is released), 0 not (the text stays held and marked changed).
 int writeListData(int project);

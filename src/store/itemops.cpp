@@ -1,0 +1,148 @@
+#include "store/itemops.h"
+
+#include "core/appcontext.h"
+#include "core/clock.h"
+#include "core/fileio.h"
+#include "core/guard.h"
+#include "core/log.h"
+#include "store/listtext.h"
+#include "store/projectfiles.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr QStringView LineBreak = u"\r\n";
+
+ProjectRecord *recordOf(int project)
+{
+    ProjectTable &table = app().table;
+    if (!table.projects || project < 0 || project >= table.projectCount ||
+        size_t(project) >= table.projects->size())
+        return nullptr;
+    return &(*table.projects)[size_t(project)];
+}
+
+QStringView withoutReviewMark(const QString &item)
+{
+    QStringView text(item);
+    return text.startsWith(ReviewMark) ? text.sliced(1) : text;
+}
+
+QChar historyMark(int kind)
+{
+    switch (kind) {
+    case HistoryMovedToEnd:
+        return QChar(0x00BB);
+    case HistoryArchived:
+        return QLatin1Char('a');
+    default:
+        return QLatin1Char('x');
+    }
+}
+
+QString historyStamp()
+{
+    const QDateTime now = localNow();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d.%02d,%02d:%02d - ", now.date().day(),
+                  now.date().month(), now.time().hour(), now.time().minute());
+    return QString::fromLatin1(stamp);
+}
+
+}  // namespace
+
+void addStringToEnd(int project, const QString &item)
+{
+    if (item.isEmpty())
+        return;
+    if (tracing())
+        writeLog(QByteArrayLiteral("addStringToEnd"));
+    guarded("addStringToEnd", [&] {
+        if (!listTextHeld())
+            throw NoTextHeld {};
+        appendListLine(item);
+        app().list.listDirty = 1;
+        if (ProjectRecord *record = recordOf(project)) {
+            ++record->openCount;
+            app().list.listItemCount = record->openCount;
+            app().table.projectsDirty = 1;
+        }
+    });
+}
+
+void removeString(int line, int project, int moveToEnd)
+{
+    if (tracing())
+        writeLog(QByteArrayLiteral("removeString"));
+    guarded("removeString", [&] {
+        const std::optional<QString> copy = getListItem(line);
+        if (!copy || copy->isEmpty() || copy->front() == DoneMark)
+            return;
+        // Taken before the line is marked: the whole item, however long, goes to the end.
+        const std::optional<QString> whole = moveToEnd ? wholeListLine(line) : std::nullopt;
+        if (copy->front() == ReviewMark)
+            replaceLineStart(line, DoneMark);
+        else
+            insertAtLineStart(line, DoneMark);
+        historyItem(project, moveToEnd ? HistoryMovedToEnd : HistoryCompleted, *copy);
+        if (moveToEnd)
+            addStringToEnd(project, withoutReviewMark(whole.value_or(*copy)).toString());
+        if (ProjectRecord *record = recordOf(project)) {
+            --record->openCount;
+            ++record->completedTotal;
+            ++record->completedToday;
+            app().table.projectsDirty = 1;
+        }
+        app().list.listDirty = 1;
+    });
+}
+
+void archiveListItem(int line, int project)
+{
+    const std::optional<QString> copy = getListItem(line);
+    if (copy && !copy->isEmpty() && copy->front() != DoneMark) {
+        archiveItem(project, wholeListLine(line).value_or(*copy));
+        historyItem(project, HistoryArchived, *copy);
+        removeString(line, project, 0);
+    }
+    // With no text held there is nothing to write back, so nothing is marked.
+    if (listTextHeld())
+        app().list.listDirty = 1;
+}
+
+int archiveItem(int project, const QString &item)
+{
+    if (tracing())
+        writeLog(QByteArrayLiteral("archiveItem"));
+    return guarded(
+        "archiveItem",
+        [&] {
+            const QString path = projectFilePath(project, ArchiveSuffix);
+            if (path.isEmpty())
+                return 0;
+            const QString line = withoutReviewMark(item).toString().append(LineBreak);
+            return appendUtf16Line(path, utf16LeBytes(line), AppendOpen::ExistingOnly, true) ? 1
+                                                                                             : 0;
+        },
+        [] { return 0; });
+}
+
+int historyItem(int project, int kind, const QString &item)
+{
+    return guarded(
+        "historyItem",
+        [&] {
+            const QString path = projectFilePath(project, HistorySuffix);
+            if (path.isEmpty())
+                return 0;
+            const QString line = historyStamp()
+                                     .append(historyMark(kind))
+                                     .append(QLatin1Char(' '))
+                                     .append(withoutReviewMark(item))
+                                     .append(LineBreak);
+            return appendUtf16Line(path, utf16LeBytes(line), AppendOpen::CreateIfMissing, true) ? 1
+                                                                                                : 0;
+        },
+        [] { return 0; });
+}

@@ -1,0 +1,516 @@
+#include "../support/testfiles.h"
+#include "../support/testmain.h"
+#include "core/appcontext.h"
+#include "store/listtext.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QByteArray Nul2("\0\0", 2);
+const QChar Bom(0xFEFF);
+
+void holdProjects(const QStringList &names)
+{
+    std::vector<ProjectRecord> records;
+    for (const QString &name : names) {
+        ProjectRecord record;
+        record.setName(name);
+        records.push_back(record);
+    }
+    app().table.projects = records;
+    app().table.projectCount = int(records.size());
+}
+
+ProjectRecord &record(int project)
+{
+    return (*app().table.projects)[size_t(project)];
+}
+
+QByteArray goldenFile(const QString &name)
+{
+    return readBytes(QStringLiteral(ZORVANE_TEST_DATA "/listtext/") + name);
+}
+
+QStringList heldLines()
+{
+    QStringList lines;
+    for (int line = 0; line < listLineCount(); ++line)
+        lines.append(getListItem(line).value_or(QStringLiteral("<none>")));
+    return lines;
+}
+
+QByteArray logBytes(const DataDirFixture &data)
+{
+    return readBytes(data.path(QStringLiteral("Zorvane.log")));
+}
+
+}  // namespace
+
+class ListTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listWithMarkerIsCountedAndGivenByLine();
+    void listFileOfANewProjectHoldsNoItems();
+    void missingMarkerIsAppendedAsALineOfItsOwn_data();
+    void missingMarkerIsAppendedAsALineOfItsOwn();
+    void fiveHyphensInsideAnItemAboveTheMarkerAreTakenAsTheMarker();
+    void historyOfOnlyTheByteOrderMarkCountsMinusOneAndGetsNoMarker();
+    void writeBackDropsDoneLinesAndEndsWithTerminator();
+    void doneLastLineWithoutLineEndIsDroppedWithTheTerminator();
+    void longLinesAreCutInTheCopyOnlyAndWrittenBackWhole();
+    void oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost_data();
+    void oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost();
+    void historyAndArchiveLoadWithTheSameRules();
+    void missingListFileOpensAsEmptyChangedList();
+    void missingHistoryFileHoldsNoText();
+    void fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten();
+    void failedWriteBackKeepsTheTextHeldAndChanged();
+    void pendingWriteBackGoesToTheProjectTheTextBelongsTo();
+    void pendingWriteBackThatFailsLoadsNothingAndKeepsTheText();
+    void projectOutOfRangeLoadsNothingAndKeepsTheHeldText();
+    void getListItemWithNoTextWritesTheExceptionNote();
+    void traceLinesAreWrittenOnlyWhileLoggingIsOn();
+    void editsKeepEveryLaterLineInPlace();
+    void largeListLoadsAndWritesBackWhole();
+};
+
+void ListTextTest::listWithMarkerIsCountedAndGivenByLine()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    writeBytes(data.path(QStringLiteral("Home.txt")),
+               goldenFile(QStringLiteral("worked_example.txt")));
+
+    QCOMPARE(getListData(0, ListKindList), 3);
+
+    QCOMPARE(app().list.markerLine, 2);
+    QCOMPARE(app().list.listDirty, 0);
+    QCOMPARE(getListItem(0), QStringLiteral("a"));
+    QCOMPARE(getListItem(2), QStringLiteral("-----"));
+    QCOMPARE(getListItem(3), QStringLiteral("c"));
+    QCOMPARE(getListItem(4), QString());
+    QVERIFY(getListItem(4).has_value());
+    QCOMPARE(getListItem(5), std::nullopt);
+    QCOMPARE(getListItem(-1), std::nullopt);
+    QCOMPARE(record(0).openCount, 3);
+    QCOMPARE(app().table.projectsDirty, 1);
+}
+
+void ListTextTest::listFileOfANewProjectHoldsNoItems()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    record(0).openCount = 4;
+    const QByteArray newList = utf16File({QStringLiteral("-----")});
+    QCOMPARE(newList.size(), 16);
+    writeBytes(data.path(QStringLiteral("Home.txt")), newList);
+
+    QCOMPARE(getListData(0, ListKindList), 0);
+
+    QCOMPARE(app().list.markerLine, 0);
+    QCOMPARE(app().list.listDirty, 0);
+    QCOMPARE(record(0).openCount, 0);
+    QCOMPARE(getListItem(0), QStringLiteral("-----"));
+}
+
+void ListTextTest::missingMarkerIsAppendedAsALineOfItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("last line ends in CR LF")
+        << utf16File({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    QTest::newRow("last line c without CR LF")
+        << QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("a\r\nb\r\nc"));
+}
+
+void ListTextTest::missingMarkerIsAppendedAsALineOfItsOwn()
+{
+    QFETCH(QByteArray, file);
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    writeBytes(data.path(QStringLiteral("Home.txt")), file);
+
+    QCOMPARE(getListData(0, ListKindList), 3);
+
+    QCOMPARE(*app().list.listText, QString(Bom) + QStringLiteral("a\r\nb\r\nc\r\n-----\r\n"));
+    QCOMPARE(app().list.markerLine, 3);
+    QCOMPARE(app().list.listDirty, 1);
+    QCOMPARE(getListItem(2), QStringLiteral("c"));
+}
+
+void ListTextTest::fiveHyphensInsideAnItemAboveTheMarkerAreTakenAsTheMarker()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    writeBytes(data.path(QStringLiteral("Home.txt")),
+               utf16File({QStringLiteral("a"), QStringLiteral("call x-----y"),
+                          QStringLiteral("-----"), QStringLiteral("c")}));
+
+    QCOMPARE(getListData(0, ListKindList), 3);
+    QCOMPARE(app().list.markerLine, 1);
+    QCOMPARE(app().list.listDirty, 0);
+}
+
+void ListTextTest::historyOfOnlyTheByteOrderMarkCountsMinusOneAndGetsNoMarker()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    writeBytes(data.path(QStringLiteral("Home_History.txt")), QByteArray("\xFF\xFE", 2));
+
+    QCOMPARE(getListData(0, ListKindHistory), -1);
+
+    QCOMPARE(*app().list.listText, QString(Bom));
+    QCOMPARE(app().list.listDirty, 0);
+    QCOMPARE(listLineCount(), 0);
+    QCOMPARE(getListItem(0), std::nullopt);
+}
+
+void ListTextTest::writeBackDropsDoneLinesAndEndsWithTerminator()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(listPath, goldenFile(QStringLiteral("writeback_in.txt")));
+    getListData(0, ListKindList);
+
+    QCOMPARE(writeListData(0), 1);
+
+    QCOMPARE(readBytes(listPath), goldenFile(QStringLiteral("writeback_out.txt")));
+    QVERIFY(!listTextHeld());
+    QCOMPARE(app().list.listDirty, 0);
+    // The terminator is not part of the text when the list is loaded again.
+    QCOMPARE(getListData(0, ListKindList), 1);
+    QCOMPARE(heldLines(), QStringList({QStringLiteral("b^c"), QStringLiteral("-----"), {}}));
+}
+
+void ListTextTest::doneLastLineWithoutLineEndIsDroppedWithTheTerminator()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    app().list.listText = QString(Bom) + QStringLiteral("-----\r\nb\r\n^c");
+    app().list.textProject = 0;
+
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(readBytes(data.path(QStringLiteral("Home.txt"))),
+             QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("-----\r\nb\r\n")));
+}
+
+void ListTextTest::longLinesAreCutInTheCopyOnlyAndWrittenBackWhole()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString of300 = QString(300, QLatin1Char('p'));
+    const QString of10000 = QString(9999, QLatin1Char('q')) + QLatin1Char('Z');
+    const QByteArray file = utf16File({QStringLiteral("-----"), of300, of10000});
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(listPath, file);
+    getListData(0, ListKindList);
+
+    QCOMPARE(getListItem(1), of300.left(259));
+    QCOMPARE(getListItem(2), of10000.left(259));
+    QCOMPARE(wholeListLine(2), of10000);
+
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(readBytes(listPath), file + Nul2);
+}
+
+void ListTextTest::oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("heldText");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("markerLine");
+
+    const QByteArray bom("\xFF\xFE", 2);
+    const QString b = QString(Bom);
+    QTest::newRow("U+0000 in the middle of a line")
+        << bom + utf16(QStringLiteral("a")) + Nul2 + utf16(QStringLiteral("b\r\n-----\r\nc\r\n"))
+        << b + QStringLiteral("ab\r\n-----\r\nc\r\n") << 2 << 1;
+    QTest::newRow("items appended after a terminator")
+        << bom + utf16(QStringLiteral("a\r\n-----\r\n")) + Nul2 + utf16(QStringLiteral("d\r\n"))
+        << b + QStringLiteral("a\r\n-----\r\nd\r\n") << 2 << 1;
+    QTest::newRow("several trailing terminators")
+        << bom + utf16(QStringLiteral("-----\r\na\r\n")) + Nul2 + Nul2
+        << b + QStringLiteral("-----\r\na\r\n") << 1 << 0;
+    QTest::newRow("odd number of bytes")
+        << bom + utf16(QStringLiteral("-----\r\na\r\n")) + QByteArray("\x41")
+        << b + QStringLiteral("-----\r\na\r\n") << 1 << 0;
+    QTest::newRow("line ends of lone LF") << bom + utf16(QStringLiteral("a\n-----\nc\n"))
+                                          << b + QStringLiteral("a\r\n-----\r\nc\r\n") << 2 << 1;
+    QTest::newRow("line ends of lone CR") << bom + utf16(QStringLiteral("a\r-----\rc\r"))
+                                          << b + QStringLiteral("a\r\n-----\r\nc\r\n") << 2 << 1;
+    QTest::newRow("CR and LF with U+0000 between")
+        << bom + utf16(QStringLiteral("a\r")) + Nul2 + utf16(QStringLiteral("\n-----\r\n"))
+        << b + QStringLiteral("a\r\n-----\r\n") << 1 << 1;
+    QTest::newRow("last line without line end") << bom + utf16(QStringLiteral("-----\r\nc"))
+                                                << b + QStringLiteral("-----\r\nc\r\n") << 1 << 0;
+    QTest::newRow("UTF-16LE without byte-order mark")
+        << utf16(QStringLiteral("a\r\n-----\r\nc\r\n")) << QStringLiteral("a\r\n-----\r\nc\r\n")
+        << 2 << 1;
+    QTest::newRow("UTF-8 without byte-order mark")
+        << QByteArray("K\xC3\xA4se\n-----\n") << b + QStringLiteral("K\u00E4se\r\n-----\r\n") << 1
+        << 1;
+    QTest::newRow("UTF-8 with its byte-order mark")
+        << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC\r\n-----\r\n")
+        << b + QStringLiteral("\u20AC\r\n-----\r\n") << 1 << 1;
+    QTest::newRow("Latin-1") << QByteArray("K\xE4se\r\n-----\r\n")
+                             << b + QStringLiteral("K\u00E4se\r\n-----\r\n") << 1 << 1;
+    QTest::newRow("empty file") << QByteArray() << b + QStringLiteral("-----\r\n") << 0 << 0;
+}
+
+void ListTextTest::oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, heldText);
+    QFETCH(int, count);
+    QFETCH(int, markerLine);
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(listPath, file);
+
+    QCOMPARE(getListData(0, ListKindList), count);
+    QCOMPARE(*app().list.listText, heldText);
+    QCOMPARE(app().list.markerLine, markerLine);
+    QCOMPARE(getListItem(markerLine), QStringLiteral("-----"));
+
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(readBytes(listPath), utf16(heldText) + Nul2);
+}
+
+void ListTextTest::historyAndArchiveLoadWithTheSameRules()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    writeBytes(data.path(QStringLiteral("Home_History.txt")),
+               QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("05.03,14:07 - x a\n")) + Nul2 +
+                   utf16(QStringLiteral("05.03,14:08 - x b")) + QByteArray("\x0D"));
+    writeBytes(data.path(QStringLiteral("Home_Archive.txt")), QByteArray("a\r\n-- b\r\n"));
+
+    QCOMPARE(getListData(0, ListKindHistory), 1);
+    QCOMPARE(heldLines(),
+             QStringList(
+                 {QStringLiteral("05.03,14:07 - x a"), QStringLiteral("05.03,14:08 - x b"), {}}));
+    QCOMPARE(getListData(0, ListKindArchive), 1);
+    QCOMPARE(heldLines(), QStringList({QStringLiteral("a"), QStringLiteral("-- b"), {}}));
+    QCOMPARE(app().list.listDirty, 0);
+}
+
+void ListTextTest::missingListFileOpensAsEmptyChangedList()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    record(0).openCount = 2;
+
+    QCOMPARE(getListData(0, ListKindList), 0);
+
+    QCOMPARE(*app().list.listText, QString(Bom) + QStringLiteral("-----\r\n"));
+    QCOMPARE(app().list.listDirty, 1);
+    QCOMPARE(app().list.markerLine, 0);
+    QCOMPARE(record(0).openCount, 0);
+    appendListLine(u"milk");
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(readBytes(data.path(QStringLiteral("Home.txt"))),
+             utf16File({QStringLiteral("-----"), QStringLiteral("milk")}) + Nul2);
+}
+
+void ListTextTest::missingHistoryFileHoldsNoText()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+
+    QCOMPARE(getListData(0, ListKindHistory), 0);
+    QVERIFY(!listTextHeld());
+    QVERIFY(!QFile::exists(data.path(QStringLiteral("Home_History.txt"))));
+}
+
+void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    // A folder where the list file should be: it exists, but cannot be read as a file.
+    QVERIFY(QDir(data.dir()).mkdir(QStringLiteral("Home.txt")));
+
+    QCOMPARE(getListData(0, ListKindList), 0);
+    QVERIFY(!listTextHeld());
+    QCOMPARE(app().list.listDirty, 0);
+    QCOMPARE(writeListData(0), 0);
+    QVERIFY(QFileInfo(data.path(QStringLiteral("Home.txt"))).isDir());
+}
+
+void ListTextTest::failedWriteBackKeepsTheTextHeldAndChanged()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(listPath, utf16File({QStringLiteral("-----"), QStringLiteral("a")}));
+    getListData(0, ListKindList);
+    appendListLine(u"b");
+    app().list.listDirty = 1;
+    // The file is replaced by a folder that holds a file, so no rename can replace it.
+    QVERIFY(QFile::remove(listPath));
+    QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
+
+    QCOMPARE(writeListData(0), 0);
+    QVERIFY(listTextHeld());
+    QCOMPARE(app().list.listDirty, 1);
+    QCOMPARE(app().list.textProject, 0);
+
+    QVERIFY(QDir(listPath).removeRecursively());
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(readBytes(listPath),
+             utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}) + Nul2);
+}
+
+void ListTextTest::pendingWriteBackGoesToTheProjectTheTextBelongsTo()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home"), QStringLiteral("Work")});
+    writeBytes(data.path(QStringLiteral("Home.txt")), utf16File({QStringLiteral("-----")}));
+    const QByteArray workList = utf16File({QStringLiteral("-----"), QStringLiteral("w")});
+    writeBytes(data.path(QStringLiteral("Work.txt")), workList);
+    writeBytes(data.path(QStringLiteral("Work_History.txt")), QByteArray("\xFF\xFE", 2));
+    getListData(0, ListKindList);
+    appendListLine(u"h");
+    app().list.listDirty = 1;
+
+    QCOMPARE(getListData(1, ListKindHistory), -1);
+
+    QCOMPARE(readBytes(data.path(QStringLiteral("Home.txt"))),
+             utf16File({QStringLiteral("-----"), QStringLiteral("h")}) + Nul2);
+    QCOMPARE(readBytes(data.path(QStringLiteral("Work.txt"))), workList);
+    QCOMPARE(app().list.textProject, 1);
+    QCOMPARE(app().list.textKind, int(ListKindHistory));
+    // A history text is released, never written, when the next text is loaded.
+    app().list.listDirty = 1;
+    QCOMPARE(getListData(1, ListKindList), 1);
+    QCOMPARE(readBytes(data.path(QStringLiteral("Work.txt"))), workList);
+    QCOMPARE(readBytes(data.path(QStringLiteral("Work_History.txt"))), QByteArray("\xFF\xFE", 2));
+}
+
+void ListTextTest::pendingWriteBackThatFailsLoadsNothingAndKeepsTheText()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home"), QStringLiteral("Work")});
+    const QString homePath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(homePath, utf16File({QStringLiteral("-----")}));
+    writeBytes(data.path(QStringLiteral("Work.txt")), utf16File({QStringLiteral("-----")}));
+    getListData(0, ListKindList);
+    appendListLine(u"h");
+    app().list.listDirty = 1;
+    QVERIFY(QFile::remove(homePath));
+    QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
+
+    QCOMPARE(getListData(1, ListKindList), 0);
+
+    QCOMPARE(app().list.textProject, 0);
+    QCOMPARE(app().list.listDirty, 1);
+    QCOMPARE(heldLines(), QStringList({QStringLiteral("-----"), QStringLiteral("h"), {}}));
+}
+
+void ListTextTest::projectOutOfRangeLoadsNothingAndKeepsTheHeldText()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    writeBytes(data.path(QStringLiteral("Home.txt")),
+               utf16File({QStringLiteral("-----"), QStringLiteral("a")}));
+    getListData(0, ListKindList);
+    app().list.listDirty = 1;
+
+    QCOMPARE(getListData(1, ListKindList), 0);
+    QCOMPARE(getListData(-1, ListKindList), 0);
+    QCOMPARE(getListData(NoProject, ListKindList), 0);
+
+    QCOMPARE(getListItem(1), QStringLiteral("a"));
+    QCOMPARE(app().list.listDirty, 1);
+    QCOMPARE(app().list.listItemCount, 1);
+}
+
+void ListTextTest::getListItemWithNoTextWritesTheExceptionNote()
+{
+    DataDirFixture data;
+
+    QCOMPARE(getListItem(0), std::nullopt);
+
+    QVERIFY(logBytes(data).endsWith(" - ** Exception: getListItem **\r\n"));
+    QCOMPARE(logBytes(data).count('\n'), 1);
+    QCOMPARE(getListItemCount(ListKindList), 0);
+    QCOMPARE(logBytes(data).count('\n'), 1);
+}
+
+void ListTextTest::traceLinesAreWrittenOnlyWhileLoggingIsOn()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    writeBytes(data.path(QStringLiteral("Home.txt")), utf16File({QStringLiteral("-----")}));
+    getListData(0, ListKindList);
+    writeListData(0);
+    QVERIFY(!QFile::exists(data.path(QStringLiteral("Zorvane.log"))));
+
+    app().loggingOption = 1;
+    getListData(5, ListKindList);
+    getListData(0, ListKindList);
+    writeListData(0);
+
+    const QList<QByteArray> lines = logBytes(data).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].endsWith(" - getListData\r"));
+    QVERIFY(lines[1].endsWith(" - writeListData\r"));
+}
+
+void ListTextTest::editsKeepEveryLaterLineInPlace()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    writeBytes(data.path(QStringLiteral("Home.txt")),
+               utf16File({QStringLiteral("a"), QStringLiteral("-----"), QStringLiteral("b"),
+                          QStringLiteral("c")}));
+    getListData(0, ListKindList);
+
+    insertAtLineStart(0, ReviewMark);
+    replaceLineStart(2, DoneMark);
+    appendListLine(u"d\ne");
+
+    QCOMPARE(heldLines(),
+             QStringList({QStringLiteral("\u00B1a"),
+                          QStringLiteral("-----"),
+                          QStringLiteral("^"),
+                          QStringLiteral("c"),
+                          QStringLiteral("d"),
+                          QStringLiteral("e"),
+                          {}}));
+    QCOMPARE(*app().list.listText,
+             QString(Bom) + QStringLiteral("\u00B1a\r\n-----\r\n^\r\nc\r\nd\r\ne\r\n"));
+}
+
+void ListTextTest::largeListLoadsAndWritesBackWhole()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString line = QStringLiteral("an item of the large list, number ");
+    QString text(Bom);
+    const int lines = 650000;
+    text.reserve(lines * (line.size() + 10));
+    text.append(QStringLiteral("-----\r\n"));
+    for (int i = 0; i < lines; ++i)
+        text.append(line + QString::number(i) + QStringLiteral("\r\n"));
+    const QByteArray file = utf16(text);
+    QVERIFY(file.size() > 50'000'000);
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(listPath, file);
+
+    QCOMPARE(getListData(0, ListKindList), lines);
+    QCOMPARE(getListItem(lines), line + QString::number(lines - 1));
+
+    QCOMPARE(writeListData(0), 1);
+    const QByteArray written = readBytes(listPath);
+    QCOMPARE(written.size(), file.size() + 2);
+    QVERIFY(written.startsWith(file));
+}
+
+ZORVANE_TEST_MAIN_GUILESS(ListTextTest)
+#include "tst_listtext.moc"
