@@ -1,0 +1,129 @@
+#include "../support/testfiles.h"
+#include "../support/testmain.h"
+#include "core/appcontext.h"
+#include "i18n/languagefile.h"
+#include "i18n/strings.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace testsupport;
+
+// The language files shipped in data/: their format, and a usable translation for
+// every text of the English table.
+class TestLanguageFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void shippedFiles_data();
+    void isUtf16WithByteOrderMarkAndCrLfLines();
+    void isUtf16WithByteOrderMarkAndCrLfLines_data() { shippedFiles_data(); }
+    void startsWithATitleAndHoldsOnlyTheTableIds();
+    void startsWithATitleAndHoldsOnlyTheTableIds_data() { shippedFiles_data(); }
+    void translatesEveryTextOfTheEnglishTable();
+    void translatesEveryTextOfTheEnglishTable_data() { shippedFiles_data(); }
+    void countersFormatKeepsItsThreeIntegers();
+    void countersFormatKeepsItsThreeIntegers_data() { shippedFiles_data(); }
+};
+
+namespace {
+
+QString shippedPath(const QString &fileName)
+{
+    return QStringLiteral(ZORVANE_SOURCE_DIR "/data/") + fileName;
+}
+
+QList<int> englishIds()
+{
+    QList<int> ids;
+    for (int id = 0; id <= LastStringId; ++id) {
+        if (!defaultString(id).isEmpty())
+            ids.append(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+void TestLanguageFiles::shippedFiles_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("German") << 1 << "Zorvane - Deutsch";
+    QTest::newRow("Italian") << 2 << "Zorvane - Italiano";
+    QTest::newRow("French") << 3 << "Zorvane - Français";
+}
+
+void TestLanguageFiles::isUtf16WithByteOrderMarkAndCrLfLines()
+{
+    QFETCH(int, language);
+    const QByteArray bytes = readBytes(shippedPath(languageFileName(language)));
+    QVERIFY(bytes.startsWith(QByteArray("\xFF\xFE", 2)));
+    QCOMPARE(bytes.size() % 2, 0);
+    const std::optional<QString> text = readLanguageFile(shippedPath(languageFileName(language)));
+    QVERIFY(text);
+    QCOMPARE(text->size() * 2, bytes.size());  // no U+0000 anywhere
+    QVERIFY(text->endsWith(QStringLiteral("\r\n")));
+    for (qsizetype i = 0; i < text->size(); ++i) {
+        if (text->at(i) == QLatin1Char('\r'))
+            QVERIFY2(i + 1 < text->size() && text->at(i + 1) == QLatin1Char('\n'), "CR without LF");
+        if (text->at(i) == QLatin1Char('\n'))
+            QVERIFY2(i > 0 && text->at(i - 1) == QLatin1Char('\r'), "LF without CR");
+    }
+}
+
+void TestLanguageFiles::startsWithATitleAndHoldsOnlyTheTableIds()
+{
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    const QString text = *readLanguageFile(shippedPath(languageFileName(language)));
+    QStringList lines = text.mid(1).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(lines.takeFirst(), title);
+
+    const QRegularExpression entry(QStringLiteral("^(0|[1-9][0-9]*)=(.+)$"));
+    QList<int> ids;
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = entry.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        ids.append(match.captured(1).toInt());
+    }
+    QCOMPARE(ids, englishIds());
+}
+
+void TestLanguageFiles::translatesEveryTextOfTheEnglishTable()
+{
+    QFETCH(int, language);
+    DataDirFixture data;
+    const QString name = languageFileName(language);
+    QVERIFY(QFile::copy(shippedPath(name), data.path(name)));
+    app().language = language;
+    for (const int id : englishIds()) {
+        translateString(id);
+        QVERIFY2(!app().translatedString.isEmpty(), qPrintable(QString::number(id)));
+        QCOMPARE(getString(id), app().translatedString);
+    }
+    // A sample that shows the file is really in its language, not a copy of the English.
+    QVERIFY(getString(1) != defaultString(1));
+    QVERIFY(getString(36) != defaultString(36));
+}
+
+void TestLanguageFiles::countersFormatKeepsItsThreeIntegers()
+{
+    QFETCH(int, language);
+    DataDirFixture data;
+    const QString name = languageFileName(language);
+    QVERIFY(QFile::copy(shippedPath(name), data.path(name)));
+    app().language = language;
+    QCOMPARE(getString(CountersStringId).count(QStringLiteral("%d")), 3);
+    QCOMPARE(getString(CountersStringId).count(QLatin1Char('%')), 3);
+    const QString line = formatCounters(111, 222, 333);
+    QVERIFY(line != QStringLiteral("Items: 111  Completed: 222  (Today: 333)"));
+    const qsizetype open = line.indexOf(QStringLiteral("111"));
+    const qsizetype completed = line.indexOf(QStringLiteral("222"));
+    const qsizetype today = line.indexOf(QStringLiteral("333"));
+    QVERIFY(open >= 0 && open < completed && completed < today);
+}
+
+ZORVANE_TEST_MAIN_GUILESS(TestLanguageFiles)
+#include "tst_languagefiles.moc"

@@ -1,0 +1,434 @@
+#include "../support/testfiles.h"
+#include "../support/testmain.h"
+#include "core/appcontext.h"
+#include "i18n/languagefile.h"
+#include "i18n/strings.h"
+
+#include <QDir>
+#include <QObject>
+#include <QVariant>
+
+using namespace testsupport;
+
+namespace {
+
+const QByteArray ByteOrderMark("\xFF\xFE", 2);
+
+// A German language file holding exactly the given units after its byte-order mark.
+void writeGermanFile(const DataDirFixture &data, const QString &units)
+{
+    writeBytes(data.path(QStringLiteral("lg_DE.txt")), ByteOrderMark + utf16(units));
+}
+
+QString repeated(QChar c, int count)
+{
+    return QString(count, c);
+}
+
+}  // namespace
+
+class TestStrings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void englishTableHoldsEveryText_data();
+    void englishTableHoldsEveryText();
+    void idsWithoutTextAndOutsideTheTableAreEmpty();
+    void englishNeedsNoFile_data();
+    void englishNeedsNoFile();
+    void missingLanguageFileGivesEnglish();
+    void noDataDirectoryGivesEnglish();
+    void entryRules_data();
+    void entryRules();
+    void oddFiles_data();
+    void oddFiles();
+    void fileOverTheSizeLimitIsNotRead();
+    void fileJustUnderTheSizeLimitIsRead();
+    void directoryInPlaceOfTheFileGivesEnglish();
+    void everyLookupReadsTheFileAgain();
+    void translatedStringHoldsTheLastLookup();
+    void emptyTranslatedStringWhenTranslateStringFindsNothing();
+    void windowFormSetsTheTextProperty();
+    void windowFormLeavesTheTextForIdsOutsideTheTable_data();
+    void windowFormLeavesTheTextForIdsOutsideTheTable();
+    void countersInEnglish();
+    void countersUseAUsableTranslation();
+    void countersFallBackForUnusableTranslations_data();
+    void countersFallBackForUnusableTranslations();
+    void languageFileNames_data();
+    void languageFileNames();
+};
+
+void TestStrings::englishTableHoldsEveryText_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("text");
+    const QList<QPair<int, QString>> table = {
+        {0, "OK"},
+        {1, "Cancel"},
+        {2, "Done"},
+        {3, "Options"},
+        {4, "Settings"},
+        {5, "Completed"},
+        {6, "Move to End"},
+        {7, "Archive"},
+        {8, "Mark for Review"},
+        {9, "No Projects"},
+        {17, "About"},
+        {18, "Language:"},
+        {19, "Black Style:"},
+        {20, "On"},
+        {21, "Off"},
+        {22, "Delete"},
+        {23, "View Archive"},
+        {24, "Rename and move"},
+        {25, "Recurring List"},
+        {26, "Backup"},
+        {27, "Restore"},
+        {28, "Backup To:"},
+        {29, "Last Backup:"},
+        {30, "Backup finished."},
+        {31, "Restore finished."},
+        {32, "Restore will overwrite current data! Do you want to continue?"},
+        {33, "Items: %d  Completed: %d  (Today: %d)"},
+        {34, "View History"},
+        {35, "History"},
+        {36, "No items in Backlog updated - should items be marked for review?"},
+        {37, "Add"},
+    };
+    for (const auto &[id, text] : table)
+        QTest::addRow("%d", id) << id << text;
+}
+
+void TestStrings::englishTableHoldsEveryText()
+{
+    QFETCH(int, id);
+    QFETCH(QString, text);
+    DataDirFixture data;
+    QCOMPARE(defaultString(id), text);
+    QCOMPARE(getString(id), text);
+}
+
+void TestStrings::idsWithoutTextAndOutsideTheTableAreEmpty()
+{
+    DataDirFixture data;
+    for (int id : {10, 11, 12, 13, 14, 15, 16, 38, 39, 40, 41, 42, -1, 43, -1000, 1000}) {
+        QVERIFY2(getString(id).isEmpty(), qPrintable(QString::number(id)));
+        QVERIFY(defaultString(id).isEmpty());
+    }
+}
+
+void TestStrings::englishNeedsNoFile_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("0") << 0;
+    QTest::newRow("-1") << -1;
+    QTest::newRow("4") << 4;
+    QTest::newRow("most negative") << int(INT32_MIN);
+}
+
+void TestStrings::englishNeedsNoFile()
+{
+    QFETCH(int, language);
+    DataDirFixture data;
+    for (const char *name : {"lg_DE.txt", "lg_IT.txt", "lg_FR.txt", "lg_.txt", "lg_0.txt"})
+        writeBytes(data.path(name), utf16File({"title", "2=Translated", "38=Extra"}));
+    app().language = language;
+    QCOMPARE(getString(2), QStringLiteral("Done"));
+    QCOMPARE(getString(38), QString());
+    QVERIFY(app().translatedString.isEmpty());
+}
+
+void TestStrings::missingLanguageFileGivesEnglish()
+{
+    DataDirFixture data;
+    writeBytes(data.path("lg_IT.txt"), utf16File({"title", "2=Fine"}));
+    app().language = 1;
+    for (int id = 0; id <= LastStringId; ++id)
+        QCOMPARE(getString(id), defaultString(id));
+}
+
+void TestStrings::noDataDirectoryGivesEnglish()
+{
+    DataDirFixture data;
+    writeBytes(data.path("lg_DE.txt"), utf16File({"title", "2=Fertig"}));
+    app().language = 1;
+    QCOMPARE(getString(2), QStringLiteral("Fertig"));
+    app().dataDir.clear();
+    QCOMPARE(getString(2), QStringLiteral("Done"));
+}
+
+void TestStrings::entryRules_data()
+{
+    QTest::addColumn<QString>("units");  // the file after its byte-order mark
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("entry on the second line") << "title\r\n2=Fertig\r\n" << 2 << "Fertig";
+    QTest::newRow("entry on the first line") << "2=Fertig\r\n" << 2 << "Done";
+    QTest::newRow("first line after a title-less blank line") << "\r\n2=Fertig\r\n"
+                                                              << 2 << "Fertig";
+    QTest::newRow("id 1 does not take the entry of 10") << "t\r\n10=Zehn\r\n" << 1 << "Cancel";
+    QTest::newRow("id 10 does not take the entry of 1") << "t\r\n1=Eins\r\n" << 10 << "";
+    QTest::newRow("id 1 finds its entry after the entry of 10") << "t\r\n10=Zehn\r\n1=Eins\r\n"
+                                                                << 1 << "Eins";
+    QTest::newRow("empty entry") << "t\r\n5=\r\n" << 5 << "Completed";
+    QTest::newRow("first entry wins") << "t\r\n2=Erste\r\n2=Zweite\r\n" << 2 << "Erste";
+    QTest::newRow("empty first entry wins over a later one") << "t\r\n2=\r\n2=Zweite\r\n"
+                                                             << 2 << "Done";
+    QTest::newRow("last line without CR") << "t\r\n3=Menü\r\n2=Fertig" << 2 << "Done";
+    QTest::newRow("last line ending in LF only") << "t\r\n2=Fertig\n" << 2 << "Done";
+    QTest::newRow("text keeps blanks and '='") << "t\r\n2= a = b \r\n" << 2 << " a = b ";
+    QTest::newRow("comments and blank lines do nothing")
+        << "title\r\n\r\n# 2=Nein\r\n;comment\r\n2=Fertig\r\n"
+        << 2 << "Fertig";
+    QTest::newRow("leading zero") << "t\r\n02=Fertig\r\n" << 2 << "Done";
+    QTest::newRow("sign") << "t\r\n+2=Fertig\r\n" << 2 << "Done";
+    QTest::newRow("blank before the id") << "t\r\n 2=Fertig\r\n" << 2 << "Done";
+    QTest::newRow("blank before '='") << "t\r\n2 =Fertig\r\n" << 2 << "Done";
+    QTest::newRow("id 38 has no English text but a translation") << "t\r\n38=Extra\r\n"
+                                                                 << 38 << "Extra";
+    QTest::newRow("LF line ends run on to the next CR") << "t\n2=Fertig\n3=Menü\r\n"
+                                                        << 2 << "Fertig\n3=Menü";
+    QTest::newRow("only CRs") << "t\r2=Fertig\r3=Menü\r" << 2 << "Done";
+    QTest::newRow("text of non-Latin units")
+        << QString("t\r\n2=完了 ✓ 😀\r\n") << 2 << QString("完了 ✓ 😀");
+
+    QTest::newRow("256 units for a one-digit id") << "t\r\n2=" + repeated('a', 256) + "\r\n"
+                                                  << 2 << repeated('a', 256);
+    QTest::newRow("257 units for a one-digit id") << "t\r\n2=" + repeated('a', 257) + "\r\n"
+                                                  << 2 << "Done";
+    QTest::newRow("255 units for a two-digit id") << "t\r\n22=" + repeated('b', 255) + "\r\n"
+                                                  << 22 << repeated('b', 255);
+    QTest::newRow("256 units for a two-digit id") << "t\r\n22=" + repeated('b', 256) + "\r\n"
+                                                  << 22 << "Delete";
+    QTest::newRow("over-long first entry is not replaced by a later one")
+        << "t\r\n2=" + repeated('a', 300) + "\r\n2=Fertig\r\n"
+        << 2 << "Done";
+    QTest::newRow("line of 10000 units before the entry") << "t\r\n" + repeated('x', 10000) +
+            "\r\n2=Fertig\r\n" << 2 << "Fertig";
+    QTest::newRow("entry of 10000 units") << "t\r\n2=" + repeated('x', 10000) + "\r\n"
+                                          << 2 << "Done";
+
+    QTest::newRow("U+0000 inside the text") << QString("t\r\n2=Fer") + QChar(0) + "tig\r\n"
+                                            << 2 << "Done";
+    QTest::newRow("entries after a U+0000 are not read") << QString("t\r\n") + QChar(0) +
+            "\r\n2=Fertig\r\n" << 2 << "Done";
+    QTest::newRow("entries before a U+0000 are read") << QString("t\r\n2=Fertig\r\n") + QChar(0) +
+            "\r\n3=Menü\r\n" << 2 << "Fertig";
+}
+
+void TestStrings::entryRules()
+{
+    QFETCH(QString, units);
+    QFETCH(int, id);
+    QFETCH(QString, expected);
+    DataDirFixture data;
+    writeGermanFile(data, units);
+    app().language = 1;
+    QCOMPARE(getString(id), expected);
+}
+
+void TestStrings::oddFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");  // the text for id 2
+
+    const QByteArray entries = utf16("title\r\n2=Fertig\r\n");
+    QTest::newRow("empty file") << QByteArray() << "Done";
+    QTest::newRow("byte-order mark only") << ByteOrderMark << "Done";
+    QTest::newRow("one byte") << QByteArray("\n") << "Done";
+    QTest::newRow("no byte-order mark") << entries << "Fertig";
+    QTest::newRow("odd byte count") << ByteOrderMark + entries + 'A' << "Fertig";
+    QTest::newRow("odd byte count cutting the last CR")
+        << ByteOrderMark + utf16("t\r\n2=Fertig") + '\r' << "Fertig";
+    QTest::newRow("odd byte count cutting the text")
+        << ByteOrderMark + utf16("t\r\n2=Fertig").left(15) << "Done";
+    QTest::newRow("8-bit text") << QByteArray("title\r\n2=Fertig\r\n") << "Done";
+    QTest::newRow("UTF-8 with its byte-order mark")
+        << QByteArray("\xEF\xBB\xBFtitle\r\n2=Fertig\r\n") << "Done";
+    QByteArray bigEndian("\xFE\xFF", 2);
+    for (const QChar c : QStringLiteral("title\r\n2=Fertig\r\n"))
+        bigEndian.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    QTest::newRow("UTF-16 big-endian") << bigEndian << "Done";
+    QTest::newRow("bytes 00 00 after the byte-order mark")
+        << ByteOrderMark + QByteArray(2, '\0') + entries << "Done";
+    QTest::newRow("only CR LF") << ByteOrderMark + utf16(QString(5000, '\r').replace("\r", "\r\n"))
+                                << "Done";
+    QTest::newRow("only LFs") << ByteOrderMark + utf16(QString(5000, '\n')) << "Done";
+    QTest::newRow("only CRs") << ByteOrderMark + utf16(QString(5000, '\r')) << "Done";
+}
+
+void TestStrings::oddFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    DataDirFixture data;
+    writeBytes(data.path("lg_DE.txt"), bytes);
+    app().language = 1;
+    QCOMPARE(getString(2), expected);
+    QCOMPARE(getString(3), QStringLiteral("Options"));
+}
+
+void TestStrings::fileOverTheSizeLimitIsNotRead()
+{
+    DataDirFixture data;
+    QByteArray bytes = utf16File({"title", "2=Fertig"});
+    bytes.append(QByteArray(LanguageFileMaxBytes - bytes.size() + 2, 'x'));
+    writeBytes(data.path("lg_DE.txt"), bytes);
+    app().language = 1;
+    QCOMPARE(getString(2), QStringLiteral("Done"));
+}
+
+void TestStrings::fileJustUnderTheSizeLimitIsRead()
+{
+    DataDirFixture data;
+    const QByteArray entry = utf16("\r\n2=Fertig\r\n");
+    QByteArray bytes = ByteOrderMark + QByteArray(LanguageFileMaxBytes - 2 - entry.size(), 'x');
+    bytes.append(entry);
+    QCOMPARE(bytes.size(), LanguageFileMaxBytes);
+    writeBytes(data.path("lg_DE.txt"), bytes);
+    app().language = 1;
+    QCOMPARE(getString(2), QStringLiteral("Fertig"));
+}
+
+void TestStrings::directoryInPlaceOfTheFileGivesEnglish()
+{
+    DataDirFixture data;
+    QVERIFY(QDir(data.dir()).mkdir("lg_FR.txt"));
+    app().language = 3;
+    QCOMPARE(getString(2), QStringLiteral("Done"));
+}
+
+void TestStrings::everyLookupReadsTheFileAgain()
+{
+    DataDirFixture data;
+    app().language = 2;
+    writeBytes(data.path("lg_IT.txt"), utf16File({"title", "2=Fine"}));
+    QCOMPARE(getString(2), QStringLiteral("Fine"));
+    writeBytes(data.path("lg_IT.txt"), utf16File({"title", "2=Chiudi"}));
+    QCOMPARE(getString(2), QStringLiteral("Chiudi"));
+    QVERIFY(QFile::remove(data.path("lg_IT.txt")));
+    QCOMPARE(getString(2), QStringLiteral("Done"));
+}
+
+void TestStrings::translatedStringHoldsTheLastLookup()
+{
+    DataDirFixture data;
+    writeBytes(data.path("lg_DE.txt"), utf16File({"title", "2=Fertig", "3=Menü"}));
+    app().language = 1;
+    const QString first = getString(2);
+    const QString second = getString(3);
+    QCOMPARE(app().translatedString, QStringLiteral("Menü"));
+    // A returned text is the caller's own copy: the next lookup does not change it.
+    QCOMPARE(first, QStringLiteral("Fertig"));
+    QCOMPARE(second, QStringLiteral("Menü"));
+}
+
+void TestStrings::emptyTranslatedStringWhenTranslateStringFindsNothing()
+{
+    DataDirFixture data;
+    writeBytes(data.path("lg_DE.txt"), utf16File({"title", "2=Fertig"}));
+    app().language = 1;
+    translateString(2);
+    QCOMPARE(app().translatedString, QStringLiteral("Fertig"));
+    translateString(3);
+    QVERIFY(app().translatedString.isEmpty());
+    translateString(2);
+    app().language = 0;
+    translateString(2);
+    QVERIFY(app().translatedString.isEmpty());
+}
+
+void TestStrings::windowFormSetsTheTextProperty()
+{
+    DataDirFixture data;
+    writeBytes(data.path("lg_FR.txt"), utf16File({"title", "2=Terminé"}));
+    QObject window;
+    getString(3, &window);
+    QCOMPARE(window.property("text").toString(), QStringLiteral("Options"));
+    app().language = 3;
+    getString(2, &window);
+    QCOMPARE(window.property("text").toString(), QStringLiteral("Terminé"));
+    getString(12, &window);
+    QCOMPARE(window.property("text").toString(), QString());
+    getString(2, nullptr);
+}
+
+void TestStrings::windowFormLeavesTheTextForIdsOutsideTheTable_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("-1") << -1;
+    QTest::newRow("43") << 43;
+}
+
+void TestStrings::windowFormLeavesTheTextForIdsOutsideTheTable()
+{
+    QFETCH(int, id);
+    DataDirFixture data;
+    QObject window;
+    window.setProperty("text", QStringLiteral("kept"));
+    getString(id, &window);
+    QCOMPARE(window.property("text").toString(), QStringLiteral("kept"));
+}
+
+void TestStrings::countersInEnglish()
+{
+    DataDirFixture data;
+    QCOMPARE(formatCounters(12, 345, 6), QStringLiteral("Items: 12  Completed: 345  (Today: 6)"));
+    QCOMPARE(formatCounters(-1, 0, INT32_MAX),
+             QStringLiteral("Items: -1  Completed: 0  (Today: 2147483647)"));
+}
+
+void TestStrings::countersUseAUsableTranslation()
+{
+    DataDirFixture data;
+    writeBytes(data.path("lg_DE.txt"),
+               utf16File({"title", "33=Offen %d, erledigt %d (heute %d) 100%%"}));
+    app().language = 1;
+    QCOMPARE(formatCounters(1, 2, 3), QStringLiteral("Offen 1, erledigt 2 (heute 3) 100%"));
+}
+
+void TestStrings::countersFallBackForUnusableTranslations_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::newRow("two %d") << "A %d B %d";
+    QTest::newRow("four %d") << "A %d B %d C %d D %d";
+    QTest::newRow("no conversion") << "Einträge";
+    QTest::newRow("a string conversion") << "%s %d %d %d";
+    QTest::newRow("a pointer conversion") << "%d %d %d %n";
+    QTest::newRow("a width") << "%5d %d %d";
+    QTest::newRow("a lone % at the end") << "%d %d %d %";
+    QTest::newRow("%ld") << "%ld %d %d";
+}
+
+void TestStrings::countersFallBackForUnusableTranslations()
+{
+    QFETCH(QString, translation);
+    DataDirFixture data;
+    writeBytes(data.path("lg_DE.txt"), utf16File({"title", "33=" + translation}));
+    app().language = 1;
+    QCOMPARE(formatCounters(1, 2, 3), QStringLiteral("Items: 1  Completed: 2  (Today: 3)"));
+}
+
+void TestStrings::languageFileNames_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("English") << 0 << "";
+    QTest::newRow("German") << 1 << "lg_DE.txt";
+    QTest::newRow("Italian") << 2 << "lg_IT.txt";
+    QTest::newRow("French") << 3 << "lg_FR.txt";
+    QTest::newRow("4") << 4 << "";
+    QTest::newRow("-1") << -1 << "";
+}
+
+void TestStrings::languageFileNames()
+{
+    QFETCH(int, language);
+    QFETCH(QString, name);
+    QCOMPARE(languageFileName(language), name);
+}
+
+ZORVANE_TEST_MAIN_GUILESS(TestStrings)
+#include "tst_strings.moc"
