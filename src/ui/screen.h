@@ -20,7 +20,7 @@ public:
 
     // A soft key of the frame's bottom bar. A key with a menu opens it.
     struct SoftKey {
-        QString text;     // empty: no key
+        QString text;  // empty: no key
         int command = 0;  // sent to command() when pressed
         QMenu *menu = nullptr;
         // Shown in the tooltip and bound while the screen is on top, e.g.
@@ -28,11 +28,12 @@ public:
         QString shortcut;
     };
 
-    virtual QString topBarTitle() const;                 // default "Zorvane"
+    virtual QString topBarTitle() const;  // default "Zorvane"
     virtual bool showsOkButton() const { return false; }  // the top bar's "ok" sends CommandOk
     virtual SoftKey leftSoftKey() const { return {}; }
     virtual SoftKey rightSoftKey() const { return {}; }
-    virtual bool isFloating() const { return false; }  // covers the whole frame, paints its own backdrop
+    // A floating screen covers the whole frame and paints its own backdrop.
+    virtual bool isFloating() const { return false; }
 
     // A soft key, the "ok" button or a shortcut was used.
     virtual void command(int id);

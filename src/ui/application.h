@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+class Frame;
+
+// Everything from the command line to the exit code: the single-instance
+// rule, `--data-dir DIR`, the start order, the event loop.
+int zorvaneMain(int argc, char **argv);
+
+// The start order: the six fonts, the settings, then the frame with the
+// project list, whose initialisation loads the project table and applies the
+// daily reset. The frame is not shown yet.
+std::unique_ptr<Frame> startProgram();
+
+// The shutdown sequence, in this order: the "Shutting down..." trace line,
+// the settings (with the window's size and position), "proj.dat" when the
+// table changed, then the data directory and the table are let go. The frame
+// runs it once, whichever way the program ends.
+void runShutdownSequence();
+
+// The one line on standard error when no data directory is set.
+inline constexpr const char *NoDataDirNotice =
+    "zorvane: no data directory is set; choose one with: zorvane --data-dir DIR";

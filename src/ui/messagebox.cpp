@@ -1,0 +1,47 @@
+#include "ui/messagebox.h"
+
+#include "ui/frame.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace {
+
+std::deque<QMessageBox::StandardButton> &queuedAnswers()
+{
+    static std::deque<QMessageBox::StandardButton> answers;
+    return answers;
+}
+
+}  // namespace
+
+QMessageBox::StandardButton showMessage(QWidget *owner, const QString &caption, const QString &text,
+                                        QMessageBox::Icon icon,
+                                        QMessageBox::StandardButtons buttons)
+{
+    messageLog().append(text);
+    if (!queuedAnswers().empty()) {
+        const QMessageBox::StandardButton answer = queuedAnswers().front();
+        queuedAnswers().pop_front();
+        return answer;
+    }
+    // A box without an owner still belongs to the frame, so it is centred on
+    // it and comes to the front with it.
+    QMessageBox box(icon, caption, text, buttons, owner ? owner->window() : Frame::instance());
+    box.setTextFormat(Qt::PlainText);
+    box.raise();
+    box.activateWindow();
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void queueMessageAnswer(QMessageBox::StandardButton answer)
+{
+    queuedAnswers().push_back(answer);
+}
+
+QStringList &messageLog()
+{
+    static QStringList log;
+    return log;
+}
