@@ -7,11 +7,12 @@
 int pages(int lines, int rowsPerPage);
 
 // Rows of one page for a list area from listTop to clientBottom (pixels), rows
-// rowHeight pixels high, less the bottom margin: (bottom - margin - top) / rowHeight.
+// rowHeight pixels high, less the bottom margin: (bottom - margin - top) / rowHeight,
+// but never fewer than one row.
 int rowsPerPageFor(int listTop, int clientBottom, int bottomMargin, int rowHeight);
 
 // Puts the page state as the item list sets it when it opens: page 0, last page 1,
-// everything else 0, rowsPerPage as given.
+// everything else 0, rowsPerPage as given (at least 1).
 void resetPageState(int rowsPerPage);
 
 // Works out the page state from the held list and record `project`'s currentLine.
@@ -24,8 +25,14 @@ std::optional<int> rowToLine(int row);
 // of line `line`, selected or not.
 void notePaintedRow(int row, int line, bool selected);
 
-// Asks the review question; true for Yes. The screen shows a message box, tests answer directly.
+// Counts one item action (Completed, Move to End, Archive, Rename and move) in the current pass.
+void notePageAction();
+
+// Asks the review question; true for Yes. The screen shows getString(36) in a
+// message box owned by itself, caption "Zorvane", Yes and No, information icon;
+// tests answer directly. An empty function counts as No.
 using ReviewQuestion = std::function<bool()>;
 
 // Decides where the next page starts, with every pass rule; may ask the review question.
+// The page itself follows from the next computePageData.
 void nextPage(int project, const ReviewQuestion &askReview);
