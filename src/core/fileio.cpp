@@ -49,6 +49,8 @@ bool writeAll(QIODevice &device, const QByteArray &bytes)
 
 bool saveFileAtomically(const QString &path, const QByteArray &bytes)
 {
+    if (path.isEmpty())
+        return false;
     QSaveFile file(path);
     // No fallback to writing in place: a failed save must leave the old file whole.
     file.setDirectWriteFallback(false);
@@ -69,6 +71,8 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes)
 bool appendUtf16Line(const QString &path, const QByteArray &lineBytes, AppendOpen open,
                      bool withByteOrderMark)
 {
+    if (path.isEmpty())
+        return false;
     QFile file(path);
     if (open == AppendOpen::ExistingOnly && !file.exists())
         return false;
@@ -102,6 +106,8 @@ bool appendUtf16Line(const QString &path, const QByteArray &lineBytes, AppendOpe
 
 bool createNewFile(const QString &path, const QByteArray &bytes)
 {
+    if (path.isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
@@ -118,6 +124,8 @@ bool createNewFile(const QString &path, const QByteArray &bytes)
 
 bool appendBytes(const QString &path, const QByteArray &bytes)
 {
+    if (path.isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;

@@ -1,0 +1,1 @@
+zorvane_test(tst_projecttable SOURCES tst_projecttable.cpp LIBS zorvane_store)

@@ -1,0 +1,876 @@
+#include "core/appcontext.h"
+#include "core/clock.h"
+#include "store/projecttable.h"
+
+#include "../support/testfiles.h"
+#include "../support/testmain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+
+#include <csignal>
+#include <new>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+// The project list screen as the store sees it: rows by position, with their item data.
+class RecordingRows : public ProjectRows {
+public:
+    QList<int> itemData;
+    int columnWidth = -1;
+    int refreshes = 0;
+    int height = 320;
+    int width = 240;
+    int dpi = 96;
+    int failAtRow = -1;  // insertRow of this position runs out of memory
+
+    void deleteAllRows() override { itemData.clear(); }
+    void insertRow(int position, int data) override
+    {
+        if (position == failAtRow)
+            throw std::bad_alloc();
+        itemData.insert(position, data);
+    }
+    void setColumnWidth(int w) override { columnWidth = w; }
+    void refresh() override { ++refreshes; }
+    int screenHeight() const override { return height; }
+    int clientWidth() const override { return width; }
+    int dpiX() const override { return dpi; }
+    int dpiY() const override { return dpi; }
+};
+
+struct Counters {
+    int32_t open = 0, total = 0, today = 0, line = 0, passes = 0;
+};
+
+void appendLe32(QByteArray &out, int32_t v)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(char(uint32_t(v) >> shift & 0xFF));
+}
+
+// A record as the file holds it, built here independently of the store's code.
+QByteArray recordBytes(const QString &name, Counters c = {})
+{
+    QByteArray bytes = utf16(name);
+    bytes.append(80 - bytes.size(), '\0');
+    for (const int32_t v : {c.open, c.total, c.today, c.line, c.passes})
+        appendLe32(bytes, v);
+    return bytes;
+}
+
+QByteArray golden(const char *name)
+{
+    return readBytes(QStringLiteral(ZORVANE_TEST_DATA "/projecttable/") + QLatin1String(name));
+}
+
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList heldNames()
+{
+    QStringList names;
+    for (const ProjectRecord &r : *app().table.projects)
+        names.append(r.nameString());
+    return names;
+}
+
+QList<int> rowsOf(int count)
+{
+    QList<int> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(i);
+    return rows;
+}
+
+void verifyCountMatchesTable()
+{
+    const ProjectTable &table = app().table;
+    QVERIFY(table.projects);
+    QCOMPARE(size_t(table.projectCount), table.projects->size());
+}
+
+QStringList logLines(const DataDirFixture &data)
+{
+    QStringList lines;
+    const QByteArray bytes = readBytes(data.path(QStringLiteral("Zorvane.log")));
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (!line.isEmpty())
+            lines.append(QString::fromLatin1(line.mid(17).chopped(1)));
+    }
+    return lines;
+}
+
+void writeProjects(const DataDirFixture &data, const QStringList &names)
+{
+    QByteArray bytes;
+    for (const QString &name : names) {
+        bytes += recordBytes(name, {1, 2, 3, 0, 0});
+        for (const char *suffix : {"", "_Archive", "_History"})
+            writeBytes(data.path(name + QLatin1String(suffix) + QStringLiteral(".txt")),
+                       name.toUtf8());
+    }
+    writeBytes(data.path(QStringLiteral("proj.dat")), bytes);
+}
+
+// Writes past `bytes` bytes of any file fail (EFBIG) while this lives: the
+// storage-full case of a save, reproducible by any user.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    rlimit old_ {};
+};
+
+}  // namespace
+
+class TestProjectTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { removeSettingsStore(); }
+    void cleanup() { unpinClock(); }
+
+    void withoutProjectFileTheDefaultTableIsShownAndSaved()
+    {
+        DataDirFixture data;
+        RecordingRows rows;
+        QCOMPARE(getProjectData(&rows), 2);
+        QCOMPARE(heldNames(), (QStringList {QStringLiteral("Home"), QStringLiteral("Work")}));
+        QCOMPARE((*app().table.projects)[0].openCount, 4);
+        QCOMPARE((*app().table.projects)[1].openCount, 5);
+        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(rows.itemData, (QList<int> {0, 1}));
+        QCOMPARE(rows.refreshes, 1);
+        QVERIFY(!QFileInfo::exists(data.path(QStringLiteral("proj.dat"))));
+        QCOMPARE(entriesOf(data.dir()), QStringList());
+
+        saveProjectData();
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), golden("default-table.dat"));
+        QCOMPARE(app().table.projectsDirty, 0);
+    }
+
+    void projectFileOfAnySizeGivesItsWholeRecords_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("records");
+        QTest::newRow("0 bytes: No Projects") << 0 << 0;
+        QTest::newRow("99 bytes: No Projects") << 99 << 0;
+        QTest::newRow("100 bytes") << 100 << 1;
+        QTest::newRow("250 bytes: two records, the rest dropped at the save") << 250 << 2;
+        QTest::newRow("300 bytes") << 300 << 3;
+    }
+
+    void projectFileOfAnySizeGivesItsWholeRecords()
+    {
+        QFETCH(int, size);
+        QFETCH(int, records);
+        DataDirFixture data;
+        const QByteArray file = (recordBytes(QStringLiteral("Home"), {4, 1, 0, 0, 0}) +
+                                 recordBytes(QStringLiteral("Work"), {-5, 7, 1, 3, 2}) +
+                                 recordBytes(QStringLiteral("Car")))
+                                    .left(size);
+        writeBytes(data.path(QStringLiteral("proj.dat")), file);
+        RecordingRows rows;
+        QCOMPARE(getProjectData(&rows), records);
+        verifyCountMatchesTable();
+        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(rows.itemData, records ? rowsOf(records) : QList<int> {NoProject});
+
+        app().table.projectsDirty = 1;
+        saveProjectData();
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), file.left(records * 100));
+    }
+
+    void recordFieldsAreLittleEndian()
+    {
+        DataDirFixture data;
+        writeBytes(data.path(QStringLiteral("proj.dat")),
+                   recordBytes(QStringLiteral("Gr\u00F6\u00DFe \u20AC"),
+                               {1, -2, 0x01020304, 7, 2147483647}));
+        getProjectData(nullptr);
+        const ProjectRecord &r = (*app().table.projects)[0];
+        QCOMPARE(r.nameString(), QStringLiteral("Gr\u00F6\u00DFe \u20AC"));
+        QCOMPARE(r.openCount, 1);
+        QCOMPARE(r.completedTotal, -2);
+        QCOMPARE(r.completedToday, 0x01020304);
+        QCOMPARE(r.currentLine, 7);
+        QCOMPARE(r.backlogPasses, 2147483647);
+    }
+
+    void nameFieldBytesSurviveASaveUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("shown");
+        QByteArray unterminated = utf16(QString(40, QLatin1Char('A')));
+        appendLe32(unterminated, 1);
+        unterminated.append(16, '\0');
+        QTest::newRow("no terminator: all 40 units")
+            << unterminated << QString(40, QLatin1Char('A'));
+        QByteArray afterTerminator = recordBytes(QStringLiteral("Ab"));
+        afterTerminator.replace(6, 10, utf16(QStringLiteral("junk!")));
+        QTest::newRow("units after the terminator") << afterTerminator << QStringLiteral("Ab");
+    }
+
+    void nameFieldBytesSurviveASaveUnchanged()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, shown);
+        DataDirFixture data;
+        writeBytes(data.path(QStringLiteral("proj.dat")),
+                   record + recordBytes(QStringLiteral("B")));
+        getProjectData(nullptr);
+        QCOMPARE(heldNames().first(), shown);
+        app().table.projectsDirty = 1;
+        saveProjectData();
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))),
+                 record + recordBytes(QStringLiteral("B")));
+    }
+
+    void randomBytesLoadAndSaveWithoutTheirDeletedRecords()
+    {
+        DataDirFixture data;
+        QByteArray file(1024 * 1024, '\0');
+        QRandomGenerator random(20261107);
+        for (char &byte : file)
+            byte = char(random.bounded(256));
+        // Some records with a deleted name, which the save leaves out.
+        for (int i = 0; i < 10; ++i)
+            file[i * 1000] = file[i * 1000 + 1] = '\0';
+        writeBytes(data.path(QStringLiteral("proj.dat")), file);
+        RecordingRows rows;
+        QCOMPARE(getProjectData(&rows), 1024 * 1024 / 100);
+        verifyCountMatchesTable();
+        QCOMPARE(rows.itemData.size(), 10485);
+        QCOMPARE(rows.columnWidth, 222);
+
+        QByteArray expected;
+        for (qsizetype i = 0; i < 10485; ++i) {
+            if (file[i * 100] != '\0' || file[i * 100 + 1] != '\0')
+                expected += file.mid(i * 100, 100);
+        }
+        QCOMPARE(expected.size(), 10475 * 100);
+        app().table.projectsDirty = 1;
+        saveProjectData();
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), expected);
+        QCOMPARE(entriesOf(data.dir()), QStringList {QStringLiteral("proj.dat")});
+    }
+
+    void scrollEstimateAndColumnWidth_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("projects");
+        QTest::addColumn<int>("scrolls");
+        QTest::addColumn<int>("column");
+        QTest::newRow("96 dpi, 5 rows fit 320 pixels") << 96 << 320 << 240 << 5 << 0 << 238;
+        QTest::newRow("96 dpi, 6 rows scroll") << 96 << 320 << 240 << 6 << 1 << 222;
+        QTest::newRow("192 dpi, 5 rows fit 640 pixels") << 192 << 640 << 480 << 5 << 0 << 476;
+        QTest::newRow("192 dpi, 6 rows scroll") << 192 << 640 << 480 << 6 << 1 << 444;
+        QTest::newRow("no projects") << 96 << 320 << 240 << 0 << 0 << 238;
+        QTest::newRow("a window narrower than its margin") << 96 << 320 << 10 << 6 << 1 << 0;
+    }
+
+    void scrollEstimateAndColumnWidth()
+    {
+        QFETCH(int, dpi);
+        QFETCH(int, height);
+        QFETCH(int, width);
+        QFETCH(int, projects);
+        QFETCH(int, scrolls);
+        QFETCH(int, column);
+        DataDirFixture data;
+        QByteArray file;
+        for (int i = 0; i < projects; ++i)
+            file += recordBytes(QStringLiteral("P%1").arg(i));
+        writeBytes(data.path(QStringLiteral("proj.dat")), file);
+        RecordingRows rows;
+        rows.dpi = dpi;
+        rows.height = height;
+        rows.width = width;
+        getProjectData(&rows);
+        QCOMPARE(app().table.projectListScrolls, scrolls);
+        QCOMPARE(rows.columnWidth, column);
+    }
+
+    void deletedRecordsOfTheFileAreShownAsRows()
+    {
+        DataDirFixture data;
+        writeBytes(data.path(QStringLiteral("proj.dat")),
+                   recordBytes(QStringLiteral("A")) + recordBytes(QString()) +
+                       recordBytes(QStringLiteral("C")));
+        RecordingRows rows;
+        QCOMPARE(getProjectData(&rows), 3);
+        QCOMPARE(rows.itemData, (QList<int> {0, 1, 2}));
+    }
+
+    void reloadSavesAChangedTableFirst()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A"), QStringLiteral("B")});
+        getProjectData(nullptr);
+        (*app().table.projects)[1].completedTotal = 9;
+        app().table.projectsDirty = 1;
+        RecordingRows rows;
+        QCOMPARE(getProjectData(&rows), 2);
+        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE((*app().table.projects)[1].completedTotal, 9);
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))).mid(184, 4),
+                 QByteArray("\x09\0\0\0", 4));
+    }
+
+    void withoutDataDirectoryNoFileIsReadOrWritten()
+    {
+        DataDirFixture data;
+        app().dataDir.clear();
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(data.dir());
+        RecordingRows rows;
+        const int count = getProjectData(&rows);
+        saveProjectData();
+        const int created = createNewProject(QStringLiteral("Shopping"));
+        app().table.projectsDirty = 1;
+        saveProjectData();
+        QDir::setCurrent(before);
+
+        QCOMPARE(count, 0);
+        verifyCountMatchesTable();
+        QCOMPARE(rows.itemData, QList<int> {NoProject});
+        QCOMPARE(created, 0);
+        QCOMPARE(app().table.projectCount, 0);
+        QCOMPARE(entriesOf(data.dir()), QStringList());
+    }
+
+    void newProjectGetsItsThreeFilesAndTheLastRecord()
+    {
+        DataDirFixture data;
+        getProjectData(nullptr);
+        saveProjectData();
+        QCOMPARE(createNewProject(QStringLiteral("Shopping")), 1);
+        QCOMPARE(readBytes(data.path(QStringLiteral("Shopping.txt"))),
+                 golden("new-project-list.txt"));
+        QCOMPARE(golden("new-project-list.txt").size(), 16);
+        QCOMPARE(readBytes(data.path(QStringLiteral("Shopping_Archive.txt"))),
+                 QByteArray("\xFF\xFE"));
+        QCOMPARE(readBytes(data.path(QStringLiteral("Shopping_History.txt"))),
+                 QByteArray("\xFF\xFE"));
+        QCOMPARE(app().table.projectsDirty, 1);
+        verifyCountMatchesTable();
+        QCOMPARE(heldNames().last(), QStringLiteral("Shopping"));
+
+        RecordingRows rows;
+        QCOMPARE(getProjectData(&rows), 3);
+        QCOMPARE(rows.itemData, (QList<int> {0, 1, 2}));
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))),
+                 golden("default-table.dat") + recordBytes(QStringLiteral("Shopping")));
+    }
+
+    void newProjectWithoutHeldTableStartsOne()
+    {
+        DataDirFixture data;
+        QCOMPARE(createNewProject(QStringLiteral("Shopping")), 1);
+        QCOMPARE(heldNames(), QStringList {QStringLiteral("Shopping")});
+        QCOMPARE(app().table.projectCount, 1);
+    }
+
+    void newProjectWithEmptyNameCreatesNothing()
+    {
+        DataDirFixture data;
+        getProjectData(nullptr);
+        QCOMPARE(checkNewProjectName(QString()), ProjectNameProblem::Empty);
+        QCOMPARE(createNewProject(QString()), 0);
+        QCOMPARE(app().table.projectCount, 2);
+        QCOMPARE(entriesOf(data.dir()), QStringList());
+    }
+
+    void refusedNamesCreateNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<ProjectNameProblem>("problem");
+        using P = ProjectNameProblem;
+        QTest::newRow("tab") << QStringLiteral("a\tb") << P::InvalidCharacter;
+        QTest::newRow("line feed") << QStringLiteral("a\nb") << P::InvalidCharacter;
+        QTest::newRow("U+0000") << QStringLiteral("a") + QChar(0) + QStringLiteral("b")
+                                << P::InvalidCharacter;
+        QTest::newRow("DEL") << QStringLiteral("a\x7F") << P::InvalidCharacter;
+        QTest::newRow("lone high surrogate")
+            << QStringLiteral("a") + QChar(0xD83D) << P::InvalidCharacter;
+        QTest::newRow("lone low surrogate")
+            << QString(QChar(0xDE00)) + QStringLiteral("a") << P::InvalidCharacter;
+        for (const char c : QByteArray("<>:\"/\\|?*"))
+            QTest::addRow("holding %c", c) << QStringLiteral("a") + QLatin1Char(c) +
+                    QStringLiteral("b") << P::InvalidCharacter;
+        QTest::newRow("../escape") << QStringLiteral("../escape") << P::InvalidCharacter;
+        QTest::newRow("ends in a dot") << QStringLiteral("Notes.") << P::BadEnding;
+        QTest::newRow("ends in a blank") << QStringLiteral("Notes ") << P::BadEnding;
+        QTest::newRow(".") << QStringLiteral(".") << P::Reserved;
+        QTest::newRow("..") << QStringLiteral("..") << P::Reserved;
+        for (const char *device : {"CON", "prn", "Aux", "NUL", "COM1", "com9", "LPT1", "lpt9"})
+            QTest::addRow("device %s", device) << QString::fromLatin1(device) << P::Reserved;
+        QTest::newRow("device with an extension") << QStringLiteral("nul.txt") << P::Reserved;
+        QTest::newRow("device with blanks before the dot")
+            << QStringLiteral("CON .x") << P::Reserved;
+        QTest::newRow("language file") << QStringLiteral("lg_DE") << P::Reserved;
+        QTest::newRow("language file, other case") << QStringLiteral("LG_fr") << P::Reserved;
+        QTest::newRow("existing project") << QStringLiteral("Home") << P::AlreadyExists;
+        QTest::newRow("existing project, other case") << QStringLiteral("wORK") << P::AlreadyExists;
+        QTest::newRow("existing list file, other case")
+            << QStringLiteral("NOTES") << P::AlreadyExists;
+        QTest::newRow("existing archive file") << QStringLiteral("Old") << P::AlreadyExists;
+        QTest::newRow("existing history file") << QStringLiteral("Trip") << P::AlreadyExists;
+        QTest::newRow("list file that is another project's history")
+            << QStringLiteral("Home_History") << P::AlreadyExists;
+        QTest::newRow("blank at the cut")
+            << QString(38, QLatin1Char('x')) + QStringLiteral(" abc") << P::BadEnding;
+    }
+
+    void refusedNamesCreateNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(ProjectNameProblem, problem);
+        DataDirFixture data;
+        getProjectData(nullptr);
+        saveProjectData();
+        for (const char *file :
+             {"notes.txt", "OLD_archive.TXT", "trip_History.txt", "Home_History.txt"})
+            writeBytes(data.path(QLatin1String(file)), "kept");
+        const QStringList filesBefore = entriesOf(data.dir());
+
+        QCOMPARE(checkNewProjectName(name), problem);
+        QCOMPARE(createNewProject(name), 0);
+        QCOMPARE(entriesOf(data.dir()), filesBefore);
+        for (const char *file : {"notes.txt", "OLD_archive.TXT", "trip_History.txt"})
+            QCOMPARE(readBytes(data.path(QLatin1String(file))), QByteArray("kept"));
+        QCOMPARE(app().table.projectCount, 2);
+        QCOMPARE(app().table.projectsDirty, 0);
+    }
+
+    void acceptedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored");
+        const QString x38(38, QLatin1Char('x'));
+        for (const char *name : {"COM10", "COM0", "CONSOLE", "lg_DEU", "lg_1x", "Bulg_Trip", "a.b",
+                                 ".hidden", " lead"})
+            QTest::addRow("%s", name) << QString::fromLatin1(name) << QString::fromLatin1(name);
+        QTest::newRow("non-Latin") << QStringLiteral("\u65E5\u672C \U0001F600")
+                                   << QStringLiteral("\u65E5\u672C \U0001F600");
+        QTest::newRow("45 units, cut to 39")
+            << x38 + QStringLiteral("yzzzzzz") << x38 + QLatin1Char('y');
+        QTest::newRow("surrogate pair across the cut") << x38 + QStringLiteral("\U0001F600") << x38;
+    }
+
+    void acceptedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        DataDirFixture data;
+        getProjectData(nullptr);
+        QCOMPARE(checkNewProjectName(name), ProjectNameProblem::None);
+        QCOMPARE(createNewProject(name), 1);
+        QCOMPARE(heldNames().last(), stored);
+        QCOMPARE(readBytes(data.path(stored + QStringLiteral(".txt"))),
+                 golden("new-project-list.txt"));
+        QVERIFY(QFileInfo::exists(data.path(stored + QStringLiteral("_Archive.txt"))));
+        QVERIFY(QFileInfo::exists(data.path(stored + QStringLiteral("_History.txt"))));
+        QCOMPARE(entriesOf(data.dir()).size(), 3);
+    }
+
+    void listFileThatCannotBeWrittenCreatesNoRecord()
+    {
+        DataDirFixture data;
+        getProjectData(nullptr);
+        saveProjectData();
+        int created = 1;
+        {
+            // Room for nothing but the byte-order mark.
+            const FileSizeLimit limit(2);
+            created = createNewProject(QStringLiteral("Shopping"));
+        }
+        QCOMPARE(created, 0);
+        QCOMPARE(app().table.projectCount, 2);
+        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(entriesOf(data.dir()), QStringList {QStringLiteral("proj.dat")});
+
+        app().dataDir = data.path(QStringLiteral("missing"));
+        QCOMPARE(createNewProject(QStringLiteral("Shopping")), 0);
+        QCOMPARE(app().table.projectCount, 2);
+    }
+
+    void removingTheFirstOfThreeDeletesItsFilesAndMovesTheOthersDown()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        RecordingRows rows;
+        getProjectData(&rows);
+        removeProject(&rows, 0);
+        QCOMPARE(heldNames(), (QStringList {QStringLiteral("B"), QStringLiteral("C")}));
+        QCOMPARE(app().table.projectCount, 2);
+        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(rows.itemData, (QList<int> {0, 1}));
+        const QByteArray saved = readBytes(data.path(QStringLiteral("proj.dat")));
+        QCOMPARE(saved.size(), 200);
+        QCOMPARE(saved,
+                 recordBytes(QStringLiteral("B"), {1, 2, 3, 0, 0}) +
+                     recordBytes(QStringLiteral("C"), {1, 2, 3, 0, 0}));
+        QCOMPARE(entriesOf(data.dir()),
+                 (QStringList {QStringLiteral("B.txt"), QStringLiteral("B_Archive.txt"),
+                               QStringLiteral("B_History.txt"), QStringLiteral("C.txt"),
+                               QStringLiteral("C_Archive.txt"), QStringLiteral("C_History.txt"),
+                               QStringLiteral("proj.dat")}));
+    }
+
+    void removingWithoutARecordIndexDoesNothing_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("no row selected (-1)") << -1;
+        QTest::newRow("the No Projects row (999999)") << NoProject;
+        QTest::newRow("one past the last record") << 3;
+        QTest::newRow("most negative") << INT_MIN;
+    }
+
+    void removingWithoutARecordIndexDoesNothing()
+    {
+        QFETCH(int, index);
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        const QStringList filesBefore = entriesOf(data.dir());
+        const QByteArray fileBefore = readBytes(data.path(QStringLiteral("proj.dat")));
+        RecordingRows rows;
+        getProjectData(&rows);
+        rows.refreshes = 0;
+        removeProject(&rows, index);
+        QCOMPARE(app().table.projectCount, 3);
+        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(rows.refreshes, 0);
+        QCOMPARE(entriesOf(data.dir()), filesBefore);
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), fileBefore);
+
+        resetAppContext();
+        app().dataDir = data.dir();
+        removeProject(&rows, 0);
+        QCOMPARE(entriesOf(data.dir()), filesBefore);
+    }
+
+    void removingNeverDeletesAFileOutsideTheDataDirectory_data()
+    {
+        QTest::addColumn<QString>("storedName");
+        QTest::newRow("../victim") << QStringLiteral("../victim");
+        QTest::newRow("sub/victim") << QStringLiteral("sub/victim");
+        QTest::newRow("..") << QStringLiteral("..");
+        QTest::newRow(".") << QStringLiteral(".");
+    }
+
+    void removingNeverDeletesAFileOutsideTheDataDirectory()
+    {
+        QFETCH(QString, storedName);
+        QTemporaryDir outer;
+        resetAppContext();
+        const QString dataDir = outer.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(dataDir + QStringLiteral("/sub")));
+        app().dataDir = dataDir;
+        const QStringList victims {outer.filePath(QStringLiteral("victim.txt")),
+                                   outer.filePath(QStringLiteral("victim_History.txt")),
+                                   outer.filePath(QStringLiteral(".txt")),
+                                   outer.filePath(QStringLiteral("..txt")),
+                                   dataDir + QStringLiteral("/sub/victim.txt"),
+                                   dataDir + QStringLiteral("/...txt"),
+                                   dataDir + QStringLiteral("/..txt")};
+        for (const QString &victim : victims)
+            writeBytes(victim, "kept");
+        writeBytes(dataDir + QStringLiteral("/proj.dat"),
+                   recordBytes(storedName) + recordBytes(QStringLiteral("B")));
+        RecordingRows rows;
+        getProjectData(&rows);
+        removeProject(&rows, 0);
+        QCOMPARE(heldNames(), QStringList {QStringLiteral("B")});
+        for (const QString &victim : victims)
+            QVERIFY2(QFileInfo::exists(victim), qPrintable(victim));
+    }
+
+    void heldListFollowsItsProjectWhenRecordsMoveDown()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        getProjectData(nullptr);
+        app().list.listText = QStringLiteral("\uFEFF-----\r\n");
+        app().list.listDirty = 1;
+        app().list.textProject = 2;
+        removeProject(nullptr, 0);
+        QCOMPARE(app().list.textProject, 1);
+        QVERIFY(app().list.listText);
+
+        removeProject(nullptr, 1);
+        QVERIFY(!app().list.listText);
+        QCOMPARE(app().list.textProject, NoProject);
+        QCOMPARE(heldNames(), QStringList {QStringLiteral("B")});
+    }
+
+    void cleanTableIsNotSaved()
+    {
+        DataDirFixture data;
+        app().loggingOption = 1;
+        getProjectData(nullptr);
+        app().table.projectsDirty = 0;
+        saveProjectData();
+        QVERIFY(!QFileInfo::exists(data.path(QStringLiteral("proj.dat"))));
+        QCOMPARE(logLines(data), QStringList {QStringLiteral("getProjectData")});
+    }
+
+    void failedSaveKeepsTheTableChangedAndTheOldFileWhole()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        const QByteArray old = readBytes(data.path(QStringLiteral("proj.dat")));
+        getProjectData(nullptr);
+        (*app().table.projects)[0].openCount = 40;
+        app().table.projectsDirty = 1;
+        {
+            const FileSizeLimit limit(100);
+            saveProjectData();
+        }
+        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), old);
+
+        const QString dataDir = app().dataDir;
+        app().dataDir = data.path(QStringLiteral("missing"));
+        saveProjectData();
+        QCOMPARE(app().table.projectsDirty, 1);
+        QVERIFY(!QFileInfo::exists(app().dataDir));
+
+        app().dataDir = dataDir;
+        saveProjectData();
+        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))).mid(80, 4),
+                 QByteArray("\x28\0\0\0", 4));
+    }
+
+    void saveIntoAReadOnlyDataDirectoryFails()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A")});
+        const QByteArray old = readBytes(data.path(QStringLiteral("proj.dat")));
+        getProjectData(nullptr);
+        app().table.projectsDirty = 1;
+        QFile::setPermissions(data.dir(), QFile::ReadOwner | QFile::ExeOwner);
+        const bool stillWritable = ::access(QFile::encodeName(data.dir()).constData(), W_OK) == 0;
+        if (!stillWritable)
+            saveProjectData();
+        QFile::setPermissions(data.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (stillWritable)
+            QSKIP("permissions do not bind this user (root)");
+        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), old);
+    }
+
+    void reloadAfterAFailedSaveKeepsTheChangesInMemory()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A"), QStringLiteral("B")});
+        const QByteArray old = readBytes(data.path(QStringLiteral("proj.dat")));
+        RecordingRows rows;
+        getProjectData(&rows);
+        QCOMPARE(createNewProject(QStringLiteral("C")), 1);
+        {
+            const FileSizeLimit limit(100);
+            QCOMPARE(getProjectData(&rows), 3);
+            removeProject(&rows, 0);
+        }
+        QCOMPARE(heldNames(), (QStringList {QStringLiteral("B"), QStringLiteral("C")}));
+        verifyCountMatchesTable();
+        QCOMPARE(rows.itemData, (QList<int> {0, 1}));
+        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), old);
+
+        QCOMPARE(getProjectData(&rows), 2);
+        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))),
+                 recordBytes(QStringLiteral("B"), {1, 2, 3, 0, 0}) +
+                     recordBytes(QStringLiteral("C")));
+    }
+
+    void unreadableProjectFileIsNeverReplaced()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A")});
+        const QString path = data.path(QStringLiteral("proj.dat"));
+        const QByteArray old = readBytes(path);
+        QFile::setPermissions(path, QFile::WriteOwner);
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly)) {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            QSKIP("permissions do not bind this user (root)");
+        }
+        QCOMPARE(getProjectData(nullptr), 2);
+        QCOMPARE(app().table.projectsDirty, 1);
+        saveProjectData();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(readBytes(path), old);
+    }
+
+    void faultWhileFillingRowsIsCaughtAndGivesTheCountReached()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        RecordingRows rows;
+        rows.failAtRow = 1;
+        QCOMPARE(getProjectData(&rows), 3);
+        verifyCountMatchesTable();
+        QCOMPARE(logLines(data), QStringList {QStringLiteral("** Exception: getProjectData **")});
+    }
+
+    void dailyReset_data()
+    {
+        QTest::addColumn<int>("storedDay");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("resets");
+        QTest::newRow("same day") << 7 << QDate(2026, 11, 7) << false;
+        QTest::newRow("another day") << 6 << QDate(2026, 11, 7) << true;
+        QTest::newRow("same day of a later month") << 7 << QDate(2026, 12, 7) << false;
+        QTest::newRow("first start (no day stored)") << 0 << QDate(2026, 11, 7) << true;
+    }
+
+    void dailyReset()
+    {
+        QFETCH(int, storedDay);
+        QFETCH(QDate, today);
+        QFETCH(bool, resets);
+        DataDirFixture data;
+        QVariantMap store {{QStringLiteral("InstallDir"), data.dir()}};
+        if (storedDay)
+            store.insert(QStringLiteral("currDay"), storedDay);
+        writeSettingsStore(store);
+        const QString storeFile = QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                            QStringLiteral("Wendrix"), QStringLiteral("Zorvane"))
+                                      .fileName();
+        const QByteArray storeBefore = readBytes(storeFile);
+        writeProjects(data, {QStringLiteral("A"), QStringLiteral("B")});
+        getProjectData(nullptr);
+        app().currDay = storedDay;
+        pinClock(QDateTime(today, QTime(8, 0)));
+
+        checkDailyStatistics();
+        QCOMPARE(app().table.projectsDirty, int(resets));
+        for (const ProjectRecord &r : *app().table.projects) {
+            QCOMPARE(r.completedToday, resets ? 0 : 3);
+            QCOMPARE(r.completedTotal, 2);
+        }
+        QCOMPARE(app().currDay, resets ? today.day() : storedDay);
+        if (resets) {
+            QSettings stored(QSettings::NativeFormat, QSettings::UserScope,
+                             QStringLiteral("Wendrix"), QStringLiteral("Zorvane"));
+            QCOMPARE(stored.value(QStringLiteral("currDay")).toInt(), today.day());
+        } else {
+            QCOMPARE(readBytes(storeFile), storeBefore);
+        }
+    }
+
+    void dailyResetWithoutStoreRunsAgainAtTheNextCall()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A")});
+        getProjectData(nullptr);
+        app().currDay = 6;
+        pinClock(QDateTime(QDate(2026, 11, 7), QTime(8, 0)));
+        checkDailyStatistics();
+        QCOMPARE((*app().table.projects)[0].completedToday, 0);
+        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(app().currDay, 6);
+        const QString storeFile = QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                            QStringLiteral("Wendrix"), QStringLiteral("Zorvane"))
+                                      .fileName();
+        QVERIFY(!QFileInfo::exists(storeFile));
+
+        saveProjectData();
+        (*app().table.projects)[0].completedToday = 1;
+        checkDailyStatistics();
+        QCOMPARE((*app().table.projects)[0].completedToday, 0);
+        QCOMPARE(app().table.projectsDirty, 1);
+    }
+
+    void dailyResetWithoutTableMarksItChanged()
+    {
+        DataDirFixture data;
+        pinClock(QDateTime(QDate(2026, 11, 7), QTime(8, 0)));
+        checkDailyStatistics();
+        QCOMPARE(app().table.projectsDirty, 1);
+        saveProjectData();
+        QCOMPARE(entriesOf(data.dir()), QStringList());
+    }
+
+    void dailyResetLogLine_data()
+    {
+        QTest::addColumn<int>("storedDay");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("stored day 6")
+            << 6 << QStringLiteral("checkDailyStatistics: 07.11, last: 6");
+        QTest::newRow("no stored day")
+            << 0 << QStringLiteral("checkDailyStatistics: 07.11, last: 0");
+    }
+
+    void dailyResetLogLine()
+    {
+        QFETCH(int, storedDay);
+        QFETCH(QString, line);
+        DataDirFixture data;
+        app().loggingOption = 1;
+        app().currDay = storedDay;
+        pinClock(QDateTime(QDate(2026, 11, 7), QTime(9, 4, 7)));
+        checkDailyStatistics();
+        QCOMPARE(readBytes(data.path(QStringLiteral("Zorvane.log"))),
+                 "07.11,09:04:07 - " + line.toLatin1() + "\r\n");
+    }
+
+    void traceLinesOfTheTableOperations()
+    {
+        DataDirFixture data;
+        app().loggingOption = 1;
+        getProjectData(nullptr);
+        saveProjectData();
+        saveProjectData();
+        createNewProject(QStringLiteral("Shopping"));
+        createNewProject(QStringLiteral("Caf\u00E9 \u20AC\r\n"));
+        createNewProject(QString());
+        removeProject(nullptr, -1);
+        QCOMPARE(logLines(data),
+                 (QStringList {QStringLiteral("getProjectData"), QStringLiteral("saveProjectData"),
+                               QStringLiteral("createNewProject: Shopping"),
+                               QStringLiteral("createNewProject: Caf\u00E9 ???"),
+                               QStringLiteral("removeProject")}));
+    }
+
+    void noTraceLinesWithLoggingOff()
+    {
+        DataDirFixture data;
+        getProjectData(nullptr);
+        saveProjectData();
+        createNewProject(QStringLiteral("Shopping"));
+        getProjectData(nullptr);
+        removeProject(nullptr, 2);
+        pinClock(QDateTime(QDate(2026, 11, 7), QTime(8, 0)));
+        checkDailyStatistics();
+        QVERIFY(!QFileInfo::exists(data.path(QStringLiteral("Zorvane.log"))));
+    }
+};
+
+ZORVANE_TEST_MAIN_GUILESS(TestProjectTable)
+#include "tst_projecttable.moc"
