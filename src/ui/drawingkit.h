@@ -3,6 +3,7 @@
 #include "core/scale.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -49,6 +50,8 @@ inline constexpr QRgb reviewBox = 0xFFFFFF99;
 inline constexpr QRgb markerLine = 0xFFFF0000;
 inline constexpr QRgb activePageIndicator = 0xFFDC0000;
 inline constexpr QRgb dimming = 0xFFB4B4B4;
+inline constexpr QRgb noteBackground = 0xFFFFF6C8;  // the entry dialog's refusal line
+inline constexpr QRgb noteText = 0xFF000000;
 }  // namespace FixedColour
 
 enum HeaderButtonState { HeaderButtonNone = 0, HeaderButtonShown = 1, HeaderButtonPressed = 2 };
@@ -69,5 +72,9 @@ void fillGradient(QPainter &painter, int x1, int y1, int x2, int y2, QRgb colour
 void drawKeyedImage(QPainter &painter, const QImage &image, int x1, int y1, int x2, int y2,
                     int sourceWidth, int sourceHeight);
 
-// A picture resource by its number (131, 132, 140 to 146); a null image when unknown.
+// A picture resource by its number (131, 132, 140 to 146, and 101 the icon at
+// 64 x 64); a null image when unknown.
 QImage picture(int id);
+
+// The program's icon (101) at every size it is drawn in.
+QIcon programIcon();
