@@ -243,15 +243,14 @@ int getProjectData(ProjectRows *rows)
                 // is shown as the reload would have shown it, and saved again later.
                 keepHeldTable = table.projectsDirty != 0;
             }
+            table.projectListScrolls = 0;
             if (keepHeldTable) {
                 dropDeletedRecords();
             } else {
                 table.projects.reset();
                 table.projectCount = 0;
-            }
-            table.projectListScrolls = 0;
-            if (!keepHeldTable)
                 loadTable();
+            }
             if (rows)
                 fillRows(*rows);
             return table.projectCount;

@@ -18,12 +18,16 @@ public:
     virtual int dpiY() const = 0;
 };
 
-// Loads "proj.dat" (or the default table "Home"/"Work") and rebuilds the rows.
+// Saves a changed table, then loads "proj.dat" (the default table "Home"/"Work",
+// marked changed, when there is no readable file; an empty table when there is
+// no data directory) and rebuilds the rows. A changed table that cannot be
+// saved is kept in memory, still marked changed, without its deleted records.
 // rows may be null (no screen). Returns the record count.
 int getProjectData(ProjectRows *rows);
 
 // Writes the table atomically when it is marked changed; the mark is cleared
-// only after the new file is committed.
+// only after the new file is committed. A "proj.dat" that exists but cannot be
+// read is never replaced.
 void saveProjectData();
 
 // Why a new project's name cannot be used.
@@ -39,11 +43,13 @@ enum class ProjectNameProblem {
 // The checks createNewProject makes, with the name cut to 39 units first.
 ProjectNameProblem checkNewProjectName(const QString &name);
 
-// Creates the project's three files and appends its record. 1 created, 0 not.
+// Creates the project's three files (never over an existing file) and appends
+// its record, with the name cut to 39 units. 1 created, 0 not.
 int createNewProject(const QString &name);
 
 // Deletes the project's three files and its record, then reloads (getProjectData).
 void removeProject(ProjectRows *rows, int index);
 
-// Resets every completedToday when the day of the month has changed, and stores currDay.
+// Resets every completedToday when the day of the month has changed, and stores
+// currDay; without a settings store currDay stays, so the next call resets again.
 void checkDailyStatistics();
