@@ -58,6 +58,8 @@ void moveMarkerToEnd(int project)
 
 void markBacklogForReview()
 {
+    if (!listTextHeld())
+        return;
     app().list.listDirty = 1;
     for (int line = 0; line < app().list.markerLine; ++line) {
         const std::optional<QString> text = getListItem(line);
