@@ -18,7 +18,8 @@ std::deque<QMessageBox::StandardButton> &queuedAnswers()
 
 QMessageBox::StandardButton showMessage(QWidget *owner, const QString &caption, const QString &text,
                                         QMessageBox::Icon icon,
-                                        QMessageBox::StandardButtons buttons)
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton)
 {
     messageLog().append(text);
     if (!queuedAnswers().empty()) {
@@ -30,6 +31,8 @@ QMessageBox::StandardButton showMessage(QWidget *owner, const QString &caption, 
     // it and comes to the front with it.
     QMessageBox box(icon, caption, text, buttons, owner ? owner->window() : Frame::instance());
     box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     box.raise();
     box.activateWindow();
     return QMessageBox::StandardButton(box.exec());

@@ -7,9 +7,11 @@ class QWidget;
 
 // Every message box of the program goes through here, so tests can answer it:
 // queueMessageAnswer() makes the next box return that answer without showing.
-QMessageBox::StandardButton showMessage(QWidget *owner, const QString &caption,
-                                        const QString &text, QMessageBox::Icon icon,
-                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+// defaultButton is the one Enter chooses (NoButton: the box's own choice).
+QMessageBox::StandardButton
+showMessage(QWidget *owner, const QString &caption, const QString &text, QMessageBox::Icon icon,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 void queueMessageAnswer(QMessageBox::StandardButton answer);
 

@@ -1,0 +1,122 @@
+#include "ui/datadir.h"
+
+#include "core/appcontext.h"
+#include "core/fileio.h"
+#include "core/settings.h"
+#include "store/listtext.h"
+#include "store/projectfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+QByteArray listFileBytes(const QStringList &lines)
+{
+    QByteArray bytes = utf16LeBytes(u"\uFEFF");
+    for (const QString &line : lines)
+        bytes += utf16LeBytes(line + QStringLiteral("\r\n"));
+    return bytes;
+}
+
+DataDirSetup failed(const QString &why)
+{
+    return DataDirSetup {false, QStringLiteral("zorvane: --data-dir: ") + why};
+}
+
+bool storeInstallDir(const QString &path)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
+                       QStringLiteral("Zorvane"));
+    settings.setValue(QStringLiteral("InstallDir"), path);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+void copyLanguageFiles(const QString &dir)
+{
+    const QDir shipped(QStringLiteral(":/data"));
+    for (const QString &name : shipped.entryList({QStringLiteral("lg_*.txt")}, QDir::Files)) {
+        const QString target = dir + QLatin1Char('/') + name;
+        if (QFileInfo::exists(target))
+            continue;
+        QFile source(shipped.filePath(name));
+        if (source.open(QIODevice::ReadOnly))
+            createNewFile(target, source.readAll());
+    }
+}
+
+// Each starter project gets its three files only when none of them is there,
+// so nothing the user already has is touched.
+void writeStarterLists()
+{
+    for (const QString &project : starterProjects()) {
+        const QString list = projectFilePath(project, ListSuffix);
+        const QString archive = projectFilePath(project, ArchiveSuffix);
+        const QString history = projectFilePath(project, HistorySuffix);
+        if (QFileInfo::exists(list) || QFileInfo::exists(archive) || QFileInfo::exists(history))
+            continue;
+        QStringList lines {BacklogMarker.toString()};
+        lines += starterItems(project);
+        createNewFile(list, listFileBytes(lines));
+        createNewFile(archive, listFileBytes({}));
+        createNewFile(history, listFileBytes({}));
+    }
+}
+
+}  // namespace
+
+QStringList starterProjects()
+{
+    return {QStringLiteral("Home"), QStringLiteral("Work")};
+}
+
+QStringList starterItems(const QString &project)
+{
+    if (project == QLatin1String("Home"))
+        return {
+            QStringLiteral(
+                "Tap and hold an item, or right-click it, for Completed and Move to End"),
+            QStringLiteral("Tap + at the top, or the Add key, to put a new item at the end"),
+            QStringLiteral("Swipe left or press the right arrow key to read the next page"),
+            QStringLiteral(
+                "Swipe right, press the left arrow key or tap < to go back to the projects"),
+        };
+    if (project == QLatin1String("Work"))
+        return {
+            QStringLiteral("New items go to the end; read the list a page at a time from the top"),
+            QStringLiteral(
+                "Worked on it but not finished? Move to End strikes it and enters it again"),
+            QStringLiteral(
+                "Completed strikes an item through; struck items leave the list on Done"),
+            QStringLiteral(
+                "Archive puts an item away; View Archive in the projects' menu shows it"),
+            QStringLiteral("Page on without acting on the old items and Zorvane offers a review"),
+        };
+    return {};
+}
+
+DataDirSetup setUpDataDir(const QString &dir)
+{
+    if (dir.trimmed().isEmpty())
+        return failed(QStringLiteral("no folder given"));
+    const QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    if (path.size() > InstallDirMaxLength)
+        return failed(QStringLiteral("the folder's path is longer than %1 characters: %2")
+                          .arg(InstallDirMaxLength)
+                          .arg(path));
+    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+        return failed(QStringLiteral("cannot create the folder %1").arg(path));
+    if (!storeInstallDir(path))
+        return failed(QStringLiteral("cannot write the settings store"));
+
+    copyLanguageFiles(path);
+    const QString previousDataDir = app().dataDir;
+    app().dataDir = path;
+    if (!QFileInfo::exists(path + QStringLiteral("/proj.dat")))
+        writeStarterLists();
+    app().dataDir = previousDataDir;
+    return DataDirSetup {true, {}};
+}

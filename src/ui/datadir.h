@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What `zorvane --data-dir DIR` did; on failure, the one line to print.
+struct DataDirSetup {
+    bool ok = false;
+    QString error;
+};
+
+// Does what an installer did before the first start: creates DIR, stores its
+// absolute path as `InstallDir` (this creates the settings store), copies the
+// shipped language files into DIR where they are missing and, into a DIR
+// without "proj.dat", writes the two starter lists of the default table with
+// their empty archive and history files. Existing files are never changed.
+DataDirSetup setUpDataDir(const QString &dir);
+
+// The starter lists: "Home" and "Work", with the items each starts with.
+QStringList starterProjects();
+QStringList starterItems(const QString &project);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Opens the help page zorvane.htm at its section #main in the desktop's
+// browser. The page travels inside the program and is written to the user's
+// runtime folder first. False when it could not be written or opened.
+bool openHelpPage();
+
+// Where openHelpPage() writes the page.
+QString helpPagePath();

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QTimer>
+
+#include <vector>
+
+// The rows of the project list: one per project record (each carries its
+// record index) or the single "No Projects" row, ScaleY(40) high, painted by
+// the rules of the project list, with a scroll bar when they do not fit.
+// Single selection by mouse, touch and keys; -1 is "no row selected".
+class ProjectRowView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit ProjectRowView(QWidget *parent);
+
+    static int rowHeight();
+
+    void deleteAllRows();
+    void insertRow(int position, int itemData);
+    int rowCount() const { return int(rows_.size()); }
+    int itemData(int row) const;
+
+    void setColumnWidth(int width);
+    int columnWidth() const { return columnWidth_; }
+
+    int selectedRow() const { return selected_; }
+    void selectRow(int row);
+
+    // Row `row`'s rectangle in the viewport: x from 0 to the column width.
+    QRect rowRect(int row) const;
+    int rowAt(QPoint viewportPoint) const;
+
+    // The scroll range follows the rows, and every row is painted anew.
+    void refresh();
+
+signals:
+    void rowClicked(int row);
+    void rowActivated(int row);
+    void rowMenuRequested(QPoint globalPoint);
+    void deleteRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void paintRow(QPainter &painter, int row) const;
+    void paintProjectRow(QPainter &painter, const QRect &r, int project, bool selected) const;
+    void paintNoProjectsRow(QPainter &painter, QRect r, bool selected) const;
+    void paintSeparator(QPainter &painter, int textBottom) const;
+    void ensureVisible(int row);
+    void updateScrollRange();
+    QPoint keyboardMenuPoint() const;
+    void longPressed();
+
+    std::vector<int> rows_;
+    int columnWidth_ = 0;
+    int selected_ = -1;
+    int pressedRow_ = -1;
+    QPoint pressPoint_;
+    QTimer longPress_;
+    bool longPressFired_ = false;
+};
