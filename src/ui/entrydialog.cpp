@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -45,18 +47,16 @@ enum RefusalReason {
 using ReasonTexts = std::array<const char16_t *, ReasonCount>;
 
 constexpr std::array<ReasonTexts, 4> refusalTexts {{
-    {u"Not allowed in a name: < > : \" / \\ | ? *", u"A name cannot end in a dot or a blank.",
-     u"This name is reserved.", u"A project of this name exists.",
-     u"The project could not be created."},
-    {u"Nicht erlaubt im Namen: < > : \" / \\ | ? *",
-     u"Ein Name endet nicht auf Punkt oder Leerzeichen.", u"Dieser Name ist reserviert.",
-     u"Ein Projekt dieses Namens gibt es schon.", u"Das Projekt konnte nicht angelegt werden."},
-    {u"Non ammessi nel nome: < > : \" / \\ | ? *",
-     u"Un nome non finisce con un punto o uno spazio.", u"Questo nome è riservato.",
-     u"Esiste già un progetto con questo nome.", u"Impossibile creare il progetto."},
-    {u"Interdits dans un nom : < > : \" / \\ | ? *",
-     u"Un nom ne finit pas par un point ou une espace.", u"Ce nom est réservé.",
-     u"Un projet de ce nom existe déjà.", u"Le projet n'a pas pu être créé."},
+    {u"Not allowed: < > : \" / \\ | ? *", u"No dot or blank at the end.", u"This name is reserved.",
+     u"This project already exists.", u"The project could not be created."},
+    {u"Nicht erlaubt: < > : \" / \\ | ? *", u"Endet auf Punkt oder Leerzeichen.",
+     u"Dieser Name ist reserviert.", u"Dieses Projekt gibt es schon.",
+     u"Anlegen ist fehlgeschlagen."},
+    {u"Non ammessi: < > : \" / \\ | ? *", u"Niente punto o spazio alla fine.",
+     u"Questo nome è riservato.", u"Questo progetto esiste già.",
+     u"Impossibile creare il progetto."},
+    {u"Interdits : < > : \" / \\ | ? *", u"Pas de point ni d'espace à la fin.",
+     u"Ce nom est réservé.", u"Ce projet existe déjà.", u"Création du projet impossible."},
 }};
 
 QString refusalText(RefusalReason reason)
@@ -87,10 +87,9 @@ QString refusalFor(ProjectNameProblem problem)
 // At most EntryTextLimit code units, never ending inside a surrogate pair.
 QString takenText(const QString &text)
 {
-    if (text.size() <= EntryTextLimit)
-        return text;
-    const int length =
-        text.at(EntryTextLimit - 1).isHighSurrogate() ? EntryTextLimit - 1 : EntryTextLimit;
+    qsizetype length = std::min<qsizetype>(text.size(), EntryTextLimit);
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
     return text.left(length);
 }
 
@@ -224,11 +223,17 @@ void EntryDialog::layOut()
                        ScaleX(EditWidthUnits), ScaleY(EditHeightUnits));
     if (reason_->isHidden())
         return;
-    // One line under the edit as wide as the dialog; a long reason wraps rather than being cut.
+    // One line under the edit, centred on the dialog and as wide as it needs
+    // up to the window's width; a reason too long even for that wraps.
+    const QPoint origin = mapTo(window(), QPoint(0, 0));
+    const int margin = ScaleX(4);
+    const int room = std::max(1, window()->width() - 2 * margin);
+    const int needed =
+        reason_->fontMetrics().horizontalAdvance(reason_->text()) + 2 * reason_->margin() + 2;
+    const int width = std::min(room, std::max(dialog.width(), needed));
+    const int left = std::clamp(dialog.center().x() + 1 - width / 2, margin - origin.x(),
+                                margin - origin.x() + room - width);
     const int top = edit_->geometry().bottom() + 1 + ScaleY(ReasonGapUnits);
-    const int width = std::min(dialog.width(), std::max(1, this->width() - 2 * ScaleX(4)));
-    const int left = std::max(ScaleX(4) - mapTo(window(), QPoint(0, 0)).x(),
-                              dialog.x() + (dialog.width() - width) / 2);
     reason_->setGeometry(left, top, width, reason_->heightForWidth(width));
     reason_->raise();
 }
