@@ -12,7 +12,12 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -42,39 +47,90 @@ struct LineIndex {
     int markerLine = 0;
 };
 
+// A hyphen at `p`: the first one that ends five in a row starts the marker.
+void noteHyphen(const char16_t *units, qsizetype p, LineIndex &index)
+{
+    if (index.markerAt < 0 && p >= 4 && units[p - 1] == u'-' && units[p - 2] == u'-' &&
+        units[p - 3] == u'-' && units[p - 4] == u'-') {
+        index.markerAt = p - 4;
+        index.markerLine = int(index.starts.size() - 1);
+    }
+}
+
+// Walks units from `from` to `size` one by one; false at a U+0000, a lone CR or a lone LF.
+bool walkUnits(const char16_t *units, qsizetype from, qsizetype size, LineIndex &index)
+{
+    for (qsizetype at = from; at < size; ++at) {
+        const char16_t c = units[at];
+        if (c == Cr) {
+            if (at + 1 >= size || units[at + 1] != Lf)
+                return false;
+            ++at;
+            index.starts.push_back(at + 1);
+        } else if (c == Lf || c == 0) {
+            return false;
+        } else if (c == u'-') {
+            noteHyphen(units, at, index);
+        }
+    }
+    return true;
+}
+
+#if defined(__SSE2__)
+// The same eight units at a time (SSE2 is part of every x86-64), jumping to
+// the next unit that matters, so a list is walked at close to the speed of
+// reading it. Returns where it stopped (less than a block before the end), or
+// -1 where walkUnits would give false.
+qsizetype walkBlocks(const char16_t *units, qsizetype size, LineIndex &index)
+{
+    const __m128i lowLimit = _mm_set1_epi16(short(Cr));
+    const __m128i hyphen = _mm_set1_epi16(short(u'-'));
+    const __m128i zero = _mm_setzero_si128();
+    qsizetype at = 0;
+    while (at + 8 <= size) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(block, lowLimit), zero);
+        const int hits = _mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi16(block, hyphen)));
+        if (hits == 0) {
+            at += 8;
+            continue;
+        }
+        at += std::countr_zero(unsigned(hits)) / 2;
+        const char16_t c = units[at];
+        if (c == Cr) {
+            if (at + 1 >= size || units[at + 1] != Lf)
+                return -1;
+            at += 2;
+            index.starts.push_back(at);
+            continue;
+        }
+        if (c == Lf || c == 0)
+            return -1;
+        if (c == u'-')
+            noteHyphen(units, at, index);
+        ++at;
+    }
+    return at;
+}
+#endif
+
 // Walks text once. False when the text holds a U+0000, a lone CR or a lone LF:
 // such a text is put right (normalizedText) before it is indexed.
 bool indexLines(QStringView text, LineIndex &index)
 {
-    const char16_t *units = text.utf16();
-    const qsizetype size = text.size();
     index.starts.clear();
+    index.starts.reserve(size_t(text.size() / 32 + 2));
     index.starts.push_back(firstLineStart(text));
     index.markerAt = -1;
     index.markerLine = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = units[i];
-        if (c > u'-')
-            continue;
-        if (c == u'-') {
-            if (index.markerAt < 0 && i >= 4 && units[i - 1] == u'-' && units[i - 2] == u'-' &&
-                units[i - 3] == u'-' && units[i - 4] == u'-') {
-                index.markerAt = i - 4;
-                index.markerLine = int(index.starts.size() - 1);
-            }
-            continue;
-        }
-        if (c == Cr) {
-            if (i + 1 >= size || units[i + 1] != Lf)
-                return false;
-            ++i;
-            index.starts.push_back(i + 1);
-            continue;
-        }
-        if (c == Lf || c == 0)
-            return false;
-    }
-    return true;
+    const char16_t *units = text.utf16();
+    qsizetype from = 0;
+#if defined(__SSE2__)
+    from = walkBlocks(units, text.size(), index);
+    if (from < 0)
+        return false;
+#endif
+    return walkUnits(units, from, text.size(), index);
 }
 
 // U+0000 dropped, a lone CR or LF (and a CR LF with U+0000 between) made CR LF.
@@ -107,11 +163,12 @@ LineIndex indexHeldText()
 {
     ListText &list = held();
     LineIndex index;
+    index.starts = std::move(list.lineStarts);  // its room is used again
     if (!indexLines(*list.listText, index)) {
         list.listText = normalizedText(*list.listText);
         indexLines(*list.listText, index);
     }
-    list.lineStarts = index.starts;
+    list.lineStarts = std::move(index.starts);
     return index;
 }
 

@@ -1,8 +1,365 @@
+#include "../support/testfiles.h"
 #include "../support/testmain.h"
+#include "core/appcontext.h"
+#include "core/clock.h"
+#include "store/itemops.h"
+#include "store/listtext.h"
+
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QByteArray BomBytes("\xFF\xFE", 2);
+
+// A project "Home" with its three files: the list holds `lines` (and is loaded),
+// the history and the archive hold only the byte-order mark. The clock reads 5 March, 14:07.
+// The load sets openCount to the list's item count.
+class HomeProject {
+public:
+    explicit HomeProject(const QStringList &lines)
+    {
+        ProjectRecord record;
+        record.setName(u"Home");
+        record.completedTotal = 20;
+        record.completedToday = 2;
+        app().table.projects = std::vector<ProjectRecord> {record};
+        app().table.projectCount = 1;
+        writeBytes(path(u"Home.txt"), utf16File(lines));
+        writeBytes(historyPath(), BomBytes);
+        writeBytes(archivePath(), BomBytes);
+        pinClock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)));
+        getListData(0, ListKindList);
+        app().table.projectsDirty = 0;
+    }
+    ~HomeProject() { unpinClock(); }
+
+    QString path(QStringView name) const { return data.path(name.toString()); }
+    QString historyPath() const { return path(u"Home_History.txt"); }
+    QString archivePath() const { return path(u"Home_Archive.txt"); }
+    QByteArray history() const { return readBytes(historyPath()); }
+    QByteArray archive() const { return readBytes(archivePath()); }
+    QByteArray log() const { return readBytes(path(u"Zorvane.log")); }
+    ProjectRecord &record() const { return (*app().table.projects)[0]; }
+
+private:
+    DataDirFixture data;
+};
+
+QByteArray historyLine(const QString &markAndText)
+{
+    return utf16(QStringLiteral("05.03,14:07 - ") + markAndText + QStringLiteral("\r\n"));
+}
+
+struct Counters {
+    int open, total, today;
+    bool operator==(const Counters &) const = default;
+};
+
+Counters countersOf(const ProjectRecord &record)
+{
+    return {record.openCount, record.completedTotal, record.completedToday};
+}
+
+}  // namespace
+
+namespace QTest {
+template<> char *toString(const Counters &c)
+{
+    return qstrdup(QByteArray::number(c.open) + " open, " + QByteArray::number(c.total) +
+                   " total, " + QByteArray::number(c.today) + " today");
+}
+}  // namespace QTest
 
 class ItemOpsTest : public QObject {
     Q_OBJECT
+
+private slots:
+    void completingAnItemStrikesItCountsItAndWritesAHistoryLine();
+    void completingAReviewMarkedItemReplacesTheMark();
+    void completingWhatIsNoOpenItemChangesNothing_data();
+    void completingWhatIsNoOpenItemChangesNothing();
+    void moveToEndStrikesTheItemAndAppendsItAgain_data();
+    void moveToEndStrikesTheItemAndAppendsItAgain();
+    void moveToEndKeepsALongItemWhole();
+    void archivingCopiesTheItemAndCompletesIt();
+    void archivingWithoutArchiveFileStillCompletesTheItem();
+    void addingToATextNotEndingInLineEndStartsANewLine();
+    void addingAnEmptyTextChangesNothing();
+    void addingForNoProjectCountsNothing();
+    void firstHistoryLineCreatesTheFileWithByteOrderMark();
+    void historyLineAfterATornOneIsWholeAndReadable();
+    void completingThenAddingLeavesTheOpenCountWhereItWas();
+    void operationsWithNoTextHeldWriteTheirExceptionNotes();
+    void operationsWriteTheirTraceLinesWhileLoggingIsOn();
+    void historyKindsHaveTheirMarks_data();
+    void historyKindsHaveTheirMarks();
 };
+
+void ItemOpsTest::completingAnItemStrikesItCountsItAndWritesAHistoryLine()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+
+    QCOMPARE(home.record().openCount, 2);
+
+    removeString(1, 0, 0);
+
+    QCOMPARE(getListItem(1), QStringLiteral("^a"));
+    QCOMPARE(getListItem(2), QStringLiteral("b"));
+    QCOMPARE(home.history(), BomBytes + historyLine(QStringLiteral("x a")));
+    QCOMPARE(countersOf(home.record()), (Counters {1, 21, 3}));
+    QCOMPARE(app().list.listDirty, 1);
+    QCOMPARE(app().table.projectsDirty, 1);
+    QVERIFY(!home.log().contains("Exception"));
+}
+
+void ItemOpsTest::completingAReviewMarkedItemReplacesTheMark()
+{
+    HomeProject home({QStringLiteral("\u00B1b"), QStringLiteral("-----")});
+    const qsizetype textSize = app().list.listText->size();
+
+    removeString(0, 0, 0);
+
+    QCOMPARE(getListItem(0), QStringLiteral("^b"));
+    QCOMPARE(app().list.listText->size(), textSize);
+    QCOMPARE(home.history(), BomBytes + historyLine(QStringLiteral("x b")));
+    QCOMPARE(countersOf(home.record()), (Counters {0, 21, 3}));
+}
+
+void ItemOpsTest::completingWhatIsNoOpenItemChangesNothing_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::newRow("empty line") << 1;
+    QTest::newRow("done line") << 2;
+    QTest::newRow("line beyond the end") << 9;
+}
+
+void ItemOpsTest::completingWhatIsNoOpenItemChangesNothing()
+{
+    QFETCH(int, line);
+    HomeProject home({QStringLiteral("-----"), QString(), QStringLiteral("^done")});
+    const QString textBefore = *app().list.listText;
+
+    removeString(line, 0, 0);
+    removeString(line, 0, 1);
+    archiveListItem(line, 0);
+
+    QCOMPARE(*app().list.listText, textBefore);
+    QCOMPARE(home.history(), BomBytes);
+    QCOMPARE(home.archive(), BomBytes);
+    QCOMPARE(countersOf(home.record()), (Counters {2, 20, 2}));
+    QCOMPARE(app().table.projectsDirty, 0);
+}
+
+void ItemOpsTest::moveToEndStrikesTheItemAndAppendsItAgain_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("moved");
+    QTest::newRow("plain item") << QStringLiteral("call Anna") << QStringLiteral("call Anna");
+    QTest::newRow("review-marked item")
+        << QStringLiteral("\u00B1call Anna") << QStringLiteral("call Anna");
+}
+
+void ItemOpsTest::moveToEndStrikesTheItemAndAppendsItAgain()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, moved);
+    HomeProject home({item, QStringLiteral("-----"), QStringLiteral("b")});
+
+    removeString(0, 0, 1);
+
+    QCOMPARE(getListItem(0), QStringLiteral("^call Anna"));
+    QCOMPARE(getListItem(3), moved);
+    QCOMPARE(getListItem(4), QString());
+    QCOMPARE(listLineCount(), 5);
+    QCOMPARE(home.history(), BomBytes + historyLine(QStringLiteral("\u00BB call Anna")));
+    QCOMPARE(countersOf(home.record()), (Counters {2, 21, 3}));
+    QCOMPARE(app().list.listItemCount, 3);
+    QCOMPARE(app().list.listDirty, 1);
+}
+
+void ItemOpsTest::moveToEndKeepsALongItemWhole()
+{
+    const QString item = QString(299, QLatin1Char('m')) + QLatin1Char('!');
+    HomeProject home({QStringLiteral("-----"), item});
+
+    removeString(1, 0, 1);
+
+    QCOMPARE(wholeListLine(2), item);
+    QCOMPARE(home.history(), BomBytes + historyLine(QStringLiteral("\u00BB ") + item.left(259)));
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(readBytes(home.path(u"Home.txt")),
+             utf16File({QStringLiteral("-----"), item}) + QByteArray(2, '\0'));
+}
+
+void ItemOpsTest::archivingCopiesTheItemAndCompletesIt()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("\u00B1old idea")});
+
+    archiveListItem(1, 0);
+
+    QCOMPARE(home.archive(), BomBytes + utf16(QStringLiteral("old idea\r\n")));
+    QCOMPARE(home.history(),
+             BomBytes + historyLine(QStringLiteral("a old idea")) +
+                 historyLine(QStringLiteral("x old idea")));
+    QCOMPARE(getListItem(1), QStringLiteral("^old idea"));
+    QCOMPARE(countersOf(home.record()), (Counters {0, 21, 3}));
+    QCOMPARE(app().list.listDirty, 1);
+}
+
+void ItemOpsTest::archivingWithoutArchiveFileStillCompletesTheItem()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("old idea")});
+    QVERIFY(QFile::remove(home.archivePath()));
+
+    archiveListItem(1, 0);
+
+    QVERIFY(!QFile::exists(home.archivePath()));
+    QCOMPARE(home.history(),
+             BomBytes + historyLine(QStringLiteral("a old idea")) +
+                 historyLine(QStringLiteral("x old idea")));
+    QCOMPARE(getListItem(1), QStringLiteral("^old idea"));
+    QCOMPARE(countersOf(home.record()), (Counters {0, 21, 3}));
+}
+
+void ItemOpsTest::addingToATextNotEndingInLineEndStartsANewLine()
+{
+    HomeProject home({QStringLiteral("-----")});
+    app().list.listText = QStringLiteral("\uFEFF-----\r\nc");
+    app().list.lineStarts.clear();
+
+    addStringToEnd(0, QStringLiteral("d"));
+
+    QCOMPARE(*app().list.listText, QStringLiteral("\uFEFF-----\r\nc\r\nd\r\n"));
+    QCOMPARE(getListItem(1), QStringLiteral("c"));
+    QCOMPARE(getListItem(2), QStringLiteral("d"));
+    QCOMPARE(home.record().openCount, 1);
+    QCOMPARE(app().list.listItemCount, 1);
+    QCOMPARE(app().list.listDirty, 1);
+    QCOMPARE(app().table.projectsDirty, 1);
+}
+
+void ItemOpsTest::addingAnEmptyTextChangesNothing()
+{
+    HomeProject home({QStringLiteral("-----")});
+    app().loggingOption = 1;
+    const QString textBefore = *app().list.listText;
+
+    addStringToEnd(0, QString());
+
+    QCOMPARE(*app().list.listText, textBefore);
+    QCOMPARE(app().list.listDirty, 0);
+    QCOMPARE(home.record().openCount, 0);
+    QVERIFY(home.log().isEmpty());
+}
+
+void ItemOpsTest::addingForNoProjectCountsNothing()
+{
+    HomeProject home({QStringLiteral("-----")});
+
+    addStringToEnd(NoProject, QStringLiteral("d"));
+    addStringToEnd(-1, QStringLiteral("e"));
+
+    QCOMPARE(getListItem(1), QStringLiteral("d"));
+    QCOMPARE(getListItem(2), QStringLiteral("e"));
+    QCOMPARE(home.record().openCount, 0);
+    QCOMPARE(app().table.projectsDirty, 0);
+    QCOMPARE(app().list.listDirty, 1);
+}
+
+void ItemOpsTest::firstHistoryLineCreatesTheFileWithByteOrderMark()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    QVERIFY(QFile::remove(home.historyPath()));
+
+    removeString(1, 0, 0);
+
+    QCOMPARE(home.history(), BomBytes + historyLine(QStringLiteral("x a")));
+}
+
+void ItemOpsTest::historyLineAfterATornOneIsWholeAndReadable()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    writeBytes(home.historyPath(), BomBytes + utf16(QStringLiteral("05.03,14:00 - x to")) + "r");
+
+    removeString(1, 0, 0);
+    QCOMPARE(writeListData(0), 1);
+
+    QCOMPARE(getListData(0, ListKindHistory), 1);
+    QCOMPARE(getListItem(1), QStringLiteral("05.03,14:07 - x a"));
+}
+
+void ItemOpsTest::completingThenAddingLeavesTheOpenCountWhereItWas()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+    QCOMPARE(home.record().openCount, 2);
+
+    removeString(1, 0, 0);
+    addStringToEnd(0, QStringLiteral("c"));
+
+    QCOMPARE(home.record().openCount, 2);
+    QCOMPARE(app().list.listItemCount, 2);
+    // Item lines "^a", "b" and "c" are still in the text, below the marker.
+    QCOMPARE(listLineCount() - 2, 3);
+}
+
+void ItemOpsTest::operationsWithNoTextHeldWriteTheirExceptionNotes()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    releaseListText();
+
+    addStringToEnd(0, QStringLiteral("d"));
+    removeString(1, 0, 0);
+    archiveListItem(1, 0);
+
+    const QList<QByteArray> lines = home.log().split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].endsWith(" - ** Exception: addStringToEnd **\r"));
+    QVERIFY(lines[1].endsWith(" - ** Exception: getListItem **\r"));
+    QVERIFY(lines[2].endsWith(" - ** Exception: getListItem **\r"));
+    QVERIFY(!listTextHeld());
+    QCOMPARE(app().list.listDirty, 0);
+    QCOMPARE(countersOf(home.record()), (Counters {1, 20, 2}));
+    QCOMPARE(home.history(), BomBytes);
+    QCOMPARE(home.archive(), BomBytes);
+}
+
+void ItemOpsTest::operationsWriteTheirTraceLinesWhileLoggingIsOn()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    app().loggingOption = 1;
+
+    addStringToEnd(0, QStringLiteral("d"));
+    archiveListItem(1, 0);
+
+    const QList<QByteArray> lines = home.log().split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].endsWith(" - addStringToEnd\r"));
+    QVERIFY(lines[1].endsWith(" - archiveItem\r"));
+    QVERIFY(lines[2].endsWith(" - removeString\r"));
+}
+
+void ItemOpsTest::historyKindsHaveTheirMarks_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("completed") << int(HistoryCompleted) << QStringLiteral("x");
+    QTest::newRow("moved to the end") << int(HistoryMovedToEnd) << QStringLiteral("\u00BB");
+    QTest::newRow("archived") << int(HistoryArchived) << QStringLiteral("a");
+    QTest::newRow("any other kind") << 7 << QStringLiteral("x");
+}
+
+void ItemOpsTest::historyKindsHaveTheirMarks()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, mark);
+    HomeProject home({QStringLiteral("-----")});
+
+    QCOMPARE(historyItem(0, kind, QStringLiteral("\u00B1item")), 1);
+    QCOMPARE(home.history(), BomBytes + historyLine(mark + QStringLiteral(" item")));
+    QCOMPARE(historyItem(NoProject, kind, QStringLiteral("item")), 0);
+}
 
 ZORVANE_TEST_MAIN_GUILESS(ItemOpsTest)
 #include "tst_itemops.moc"

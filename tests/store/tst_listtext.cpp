@@ -65,6 +65,7 @@ private slots:
     void longLinesAreCutInTheCopyOnlyAndWrittenBackWhole();
     void oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost_data();
     void oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost();
+    void lineEndsAndMarkerAreFoundAtEveryPosition();
     void historyAndArchiveLoadWithTheSameRules();
     void missingListFileOpensAsEmptyChangedList();
     void missingHistoryFileHoldsNoText();
@@ -280,6 +281,28 @@ void ListTextTest::oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost()
 
     QCOMPARE(writeListData(0), 1);
     QCOMPARE(readBytes(listPath), utf16(heldText) + Nul2);
+}
+
+void ListTextTest::lineEndsAndMarkerAreFoundAtEveryPosition()
+{
+    // Long texts are walked in blocks of units: every offset of a line end, a
+    // lone LF, a U+0000 and the marker against the block edges gives the same lines.
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    for (int pad = 0; pad < 40; ++pad) {
+        const QString first(pad, QLatin1Char('a'));
+        const QString second = QString(pad % 9, QLatin1Char('b')) + QStringLiteral("-x-");
+        const QString third = QString(39 - pad, QLatin1Char('c')) + QStringLiteral("-----");
+        const QString tail(pad % 5, QLatin1Char('d'));
+        const QString text = first + QStringLiteral("\r\n") + second + QStringLiteral("\n") +
+            third + QStringLiteral("\r\n") + tail + QChar(0) + QStringLiteral("e\r\n");
+        writeBytes(listPath, QByteArray("\xFF\xFE", 2) + utf16(text));
+
+        QCOMPARE(getListData(0, ListKindList), 3);
+        QCOMPARE(app().list.markerLine, 2);
+        QCOMPARE(heldLines(), QStringList({first, second, third, tail + QStringLiteral("e"), {}}));
+    }
 }
 
 void ListTextTest::historyAndArchiveLoadWithTheSameRules()
