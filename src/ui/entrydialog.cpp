@@ -121,7 +121,7 @@ EntryDialog::EntryDialog(int parameter, const QImage &backdrop, QWidget *parent)
       edit_(new QLineEdit(this)), reason_(new QLabel(this))
 {
     setObjectName(QStringLiteral("entryDialog"));
-    setAttribute(Qt::WA_OpaquePaintEvent, !backdrop_.isNull());
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     edit_->setObjectName(QStringLiteral("entryEdit"));
     edit_->setFont(entryFont());
@@ -241,11 +241,16 @@ void EntryDialog::layOut()
 void EntryDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (backdrop_.isNull()) {
+    // What the picture does not cover (none taken, or the window grew since)
+    // shows the plain background, dimmed the same way.
+    const QRect picture(-mapTo(window(), QPoint(0, 0)), backdrop_.deviceIndependentSize().toSize());
+    if (!picture.contains(rect())) {
         painter.fillRect(rect(), windowBackground());
-        return;
+        fillGradient(painter, 0, 0, width(), height(), FixedColour::dimming, FixedColour::dimming,
+                     true, 204);
     }
-    painter.drawImage(-mapTo(window(), QPoint(0, 0)), backdrop_);
+    if (!backdrop_.isNull())
+        painter.drawImage(picture.topLeft(), backdrop_);
 }
 
 void EntryDialog::resizeEvent(QResizeEvent *)

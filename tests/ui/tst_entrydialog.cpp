@@ -72,10 +72,12 @@ private slots:
     void dialogSitsBelowTheHeaderBand_data();
     void dialogSitsBelowTheHeaderBand();
     void backgroundShowsTheScreenBehindDimmed();
+    void windowGrownBehindTheDialogShowsTheDimmedBackground();
     void newProjectIsCreatedFromTheName();
     void refusedNameKeepsTheDialogOpenWithItsReason_data();
     void refusedNameKeepsTheDialogOpenWithItsReason();
     void emptyNameClosesWithNothingCreated();
+    void projectThatCannotBeCreatedKeepsTheDialogOpen();
 
 private:
     // Opens the dialog and runs act on it once it is shown; a dialog still
@@ -284,7 +286,19 @@ void EntryDialogTest::backgroundShowsTheScreenBehindDimmed()
     QVERIFY(actRan);
     QCOMPARE(rgbAt(during, whiteSpot), QRgb(0xC3C3C3));
     QCOMPARE(rgbAt(during, blackSpot), QRgb(0x909090));
-    during.save(QStringLiteral("/tmp/h4a-entry-96.png"));
+}
+
+void EntryDialogTest::windowGrownBehindTheDialogShowsTheDimmedBackground()
+{
+    QImage grown;
+    runDialog(0, [&](EntryDialog *dialog) {
+        frame->resize(frame->width() + 100, frame->height() + 100);
+        grown = frame->grab().toImage();
+        QTest::keyClick(dialog->edit(), Qt::Key_Escape);
+    });
+    QVERIFY(actRan);
+    QCOMPARE(rgbAt(grown, QPoint(frame->width() - 20, frame->height() / 2)), QRgb(0xC3C3C3));
+    QCOMPARE(rgbAt(grown, QPoint(20, 180)), QRgb(0x909090));  // the old picture stays
 }
 
 void EntryDialogTest::newProjectIsCreatedFromTheName()
@@ -373,6 +387,25 @@ void EntryDialogTest::emptyNameClosesWithNothingCreated()
         QVERIFY(dialog->isFinished());
     });
     QCOMPARE(projectNames(), names);
+}
+
+void EntryDialogTest::projectThatCannotBeCreatedKeepsTheDialogOpen()
+{
+    // A data directory that has gone away: the name is fine, its files cannot be made.
+    app().dataDir = data->path(QStringLiteral("gone"));
+    const QStringList names = projectNames();
+    QString shownReason;
+    const int shown = runDialog(-1, [&](EntryDialog *dialog) {
+        QTest::keyClicks(dialog->edit(), QStringLiteral("Garden"));
+        QTest::keyClick(dialog->edit(), Qt::Key_Return);
+        QVERIFY(!dialog->isFinished());
+        shownReason = dialog->refusal();
+        QTest::keyClick(dialog->edit(), Qt::Key_Escape);
+    });
+    QCOMPARE(shown, int(CommandCancel));
+    QCOMPARE(shownReason, QStringLiteral("The project could not be created."));
+    QCOMPARE(projectNames(), names);
+    QVERIFY(!QFile::exists(data->path(QStringLiteral("gone"))));
 }
 
 ZORVANE_TEST_MAIN_WIDGETS(EntryDialogTest)
