@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -114,6 +115,14 @@ int main(int argc, char **argv)
     std::printf("  at the start            %9.3f us\n", startNs / 1e3);
     std::printf("  at line %d           %9.3f us\n", ListLines - 20, endNs / 1e3);
     std::printf("  ratio end / start       %9.2f   (at most 10)\n", double(endNs) / startNs);
+
+    std::vector<int> backlog(MarkerAt);
+    std::iota(backlog.begin(), backlog.end(), 0);
+    const qint64 markNs = fastest(5, [&] {
+        getListData(0, ListKindList);
+        insertAtLineStarts(backlog, ReviewMark);
+    });
+    std::printf("load, then mark %d backlog lines at once %9.3f ms\n", MarkerAt, markNs / 1e6);
 
     const qint64 writeNs = fastest(5, [&] {
         getListData(0, ListKindList);

@@ -10,7 +10,8 @@ if [ $# -gt 0 ]; then
   targets=""
   for name in "$@"; do targets="$targets bench_$name"; done
 else
-  targets=$(ninja -C "$build" -t targets all | sed -n 's/^\(bench_[A-Za-z0-9_]*\): phony$/\1/p' | sort -u)
+  targets=$(ninja -C "$build" -t targets all | sed -n 's/^\(bench_[A-Za-z0-9_]*\): phony$/\1/p' |
+            grep -v '_autogen' | sort -u)
 fi
 [ -n "$targets" ] || { echo "no benchmarks found" >&2; exit 1; }
 ninja -C "$build" -j8 $targets

@@ -498,6 +498,39 @@ void insertAtLineStart(int line, QChar mark)
         ++list.lineStarts[k];
 }
 
+void insertAtLineStarts(std::span<const int> lines, QChar mark)
+{
+    if (mark == QChar(Cr) || mark == QChar(Lf) || mark.isNull() || !listTextHeld())
+        return;
+    ListText &list = held();
+    const int lineCount = listLineCount();
+    const QString &text = *list.listText;
+    QString marked;
+    marked.reserve(text.size() + qsizetype(lines.size()));
+    qsizetype copiedTo = 0;
+    int previous = -1;
+    int inserted = 0;
+    for (const int line : lines) {
+        if (line <= previous || line >= lineCount)
+            continue;
+        // Every line start from `previous` up to this line moves by the marks before it.
+        for (int k = previous + 1; k <= line; ++k)
+            list.lineStarts[size_t(k)] += inserted;
+        const qsizetype start = std::min(list.lineStarts[size_t(line)] - inserted, text.size());
+        marked.append(QStringView(text).sliced(copiedTo, start - copiedTo));
+        marked.append(mark);
+        copiedTo = start;
+        previous = line;
+        ++inserted;
+    }
+    if (inserted == 0)
+        return;
+    for (size_t k = size_t(previous) + 1; k < list.lineStarts.size(); ++k)
+        list.lineStarts[k] += inserted;
+    marked.append(QStringView(text).sliced(copiedTo));
+    list.listText = std::move(marked);
+}
+
 void replaceLineStart(int line, QChar mark)
 {
     if (mark == QChar(Cr) || mark == QChar(Lf) || mark.isNull())

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <span>
 
 // Which file of a project getListData loads.
 enum ListKind { ListKindList = 0, ListKindHistory = 1, ListKindArchive = 2 };
@@ -45,5 +46,8 @@ void releaseListText();
 bool listTextHeld();
 int listLineCount();  // lines that getListItem can give
 void insertAtLineStart(int line, QChar mark);  // the rest of the text moves up
+// The same for many lines (ascending indices) in one pass over the text, so
+// marking a long backlog costs one copy of the text, not one per line.
+void insertAtLineStarts(std::span<const int> lines, QChar mark);
 void replaceLineStart(int line, QChar mark);  // the line keeps its length
 void appendListLine(QStringView text);  // CR LF first when the text does not end in LF

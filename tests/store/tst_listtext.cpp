@@ -77,6 +77,7 @@ private slots:
     void getListItemWithNoTextWritesTheExceptionNote();
     void traceLinesAreWrittenOnlyWhileLoggingIsOn();
     void editsKeepEveryLaterLineInPlace();
+    void markingManyLinesAtOnceGivesWhatMarkingThemOneByOneGives();
     void largeListLoadsAndWritesBackWhole();
 };
 
@@ -508,6 +509,32 @@ void ListTextTest::editsKeepEveryLaterLineInPlace()
                           {}}));
     QCOMPARE(*app().list.listText,
              QString(Bom) + QStringLiteral("\u00B1a\r\n-----\r\n^\r\nc\r\nd\r\ne\r\n"));
+}
+
+void ListTextTest::markingManyLinesAtOnceGivesWhatMarkingThemOneByOneGives()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    writeBytes(data.path(QStringLiteral("Home.txt")),
+               utf16File({QStringLiteral("a"), QString(), QStringLiteral("b"), QStringLiteral("c"),
+                          QStringLiteral("-----"), QStringLiteral("d")}));
+    getListData(0, ListKindList);
+    const QStringList original = heldLines();
+    for (const int line : {0, 1, 3, 6})
+        insertAtLineStart(line, ReviewMark);
+    const QString oneByOne = *app().list.listText;
+    const QStringList oneByOneLines = heldLines();
+    QCOMPARE(getListData(0, ListKindList), 5);
+    QCOMPARE(heldLines(), original);
+
+    // Lines out of order or beyond the end are left out.
+    const std::vector<int> lines {0, 1, 3, 2, 6, 40};
+    insertAtLineStarts(lines, ReviewMark);
+
+    QCOMPARE(*app().list.listText, oneByOne);
+    QCOMPARE(heldLines(), oneByOneLines);
+    QCOMPARE(heldLines()[4], QStringLiteral("-----"));
+    QCOMPARE(heldLines()[6], QStringLiteral("\u00B1"));
 }
 
 void ListTextTest::largeListLoadsAndWritesBackWhole()
