@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
@@ -234,6 +235,17 @@ bool Frame::blocksInput(QWidget *receiver) const
     return !isWithin(receiver, topScreen());
 }
 
+bool Frame::isSecondClickOfOpening(QWidget *receiver, QEvent *event) const
+{
+    if (!topOpenedAt_.isValid() || topOpenedAt_.elapsed() >= QApplication::doubleClickInterval() ||
+        !isWithin(receiver, topScreen()))
+        return false;
+    if (event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    return event->type() == QEvent::MouseButtonPress &&
+        (static_cast<QMouseEvent *>(event)->flags() & Qt::MouseEventCreatedDoubleClick);
+}
+
 bool Frame::eventFilter(QObject *watched, QEvent *event)
 {
     if (screens_.size() < 2 || !watched->isWidgetType())
@@ -252,8 +264,7 @@ bool Frame::eventFilter(QObject *watched, QEvent *event)
         return true;
     // The second click of the double click that opened the top screen belongs
     // to the screen below: it must not act on the new one.
-    if (event->type() == QEvent::MouseButtonDblClick && isWithin(receiver, topScreen()) &&
-        topOpenedAt_.isValid() && topOpenedAt_.elapsed() < QApplication::doubleClickInterval()) {
+    if (isSecondClickOfOpening(receiver, event)) {
         swallowNextRelease_ = true;
         return true;
     }

@@ -74,6 +74,7 @@ private:
     void showTopScreen();
     bool blocksInput(QWidget *receiver) const;
     bool isInBars(QWidget *widget) const;
+    bool isSecondClickOfOpening(QWidget *receiver, QEvent *event) const;
 
     TopBar *topBar_ = nullptr;
     SoftKeyBar *softKeyBar_ = nullptr;
