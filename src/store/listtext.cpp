@@ -263,6 +263,8 @@ std::optional<QString> readTextFile(QFile &file)
     while (end > 0 && text[end - 1].unicode() == 0)
         --end;
     text.truncate(end);
+    if (text.isEmpty())
+        return QString(QChar(ByteOrderMark));
     if (text.size() > firstLineStart(text) && text.back() != QChar(Lf) && text.back() != QChar(Cr))
         text.append(LineBreak);
     return text;

@@ -85,6 +85,7 @@ private slots:
     void moveToEndKeepsALongItemWhole();
     void archivingCopiesTheItemAndCompletesIt();
     void archivingWithoutArchiveFileStillCompletesTheItem();
+    void archivingIntoAnEmptyArchiveFileStartsItWithTheByteOrderMark();
     void addingToATextNotEndingInLineEndStartsANewLine();
     void addingAnEmptyTextChangesNothing();
     void addingForNoProjectCountsNothing();
@@ -221,6 +222,17 @@ void ItemOpsTest::archivingWithoutArchiveFileStillCompletesTheItem()
                  historyLine(QStringLiteral("x old idea")));
     QCOMPARE(getListItem(1), QStringLiteral("^old idea"));
     QCOMPARE(countersOf(home.record()), (Counters {0, 21, 3}));
+}
+
+void ItemOpsTest::archivingIntoAnEmptyArchiveFileStartsItWithTheByteOrderMark()
+{
+    HomeProject home({QStringLiteral("-----")});
+    writeBytes(home.archivePath(), QByteArray());
+
+    QCOMPARE(archiveItem(0, QStringLiteral("old idea")), 1);
+    QCOMPARE(archiveItem(NoProject, QStringLiteral("old idea")), 0);
+
+    QCOMPARE(home.archive(), BomBytes + utf16(QStringLiteral("old idea\r\n")));
 }
 
 void ItemOpsTest::addingToATextNotEndingInLineEndStartsANewLine()

@@ -69,6 +69,7 @@ private slots:
     void historyAndArchiveLoadWithTheSameRules();
     void missingListFileOpensAsEmptyChangedList();
     void missingHistoryFileHoldsNoText();
+    void fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten_data();
     void fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten();
     void failedWriteBackKeepsTheTextHeldAndChanged();
     void pendingWriteBackGoesToTheProjectTheTextBelongsTo();
@@ -262,6 +263,9 @@ void ListTextTest::oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost_data(
     QTest::newRow("Latin-1") << QByteArray("K\xE4se\r\n-----\r\n")
                              << b + QStringLiteral("K\u00E4se\r\n-----\r\n") << 1 << 1;
     QTest::newRow("empty file") << QByteArray() << b + QStringLiteral("-----\r\n") << 0 << 0;
+    QTest::newRow("one zero byte")
+        << QByteArray(1, '\0') << b + QStringLiteral("-----\r\n") << 0 << 0;
+    QTest::newRow("only terminators") << Nul2 + Nul2 << b + QStringLiteral("-----\r\n") << 0 << 0;
 }
 
 void ListTextTest::oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost()
@@ -352,18 +356,36 @@ void ListTextTest::missingHistoryFileHoldsNoText()
     QVERIFY(!QFile::exists(data.path(QStringLiteral("Home_History.txt"))));
 }
 
+void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("a folder in the list file's place") << true;
+    QTest::newRow("a file of more than 1 GiB") << false;
+}
+
 void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten()
 {
+    QFETCH(bool, folder);
     DataDirFixture data;
     holdProjects({QStringLiteral("Home")});
-    // A folder where the list file should be: it exists, but cannot be read as a file.
-    QVERIFY(QDir(data.dir()).mkdir(QStringLiteral("Home.txt")));
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    const qint64 hugeSize = (qint64(1) << 30) + 2;
+    if (folder) {
+        QVERIFY(QDir(data.dir()).mkdir(QStringLiteral("Home.txt")));
+    } else {
+        QFile huge(listPath);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(hugeSize));  // sparse: takes no room on disk
+    }
 
     QCOMPARE(getListData(0, ListKindList), 0);
     QVERIFY(!listTextHeld());
     QCOMPARE(app().list.listDirty, 0);
     QCOMPARE(writeListData(0), 0);
-    QVERIFY(QFileInfo(data.path(QStringLiteral("Home.txt"))).isDir());
+    if (folder)
+        QVERIFY(QFileInfo(listPath).isDir());
+    else
+        QCOMPARE(QFileInfo(listPath).size(), hugeSize);
 }
 
 void ListTextTest::failedWriteBackKeepsTheTextHeldAndChanged()
