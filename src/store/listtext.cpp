@@ -290,8 +290,9 @@ QByteArray keptBytes()
     qsizetype keptFrom = 0;
     bool terminatorDropped = false;
     for (size_t k = 0; k < starts.size(); ++k) {
-        const qsizetype start = std::min(starts[k], text.size());
-        const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+        const qsizetype start = std::clamp(starts[k], keptFrom, text.size());
+        const qsizetype next = k + 1 < starts.size() ? starts[k + 1] : text.size();
+        const qsizetype end = std::clamp(next, start, text.size());
         if (start < end && text[start] == DoneMark) {
             appendLittleEndian(out, all.sliced(keptFrom, start - keptFrom));
             keptFrom = end;
