@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+
+class ItemListScreen;
+class ItemRows;
+
+// What a stroke in the list does, from the pen's travel in pixels: strokes of
+// 40 pixels or less are taps; longer ones are logged, and a mainly horizontal
+// one beyond ScaleX(35) turns the page (to the left) or goes back (to the right).
+enum class StrokeEffect { Tap, Nothing, PageForward, Back };
+StrokeEffect strokeEffect(int dx, int dy);
+
+// The header band's button zones, by x on the screen.
+bool inBackButtonZone(int x);
+bool inAddButtonZone(int x, int screenWidth);
+
+// Everything the user does on the item list besides looking at it: the page
+// turns, going back, the header buttons' pressed look, the item menu and Add.
+// The rows and the screen hand it their input.
+class ItemListGestures : public QObject {
+    Q_OBJECT
+public:
+    ItemListGestures(ItemListScreen *screen, ItemRows *rows);
+
+    // From the rows.
+    bool keyDown(int key);  // true: the key turned the page and is used up
+    void keyUp(int key);
+    void strokeStarted(QPoint point);
+    void strokeEnded(QPoint point);
+    void selectionChanging(int row);
+    void itemMenuAt(QPoint globalPoint);
+    void itemMenuAtSelectedRow();
+
+    // From the screen.
+    void headerPressed(int x);
+    void headerReleased(int x);
+    void addItem();
+    void pageForward();
+    void goBack();
+
+    // The key of the last key press in the list; kept across openings of the screen.
+    static int lastListKey();
+
+private:
+    void endPressedLook();
+    void selectFirstRow();
+
+    ItemListScreen *screen_;
+    ItemRows *rows_;
+    QTimer pressTimer_;
+    QTimer firstRowTimer_;
+    QPoint gestureStart_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+
+// The commands of the item menu, in the order it shows them.
+enum ItemMenuCommand {
+    ItemMenuDismissed = 0,
+    ItemCompleted = 1,
+    ItemMoveToEnd = 2,
+    ItemArchive = 3,
+    ItemRenameAndMove = 4,
+};
+
+// Shows the item menu at globalPoint and returns the command chosen, or
+// ItemMenuDismissed.
+int trackItemMenu(QWidget *owner, QPoint globalPoint);
+
+// Runs one of the four item actions on line `line` of project `project`.
+void runItemAction(QWidget *screen, int command, int line, int project);
+
+// Strikes the line through as completed and lets the user enter it again,
+// edited, at the end of the list (through the entry dialog).
+void renameAndMove(QWidget *screen, int line, int project);
+
+// The entry dialog's prefill holds 99 code units: a longer line is cut there,
+// never between the halves of a surrogate pair.
+inline constexpr int PrefillMaxUnits = 99;
+QString prefillFor(const QString &line);

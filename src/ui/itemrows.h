@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class ItemListGestures;
+
+// The list area of the item list screen: a fixed number of rows, each showing
+// the line of the current page that the page model gives it. It never scrolls;
+// the page model moves the lines through it. It keeps its own selected row, like
+// a list view, and hands the input that matters to the screen's gestures.
+class ItemRows : public QWidget {
+    Q_OBJECT
+public:
+    explicit ItemRows(QWidget *parent = nullptr);
+
+    void setGestures(ItemListGestures *gestures) { gestures_ = gestures; }
+
+    // The rows are made once, when the screen opens; they never change, only what they show.
+    void insertRows(int count);
+    int rowCount() const { return rowCount_; }
+
+    // The width of the one column: the rows' rectangles are this wide.
+    void setColumnWidth(int width);
+    int columnWidth() const { return columnWidth_; }
+
+    // The row drawn selected, -1 when none.
+    int selection() const { return selection_; }
+
+    // Selects and focuses row (as the program does it: no page-turn rule runs).
+    void selectRow(int row);
+
+    QRect rowRect(int row) const;
+    int rowAt(QPoint point) const;  // -1 outside every row
+
+    // Rows of the current page that show an item.
+    bool rowShowsItem(int row) const;
+
+    // Repaints at once and records what is shown (rowsShown, the selected line).
+    void refreshNow();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    struct RowContent {
+        int line;
+        QString text;
+    };
+    std::optional<RowContent> rowContent(int row) const;
+    void recordShownRows() const;
+    void paintRow(QPainter &painter, int row, const RowContent &content) const;
+    void paintPageIndicator(QPainter &painter, bool activePage) const;
+
+    // A selection the user makes (tap or key): the page model's rule for a row
+    // below the items may turn the page.
+    void userSelects(int row);
+    void moveSelectionBy(int step);
+    void longPressed();
+
+    ItemListGestures *gestures_ = nullptr;
+    int rowCount_ = 0;
+    int columnWidth_ = 0;
+    int selection_ = -1;
+
+    QTimer longPressTimer_;
+    QPoint pressPoint_;
+    QPoint pressGlobalPoint_;
+    bool leftPressed_ = false;
+    bool pressUsedByMenu_ = false;
+};

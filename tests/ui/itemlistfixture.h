@@ -1,0 +1,139 @@
+#pragma once
+
+#include "../support/testfiles.h"
+
+#include "core/appcontext.h"
+#include "store/listtext.h"
+#include "ui/drawingkit.h"
+#include "ui/itemlistscreen.h"
+#include "ui/itemrows.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// A data directory with one project ("Home") whose list file holds `lines`,
+// with an empty archive and history, the table held in memory, and the item
+// list screen opened on it.
+class ItemListFixture {
+public:
+    explicit ItemListFixture(const QStringList &lines, int currentLine = 0)
+    {
+        ProjectRecord record;
+        record.setName(u"Home");
+        record.currentLine = currentLine;
+        app().table.projects = std::vector<ProjectRecord> {record};
+        app().table.projectCount = 1;
+        testsupport::writeBytes(listPath(), testsupport::utf16File(lines));
+        testsupport::writeBytes(archivePath(), QByteArray("\xFF\xFE", 2));
+        testsupport::writeBytes(historyPath(), QByteArray("\xFF\xFE", 2));
+    }
+
+    QString listPath() const { return data.path(QStringLiteral("Home.txt")); }
+    QString archivePath() const { return data.path(QStringLiteral("Home_Archive.txt")); }
+    QString historyPath() const { return data.path(QStringLiteral("Home_History.txt")); }
+    QString logPath() const { return data.path(QStringLiteral("Zorvane.log")); }
+    ProjectRecord &record() const { return (*app().table.projects)[0]; }
+
+    // Opens the screen at heightUnits x widthUnits design units (168 high: seven rows).
+    ItemListScreen *open(int project = 0, int widthUnits = 240, int heightUnits = 168)
+    {
+        screen = std::make_unique<ItemListScreen>(project);
+        screen->resize(ScaleX(widthUnits), ScaleY(heightUnits));
+        screen->show();
+        if (!QTest::qWaitForWindowExposed(screen.get()))
+            return nullptr;
+        screen->activateWindow();
+        if (!QTest::qWaitForWindowActive(screen.get()))
+            return nullptr;
+        return screen.get();
+    }
+
+    ItemRows *rows() const { return screen->rows(); }
+
+    // The centre of row `row` of the list, in the rows' coordinates.
+    QPoint rowCentre(int row) const { return rows()->rowRect(row).center(); }
+
+    testsupport::DataDirFixture data;
+    std::unique_ptr<ItemListScreen> screen;
+};
+
+// Backlog lines b0..b(m-1), the marker, active lines a(m+1)..a(n): markerLine m,
+// listItemCount n.
+inline QStringList listLines(int markerLine, int itemCount)
+{
+    QStringList lines;
+    for (int i = 0; i < markerLine; ++i)
+        lines << QStringLiteral("b%1").arg(i);
+    lines << QStringLiteral("-----");
+    for (int i = markerLine + 1; i <= itemCount; ++i)
+        lines << QStringLiteral("a%1").arg(i);
+    return lines;
+}
+
+// A list file as the write-back leaves it: the kept lines, then one U+0000.
+inline QByteArray writtenList(const QStringList &lines)
+{
+    return testsupport::utf16File(lines) + QByteArray(2, '\0');
+}
+
+// Runs `act` on the next popup menu as soon as it is open (from inside its exec loop).
+// Gives up after five seconds, so a menu that never opens cannot be mistaken for a later one.
+inline void onNextMenu(std::function<void(QMenu *)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    auto *deadline = new QElapsedTimer;
+    deadline->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, deadline, act] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu && deadline->elapsed() < 5000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete deadline;
+        if (menu)
+            act(menu);
+    });
+    poll->start();
+}
+
+// The last line of the held text that is not empty.
+inline QString lastItem()
+{
+    for (int line = listLineCount() - 1; line >= 0; --line) {
+        const QString text = getListItem(line).value_or(QString());
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+// Chooses the menu entry that carries `command` with a key press, as a user would.
+inline void chooseMenuCommand(QMenu *menu, int command)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->data().toInt() == command) {
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+        }
+    }
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+inline bool isReddish(QRgb pixel)
+{
+    return qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
+}
+
+inline bool isDark(QRgb pixel)
+{
+    return qRed(pixel) < 100 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
+}
