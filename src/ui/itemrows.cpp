@@ -108,8 +108,10 @@ std::optional<ItemRows::RowContent> ItemRows::rowContent(int row) const
     return RowContent {*line, std::move(*text)};
 }
 
-// What the painting of the rows records, also when the window is not exposed
-// and no paint event comes.
+// What the painting of the rows records. It is recorded when the rows are
+// brought up to date, not in paint events: a paint that comes while the page is
+// being turned (under the review question's box) would record a line of the
+// page being left.
 void ItemRows::recordShownRows() const
 {
     for (int row = 0; row < rowCount_; ++row) {
@@ -127,7 +129,6 @@ void ItemRows::paintEvent(QPaintEvent *)
         const std::optional<RowContent> content = rowContent(row);
         if (!content)
             continue;
-        notePaintedRow(row, content->line, row == selection_);
         paintRow(painter, row, *content);
         lastPaintedLine = content->line;
     }

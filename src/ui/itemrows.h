@@ -41,7 +41,8 @@ public:
     // Rows of the current page that show an item.
     bool rowShowsItem(int row) const;
 
-    // Repaints at once and records what is shown (rowsShown, the selected line).
+    // Records what the rows show (rowsShown, the selected row's line as the
+    // project's currentLine) and repaints them at once.
     void refreshNow();
 
 protected:

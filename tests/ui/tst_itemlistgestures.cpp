@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyleHints>
 
 using namespace testsupport;
@@ -102,6 +103,7 @@ private slots:
     void swipeStartingOnAnEmptyRowTurnsOnePage();
     void reviewQuestionIsAskedThroughTheMessageBox_data();
     void reviewQuestionIsAskedThroughTheMessageBox();
+    void repaintUnderTheReviewQuestionDoesNotMoveThePage();
     void backGesturesWriteTheListBack_data();
     void backGesturesWriteTheListBack();
     void dismissedItemMenuCountsNothing();
@@ -293,6 +295,33 @@ void ItemListGesturesTest::reviewQuestionIsAskedThroughTheMessageBox()
     QCOMPARE(fixture.record().backlogPasses, 2);
     QCOMPARE(line(0), yes ? QStringLiteral("\u00B1b0") : QStringLiteral("b0"));
     QCOMPARE(app().list.markerLine, yes ? 24 : 10);
+}
+
+void ItemListGesturesTest::repaintUnderTheReviewQuestionDoesNotMoveThePage()
+{
+    // The question comes on the turn from page 2 (lines 11 to 17), the next page to start at 18.
+    ItemListFixture fixture(listLines(10, 40), 11);
+    fixture.record().backlogPasses = 1;
+    QVERIFY(fixture.open());
+    bool asked = false;
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    connect(poll, &QTimer::timeout, [&, poll] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        asked = true;
+        fixture.rows()->repaint();
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    poll->start();
+    QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
+    QVERIFY(asked);
+    QCOMPARE(line(0), QStringLiteral("\u00B1b0"));
+    QCOMPARE(app().page.currentPage, 2);  // line 18 is now on backlog page 2
+    QCOMPARE(fixture.record().currentLine, 14);
 }
 
 void ItemListGesturesTest::backGesturesWriteTheListBack_data()
