@@ -2,6 +2,7 @@
 #include "itemlistfixture.h"
 
 #include "ui/fonts.h"
+#include "ui/frame.h"
 #include "ui/messagebox.h"
 #include "ui/pagemodel/pagemodel.h"
 
@@ -76,6 +77,7 @@ private slots:
     void closingWritesBackOrDiscards();
     void doneThatCannotSaveKeepsTheScreenOpen();
     void programClosingWritesTheListBack();
+    void closingTheWindowWritesTheOpenListBack();
 };
 
 void ItemListScreenTest::openingShowsThePageOfTheRememberedLine_data()
@@ -352,6 +354,25 @@ void ItemListScreenTest::programClosingWritesTheListBack()
     QVERIFY(fixture.screen->programClosing());
     QVERIFY(fixture.screen->isFinished());
     QVERIFY(!listTextHeld());
+    QCOMPARE(readBytes(fixture.listPath()),
+             writtenList({QStringLiteral("-----"), QStringLiteral("keep")}));
+}
+
+void ItemListScreenTest::closingTheWindowWritesTheOpenListBack()
+{
+    ItemListFixture fixture(
+        {QStringLiteral("-----"), QStringLiteral("keep"), QStringLiteral("drop")}, 1);
+    Frame frame;
+    frame.setBaseScreen(new Screen);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTimer::singleShot(50, [&frame] {
+        app().list.listDirty = 1;
+        replaceLineStart(2, DoneMark);
+        frame.close();
+    });
+    runItemList(0);
+    QVERIFY(frame.isClosing());
     QCOMPARE(readBytes(fixture.listPath()),
              writtenList({QStringLiteral("-----"), QStringLiteral("keep")}));
 }
