@@ -9,14 +9,15 @@
 #include "ui/itemrows.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A data directory with one project ("Home") whose list file holds `lines`,
 // with an empty archive and history, the table held in memory, and the item
@@ -83,25 +84,42 @@ inline QByteArray writtenList(const QStringList &lines)
     return testsupport::utf16File(lines) + QByteArray(2, '\0');
 }
 
-// Runs `act` on the next popup menu as soon as it is open (from inside its exec loop).
-// Gives up after five seconds, so a menu that never opens cannot be mistaken for a later one.
-inline void onNextMenu(std::function<void(QMenu *)> act)
+// Polls every 10 ms until `find` gives a widget, then runs `act` on it once
+// (from inside whatever modal loop is running). Tests cancel what is left in cleanup().
+inline std::vector<QPointer<QTimer>> &pendingPolls()
 {
-    auto *poll = new QTimer;
+    static std::vector<QPointer<QTimer>> polls;
+    return polls;
+}
+
+inline void pollFor(std::function<QWidget *()> find, std::function<void(QWidget *)> act)
+{
+    auto *poll = new QTimer(qApp);
     poll->setInterval(10);
-    auto *deadline = new QElapsedTimer;
-    deadline->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, deadline, act] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu && deadline->elapsed() < 5000)
+    QObject::connect(poll, &QTimer::timeout, [poll, find, act] {
+        QWidget *widget = find();
+        if (!widget)
             return;
         poll->stop();
         poll->deleteLater();
-        delete deadline;
-        if (menu)
-            act(menu);
+        act(widget);
     });
     poll->start();
+    pendingPolls().push_back(poll);
+}
+
+inline void cancelPolls()
+{
+    for (const QPointer<QTimer> &poll : pendingPolls())
+        delete poll.data();
+    pendingPolls().clear();
+}
+
+// Runs `act` on the next popup menu as soon as it is open.
+inline void onNextMenu(std::function<void(QMenu *)> act)
+{
+    pollFor([]() -> QWidget * { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); },
+            [act](QWidget *menu) { act(static_cast<QMenu *>(menu)); });
 }
 
 // The last line of the held text that is not empty.

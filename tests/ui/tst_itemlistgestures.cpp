@@ -10,7 +10,6 @@
 #include "ui/messagebox.h"
 
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleHints>
@@ -19,7 +18,6 @@ using namespace testsupport;
 
 namespace {
 
-// Runs `act` on the entry dialog as soon as it is open (from inside its modal loop).
 EntryDialog *openEntryDialog()
 {
     for (QWidget *widget : QApplication::allWidgets()) {
@@ -30,25 +28,11 @@ EntryDialog *openEntryDialog()
     return nullptr;
 }
 
-// Runs `act` on the entry dialog as soon as it is open (from inside its modal
-// loop); gives up after five seconds.
+// Runs `act` on the entry dialog as soon as it is open.
 void onNextEntryDialog(std::function<void(EntryDialog *)> act)
 {
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    auto *deadline = new QElapsedTimer;
-    deadline->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, deadline, act] {
-        EntryDialog *dialog = openEntryDialog();
-        if (!dialog && deadline->elapsed() < 5000)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        delete deadline;
-        if (dialog)
-            act(dialog);
-    });
-    poll->start();
+    pollFor([]() -> QWidget * { return openEntryDialog(); },
+            [act](QWidget *dialog) { act(static_cast<EntryDialog *>(dialog)); });
 }
 
 // A right click as the window system delivers it: the press, then the context menu request.
@@ -90,7 +74,11 @@ private slots:
         makeFonts();
     }
     void init() { messageLog().clear(); }
-    void cleanup() { pinDisplayDpi(96, 96); }
+    void cleanup()
+    {
+        cancelPolls();
+        pinDisplayDpi(96, 96);
+    }
 
     void strokesActOnlyPastTheirThresholds_data();
     void strokesActOnlyPastTheirThresholds();
@@ -304,19 +292,16 @@ void ItemListGesturesTest::repaintUnderTheReviewQuestionDoesNotMoveThePage()
     fixture.record().backlogPasses = 1;
     QVERIFY(fixture.open());
     bool asked = false;
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    connect(poll, &QTimer::timeout, [&, poll] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        asked = true;
-        fixture.rows()->repaint();
-        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-    });
-    poll->start();
+    pollFor(
+        []() -> QWidget * {
+            return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        },
+        [&](QWidget *box) {
+            asked = true;
+            fixture.rows()->repaint();
+            QTest::mouseClick(static_cast<QMessageBox *>(box)->button(QMessageBox::Yes),
+                              Qt::LeftButton);
+        });
     QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
     QVERIFY(asked);
     QCOMPARE(line(0), QStringLiteral("\u00B1b0"));
