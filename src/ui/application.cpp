@@ -31,16 +31,18 @@ void onTerminationSignal(int)
 }
 
 // SIGTERM, SIGINT and SIGHUP close the window as the user would, so an open
-// list is written back and the settings and table are stored.
-void closeOnTerminationSignals(Frame *frame)
+// list is written back and the settings and table are stored. A signal that
+// arrives while the program starts is handled once its event loop runs.
+void closeOnTerminationSignals(QObject *owner)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, frame);
-    QObject::connect(notifier, &QSocketNotifier::activated, frame, [frame] {
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
         char byte;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
-        frame->close();
+        if (Frame *frame = Frame::instance())
+            frame->close();
     });
     struct sigaction action { };
     action.sa_handler = onTerminationSignal;
@@ -92,6 +94,7 @@ int zorvaneMain(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     // The frame decides when the program ends: closing it runs the shutdown first.
     QApplication::setQuitOnLastWindowClosed(false);
+    closeOnTerminationSignals(&application);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Zorvane, a task-list manager."));
@@ -132,7 +135,6 @@ int zorvaneMain(int argc, char **argv)
     const std::unique_ptr<Frame> frame = startProgram();
     frame->setEndsApplication(true);
     QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(), &Frame::raiseWindow);
-    closeOnTerminationSignals(frame.get());
     if (app().hasDataDir()) {
         frame->show();
     } else {
