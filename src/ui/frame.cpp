@@ -56,7 +56,7 @@ Frame::Frame() : topBar_(new TopBar(this)), softKeyBar_(new SoftKeyBar(this))
     theFrame = this;
     setObjectName(QStringLiteral("frame"));
     setWindowTitle(QStringLiteral("Zorvane"));
-    setWindowIcon(QIcon(QStringLiteral(":/icon101.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     setMinimumSize(ScaleX(120), barHeight() * 4);
     resize(ScaleX(FirstStartWidthUnits), ScaleY(FirstStartHeightUnits));
     qApp->installEventFilter(this);

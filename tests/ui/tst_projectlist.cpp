@@ -2,6 +2,7 @@
 #include "../support/testmain.h"
 #include "core/appcontext.h"
 #include "core/clock.h"
+#include "store/itemops.h"
 #include "store/projecttable.h"
 #include "ui/drawingkit.h"
 #include "ui/entrydialog.h"
@@ -387,6 +388,32 @@ private slots:
         QCOMPARE(after.size(), 200);
         QCOMPARE(after.mid(100 + 80, 4), QByteArray("\x02\0\0\0", 4));
         QVERIFY(after != before);
+    }
+
+    void closingTheWindowWithAListOpenWritesTheListBackFirst()
+    {
+        writeTable({{"Home", 0}});
+        writeBytes(data->path("Home.txt"), utf16File({"-----", "old"}));
+        writeBytes(data->path("Home_Archive.txt"), utf16File({}));
+        writeBytes(data->path("Home_History.txt"), utf16File({}));
+        start();
+        app().loggingOption = 1;
+        bool stillOpen = false;
+        whenOnTop<ItemListScreen>([&](ItemListScreen *) {
+            addStringToEnd(0, QStringLiteral("added"));
+            frame->close();
+            stillOpen = frame->isVisible();
+        });
+        QTest::keyClick(rows(), Qt::Key_Return);
+        QTRY_VERIFY(programIsClosing());
+        QVERIFY(!stillOpen);
+        // A written list ends with the text's terminator.
+        QCOMPARE(readBytes(data->path("Home.txt")),
+                 utf16File({"-----", "old", "added"}) + QByteArray(2, '\0'));
+        // The counters reached "proj.dat" too: the list was written before the shutdown.
+        QCOMPARE(readBytes(data->path("proj.dat")).mid(80, 4), QByteArray("\x02\0\0\0", 4));
+        const QByteArray log = readBytes(data->path("Zorvane.log"));
+        QVERIFY(log.indexOf("writeListData") < log.indexOf("Shutting down..."));
     }
 
     void plusZoneOfTheHeaderCreatesAProjectAndReloads_data()
