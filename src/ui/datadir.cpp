@@ -73,27 +73,21 @@ QStringList starterProjects()
     return {QStringLiteral("Home"), QStringLiteral("Work")};
 }
 
+// Short enough to fit a row of the first window's width.
 QStringList starterItems(const QString &project)
 {
     if (project == QLatin1String("Home"))
         return {
-            QStringLiteral(
-                "Tap and hold an item, or right-click it, for Completed and Move to End"),
-            QStringLiteral("Tap + at the top, or the Add key, to put a new item at the end"),
-            QStringLiteral("Swipe left or press the right arrow key to read the next page"),
-            QStringLiteral(
-                "Swipe right, press the left arrow key or tap < to go back to the projects"),
+            QStringLiteral("Hold an item: its menu"),
+            QStringLiteral("+ adds one at the end"),
+            QStringLiteral("Swipe left: next page"),
+            QStringLiteral("Swipe right: go back"),
         };
     if (project == QLatin1String("Work"))
         return {
-            QStringLiteral("New items go to the end; read the list a page at a time from the top"),
-            QStringLiteral(
-                "Worked on it but not finished? Move to End strikes it and enters it again"),
-            QStringLiteral(
-                "Completed strikes an item through; struck items leave the list on Done"),
-            QStringLiteral(
-                "Archive puts an item away; View Archive in the projects' menu shows it"),
-            QStringLiteral("Page on without acting on the old items and Zorvane offers a review"),
+            QStringLiteral("Read a page at a time"), QStringLiteral("Finished? Completed"),
+            QStringLiteral("Not yet? Move to End"),  QStringLiteral("Archive puts it away"),
+            QStringLiteral("F1 shows the help"),
         };
     return {};
 }

@@ -79,6 +79,9 @@ void ProjectListScreen::buildOptionsMenu()
         QAction *action = options_->addAction(getString(textId));
         action->setData(commandId);
         connect(action, &QAction::triggered, this, [this, commandId] { command(commandId); });
+        // The language may have changed since the menu was built.
+        connect(options_, &QMenu::aboutToShow, action,
+                [action, textId] { action->setText(getString(textId)); });
     }
 }
 

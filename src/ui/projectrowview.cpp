@@ -131,11 +131,12 @@ void ProjectRowView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), windowBackground());
-    for (int row = 0; row < rowCount(); ++row) {
-        const QRect r = rowRect(row);
-        if (r.bottom() + ScaleY(3) >= 0 && r.top() <= viewport()->height())
-            paintRow(painter, row);
-    }
+    // The "No Projects" row's separator lies just below the row, so one row
+    // above the view is painted too.
+    const int first = qMax(0, verticalScrollBar()->value() / rowHeight() - 1);
+    const int last = qMin(rowCount() - 1, first + viewport()->height() / rowHeight() + 2);
+    for (int row = first; row <= last; ++row)
+        paintRow(painter, row);
 }
 
 void ProjectRowView::paintRow(QPainter &painter, int row) const
