@@ -107,10 +107,23 @@ Screen::SoftKey ProjectListScreen::rightSoftKey() const
     return SoftKey {getString(TextOptions), 0, options_, QStringLiteral("Alt+O; F10")};
 }
 
+// A posted command that finds another screen opened meanwhile (a key
+// pressed twice) is dropped: the screen gets no input while it is covered.
 void ProjectListScreen::post(int commandId)
 {
     QMetaObject::invokeMethod(
-        this, [this, commandId] { command(commandId); }, Qt::QueuedConnection);
+        this,
+        [this, commandId] {
+            if (isOnTop())
+                command(commandId);
+        },
+        Qt::QueuedConnection);
+}
+
+bool ProjectListScreen::isOnTop() const
+{
+    const Frame *frame = Frame::instance();
+    return !frame || frame->topScreen() == this;
 }
 
 void ProjectListScreen::command(int id)
@@ -171,7 +184,7 @@ void ProjectListScreen::openSelectedProject()
 
 void ProjectListScreen::newProject()
 {
-    if (programIsClosing() || Frame::instance()->topScreen() != this)
+    if (programIsClosing() || !isOnTop())
         return;
     runEntryDialog(this, -1);
     if (programIsClosing())

@@ -66,6 +66,7 @@ private:
     void buildOptionsMenu();
     void addShortcut(const QKeySequence &keys, int commandId);
     void post(int commandId);
+    bool isOnTop() const;
     int selectedProject() const;
     void openSelectedProject();
     void newProject();

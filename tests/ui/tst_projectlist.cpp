@@ -352,6 +352,7 @@ private slots:
         QTest::newRow("click") << "click";
         QTest::newRow("Return") << "Return";
         QTest::newRow("double click") << "double click";
+        QTest::newRow("Return pressed twice") << "Return twice";
     }
 
     void openingAProjectShowsItsListAndSavesTheCountersAfterwards()
@@ -367,20 +368,30 @@ private slots:
 
         int shownProject = -1;
         int openCount = 0;
-        whenOnTop<ItemListScreen>([&](ItemListScreen *items) {
-            shownProject = app().openProject;
-            items->command(CommandDone);
+        int openings = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *items = qobject_cast<ItemListScreen *>(frame->topScreen())) {
+                ++openings;
+                shownProject = app().openProject;
+                items->command(CommandDone);
+            }
         });
+        closer.start(10);
         if (how == "click") {
             QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(1));
-        } else if (how == "Return") {
+        } else if (how.startsWith("Return")) {
             rows()->selectRow(1);
             QTest::keyClick(rows(), Qt::Key_Return);
+            if (how == "Return twice")
+                QTest::keyClick(rows(), Qt::Key_Return);
         } else {
             QTest::mouseDClick(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(1));
         }
         QTRY_COMPARE(shownProject, 1);
         QTRY_COMPARE(frame->topScreen(), list);
+        QTest::qWait(100);
+        QCOMPARE(openings, 1);
         openCount = (*app().table.projects)[1].openCount;
         QCOMPARE(openCount, 2);
         QVERIFY(!app().table.projectsDirty);
