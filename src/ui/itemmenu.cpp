@@ -5,6 +5,7 @@
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "ui/entrydialog.h"
+#include "ui/popupmenu.h"
 
 #include <QMenu>
 
@@ -23,7 +24,7 @@ int trackItemMenu(QWidget *owner, QPoint globalPoint)
     menu.setObjectName(QStringLiteral("itemMenu"));
     for (const auto &[command, text] : entries)
         menu.addAction(getString(text))->setData(command);
-    const QAction *chosen = menu.exec(globalPoint);
+    const QAction *chosen = execPopupMenu(menu, globalPoint);
     return chosen ? chosen->data().toInt() : ItemMenuDismissed;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/helppage.h"
 #include "ui/itemlistscreen.h"
 #include "ui/messagebox.h"
+#include "ui/popupmenu.h"
 #include "ui/projectrowview.h"
 
 #include <QKeyEvent>
@@ -207,7 +208,7 @@ void ProjectListScreen::showRowMenu(QPoint globalPoint)
         if (commandId == RowDelete)
             action->setShortcut(QKeySequence(Qt::Key_Delete));
     }
-    const QAction *chosen = menu.exec(globalPoint);
+    const QAction *chosen = execPopupMenu(menu, globalPoint);
     if (chosen && !programIsClosing())
         rowCommand(chosen->data().toInt());
 }

@@ -77,13 +77,14 @@ public:
         return process;
     }
 
-    // Waits until a started program listens for a second start.
+    // Waits until a program started with --data-dir listens for a second start
+    // and has set up its data directory (it listens first, then sets up).
     bool waitUntilListening(QProcess &process) const
     {
         if (!process.waitForStarted(30000))
             return false;
         for (int i = 0; i < 600 && process.state() == QProcess::Running; ++i) {
-            if (QFileInfo::exists(socket()))
+            if (QFileInfo::exists(socket()) && QFileInfo::exists(dataDir() + "/Home.txt"))
                 return true;
             QTest::qWait(50);
         }

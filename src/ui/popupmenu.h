@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QPoint>
+
+class QAction;
+class QMenu;
+
+// Opens menu at globalPoint and waits for the choice (nullptr when dismissed).
+// The first entry starts highlighted, so a keyboard user can take it with
+// Return or move from it with the arrows, as with the mouse.
+QAction *execPopupMenu(QMenu &menu, QPoint globalPoint);
