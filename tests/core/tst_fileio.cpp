@@ -1,5 +1,6 @@
 #include "core/fileio.h"
 
+#include "../support/filesizelimit.h"
 #include "../support/testfiles.h"
 #include "../support/testmain.h"
 
@@ -39,24 +40,6 @@ protected:
 private:
     qint64 capacity_;
     qint64 chunk_;
-};
-
-// Writes past `bytes` bytes of any file fail (EFBIG) while this lives: the
-// storage-full case of a save, reproducible by any user.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-private:
-    rlimit old_ {};
 };
 
 QStringList entriesOf(const QString &dir)

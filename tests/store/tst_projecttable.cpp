@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "store/projecttable.h"
 
+#include "../support/filesizelimit.h"
 #include "../support/testfiles.h"
 #include "../support/testmain.h"
 
@@ -120,24 +121,6 @@ void writeProjects(const DataDirFixture &data, const QStringList &names)
     }
     writeBytes(data.path(QStringLiteral("proj.dat")), bytes);
 }
-
-// Writes past `bytes` bytes of any file fail (EFBIG) while this lives: the
-// storage-full case of a save, reproducible by any user.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-private:
-    rlimit old_ {};
-};
 
 }  // namespace
 
