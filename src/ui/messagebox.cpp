@@ -35,7 +35,12 @@ QMessageBox::StandardButton showMessage(QWidget *owner, const QString &caption, 
         box.setDefaultButton(defaultButton);
     box.raise();
     box.activateWindow();
-    return QMessageBox::StandardButton(box.exec());
+    const auto answer = QMessageBox::StandardButton(box.exec());
+    // Without a window manager nothing hands the activation back to the frame,
+    // and its shortcuts would stay dead until the next click.
+    if (QWidget *frame = box.parentWidget(); frame && frame->isVisible())
+        frame->activateWindow();
+    return answer;
 }
 
 void queueMessageAnswer(QMessageBox::StandardButton answer)

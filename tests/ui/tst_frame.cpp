@@ -421,6 +421,20 @@ private slots:
                     QMessageBox::Information);
         QCOMPARE(parentSeen, frame.get());
     }
+
+    // Without a window manager nobody hands the activation back when the box
+    // goes, and the frame's shortcuts would stop working.
+    void frameIsActiveAgainAfterAMessageBox()
+    {
+        showFrame();
+        QTimer::singleShot(50, this, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        showMessage(nullptr, QStringLiteral("Zorvane"), QStringLiteral("Notice"),
+                    QMessageBox::Information);
+        QTRY_COMPARE(QApplication::activeWindow(), frame.get());
+    }
 };
 
 ZORVANE_TEST_MAIN_WIDGETS(FrameTest)
