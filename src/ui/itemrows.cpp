@@ -250,6 +250,12 @@ void ItemRows::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
         gestures_->itemMenuAtSelectedRow();
         break;
+    case Qt::Key_F10:
+        if (event->modifiers() & Qt::ShiftModifier)
+            gestures_->itemMenuAtSelectedRow();
+        else
+            QWidget::keyPressEvent(event);
+        break;
     case Qt::Key_PageDown:
         gestures_->pageForward();
         break;

@@ -97,6 +97,7 @@ private slots:
     void dismissedItemMenuCountsNothing();
     void chosenItemActionActsOnTheSelectedLineAndCounts_data();
     void chosenItemActionActsOnTheSelectedLineAndCounts();
+    void actionKeyOpensTheMenuAtTheLowerLeftOfTheSelectedRow_data();
     void actionKeyOpensTheMenuAtTheLowerLeftOfTheSelectedRow();
     void rightClickOpensTheMenuForTheRowClicked();
     void longPressOpensTheMenuAndIsNoGesture();
@@ -398,8 +399,19 @@ void ItemListGesturesTest::chosenItemActionActsOnTheSelectedLineAndCounts()
     QCOMPARE(archive.contains(utf16(QStringLiteral("a3"))), !archiveHolds.isEmpty());
 }
 
+void ItemListGesturesTest::actionKeyOpensTheMenuAtTheLowerLeftOfTheSelectedRow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << 0;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+}
+
 void ItemListGesturesTest::actionKeyOpensTheMenuAtTheLowerLeftOfTheSelectedRow()
 {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
     ItemListFixture fixture(listLines(0, 5), 3);
     QVERIFY(fixture.open());
     const QRect row = fixture.rows()->rowRect(2);
@@ -410,7 +422,7 @@ void ItemListGesturesTest::actionKeyOpensTheMenuAtTheLowerLeftOfTheSelectedRow()
         shownAt = menu->pos();
         QTest::keyClick(menu, Qt::Key_Escape);
     });
-    QTest::keyClick(fixture.rows(), Qt::Key_Return);
+    QTest::keyClick(fixture.rows(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(shownAt, expected);
 }
 
