@@ -29,6 +29,29 @@ bool askReviewQuestion(QWidget *owner)
                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+// Keys that never count as the repeated key: those that turn the page
+// themselves (one press would turn two pages), those that open the item menu,
+// and modifiers (the Ctrl of Ctrl+N pressed twice to add two items).
+bool keepsItsOwnMeaning(int key)
+{
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 StrokeEffect strokeEffect(int dx, int dy)
@@ -71,12 +94,11 @@ int ItemListGestures::lastListKey()
 }
 
 // On the last row of a full page the same key pressed again turns the page:
-// typically the second press of the down arrow. The keys that turn the page
-// themselves are left out, or one press would turn two pages.
+// typically the second press of the down arrow.
 bool ItemListGestures::keyDown(int key)
 {
     const PageState &page = app().page;
-    const bool turnsPage = key == lastKey && key != Qt::Key_Right && key != Qt::Key_PageDown &&
+    const bool turnsPage = key == lastKey && !keepsItsOwnMeaning(key) &&
         page.rowsShown == page.rowsPerPage && page.selectedRow == page.rowsShown - 1;
     lastKey = key;
     if (!turnsPage)

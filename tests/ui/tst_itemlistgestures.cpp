@@ -85,6 +85,8 @@ private slots:
     void pageTurnsEndWithRowZeroSelected_data();
     void pageTurnsEndWithRowZeroSelected();
     void repeatedKeyOnTheLastRowOfAFullPageTurnsThePage();
+    void repeatedMenuOrModifierKeyDoesNotTurnThePage_data();
+    void repeatedMenuOrModifierKeyDoesNotTurnThePage();
     void repeatedKeyNeverTurnsAPageThatIsNotFull();
     void tapOnAnEmptyRowBelowTheItemsTurnsThePage();
     void tapOnARowOfAPageWithoutItemsDoesNotTurn();
@@ -213,6 +215,40 @@ void ItemListGesturesTest::repeatedKeyOnTheLastRowOfAFullPageTurnsThePage()
     QTest::keyClick(fixture.rows(), Qt::Key_Down);
     QCOMPARE(app().page.currentPage, 1);
     QCOMPARE(fixture.rows()->selection(), 0);
+}
+
+// Keys with a meaning of their own (the item menu) and modifiers (the Ctrl
+// of Ctrl+N) keep that meaning on the last row.
+void ItemListGesturesTest::repeatedMenuOrModifierKeyDoesNotTurnThePage_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("menus");
+    QTest::newRow("Return") << int(Qt::Key_Return) << 0 << 2;
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << 2;
+    QTest::newRow("Control") << int(Qt::Key_Control) << int(Qt::ControlModifier) << 0;
+}
+
+void ItemListGesturesTest::repeatedMenuOrModifierKeyDoesNotTurnThePage()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, menus);
+    ItemListFixture fixture(listLines(0, 30), 7);
+    QVERIFY(fixture.open());
+    QCOMPARE(app().page.selectedRow, 6);
+    int menusShown = 0;
+    for (int press = 0; press < 2; ++press) {
+        onNextMenu([&](QMenu *menu) {
+            ++menusShown;
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        QTest::keyClick(fixture.rows(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        cancelPolls();
+    }
+    QCOMPARE(menusShown, menus);
+    QCOMPARE(app().page.currentPage, 0);
+    QCOMPARE(app().page.selectedRow, 6);
 }
 
 void ItemListGesturesTest::repeatedKeyNeverTurnsAPageThatIsNotFull()
