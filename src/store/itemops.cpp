@@ -29,6 +29,13 @@ QStringView withoutReviewMark(const QString &item)
     return text.startsWith(ReviewMark) ? text.sliced(1) : text;
 }
 
+// A line that begins with the done mark is read as done and dropped at the next
+// write-back, so an item whose own text begins with it is kept open behind a blank.
+QString openItemText(const QString &item)
+{
+    return item.startsWith(DoneMark) ? QLatin1Char(' ') + item : item;
+}
+
 QChar historyMark(int kind)
 {
     switch (kind) {
@@ -61,7 +68,7 @@ void addStringToEnd(int project, const QString &item)
     guarded("addStringToEnd", [&] {
         if (!listTextHeld())
             throw NoTextHeld {};
-        appendListLine(item);
+        appendListLine(openItemText(item));
         app().list.listDirty = 1;
         if (ProjectRecord *record = recordOf(project)) {
             ++record->openCount;

@@ -5,6 +5,8 @@
 // What a history line records.
 enum HistoryKind { HistoryCompleted = 0, HistoryMovedToEnd = 1, HistoryArchived = 2 };
 
+// Appends item as a line of its own; an item whose text begins with the done
+// mark gets a leading blank, so it is not taken for a done line.
 void addStringToEnd(int project, const QString &item);
 void removeString(int line, int project, int moveToEnd);
 void archiveListItem(int line, int project);

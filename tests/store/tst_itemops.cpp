@@ -88,6 +88,8 @@ private slots:
     void archivingIntoAnEmptyArchiveFileStartsItWithTheByteOrderMark();
     void addingToATextNotEndingInLineEndStartsANewLine();
     void addingAnEmptyTextChangesNothing();
+    void itemThatBeginsWithTheDoneMarkStaysOpenThroughAWriteBack_data();
+    void itemThatBeginsWithTheDoneMarkStaysOpenThroughAWriteBack();
     void addingForNoProjectCountsNothing();
     void firstHistoryLineCreatesTheFileWithByteOrderMark();
     void historyLineAfterATornOneIsWholeAndReadable();
@@ -264,6 +266,37 @@ void ItemOpsTest::addingAnEmptyTextChangesNothing()
     QCOMPARE(app().list.listDirty, 0);
     QCOMPARE(home.record().openCount, 0);
     QVERIFY(home.log().isEmpty());
+}
+
+void ItemOpsTest::itemThatBeginsWithTheDoneMarkStaysOpenThroughAWriteBack_data()
+{
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<bool>("moveToEnd");
+    QTest::newRow("typed as a new item") << QString() << false;
+    QTest::newRow("moved to the end from under a review mark")
+        << QStringLiteral("\u00B1^2 is the exponent") << true;
+}
+
+void ItemOpsTest::itemThatBeginsWithTheDoneMarkStaysOpenThroughAWriteBack()
+{
+    QFETCH(QString, listed);
+    QFETCH(bool, moveToEnd);
+    QStringList lines {QStringLiteral("-----")};
+    if (!listed.isEmpty())
+        lines << listed;
+    HomeProject home(lines);
+    const int openBefore = home.record().openCount;
+
+    if (moveToEnd)
+        removeString(1, 0, 1);
+    else
+        addStringToEnd(0, QStringLiteral("^2 is the exponent"));
+    const int added = listLineCount() - 2;
+    QVERIFY(!getListItem(added)->startsWith(DoneMark));
+
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(getListData(0, ListKindList), openBefore + (moveToEnd ? 0 : 1));
+    QVERIFY(getListItem(app().list.listItemCount)->endsWith(u"^2 is the exponent"));
 }
 
 void ItemOpsTest::addingForNoProjectCountsNothing()
