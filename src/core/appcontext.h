@@ -72,5 +72,9 @@ struct AppContext {
 
 AppContext &app();
 
+// The held record of project index `project`; nullptr for no project (no table
+// held, or an index outside 0 to projectCount - 1).
+ProjectRecord *projectRecord(int project);
+
 // Puts every field back to its initial value (used by tests and at start).
 void resetAppContext();

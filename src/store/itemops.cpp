@@ -14,15 +14,6 @@ namespace {
 
 constexpr QStringView LineBreak = u"\r\n";
 
-ProjectRecord *recordOf(int project)
-{
-    ProjectTable &table = app().table;
-    if (!table.projects || project < 0 || project >= table.projectCount ||
-        size_t(project) >= table.projects->size())
-        return nullptr;
-    return &(*table.projects)[size_t(project)];
-}
-
 QStringView withoutReviewMark(const QString &item)
 {
     QStringView text(item);
@@ -70,7 +61,7 @@ void addStringToEnd(int project, const QString &item)
             throw NoTextHeld {};
         appendListLine(openItemText(item));
         app().list.listDirty = 1;
-        if (ProjectRecord *record = recordOf(project)) {
+        if (ProjectRecord *record = projectRecord(project)) {
             ++record->openCount;
             app().list.listItemCount = record->openCount;
             app().table.projectsDirty = 1;
@@ -95,7 +86,7 @@ void removeString(int line, int project, int moveToEnd)
         historyItem(project, moveToEnd ? HistoryMovedToEnd : HistoryCompleted, *copy);
         if (moveToEnd)
             addStringToEnd(project, withoutReviewMark(whole.value_or(*copy)).toString());
-        if (ProjectRecord *record = recordOf(project)) {
+        if (ProjectRecord *record = projectRecord(project)) {
             --record->openCount;
             ++record->completedTotal;
             ++record->completedToday;

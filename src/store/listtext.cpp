@@ -305,13 +305,6 @@ QByteArray keptBytes()
     return out;
 }
 
-bool isRecordIndex(int project)
-{
-    const ProjectTable &table = app().table;
-    return table.projects && project >= 0 && project < table.projectCount &&
-        size_t(project) < table.projects->size();
-}
-
 // Holds the text of the project's file of `kind`. A list file that does not
 // exist is held as an empty list; a file that exists but cannot be read gives
 // no text at all, so it is never overwritten.
@@ -346,7 +339,7 @@ bool loadListFile(int project, int kind)
 
 int getListData(int project, int kind)
 {
-    if (!isRecordIndex(project) || kind < ListKindList || kind > ListKindArchive)
+    if (!projectRecord(project) || kind < ListKindList || kind > ListKindArchive)
         return 0;
     if (tracing())
         writeLog(QByteArrayLiteral("getListData"));
@@ -368,9 +361,9 @@ int getListData(int project, int kind)
             if (!loadListFile(project, kind))
                 return 0;
             list.listItemCount = getListItemCount(kind);
-            ProjectRecord &record = (*app().table.projects)[size_t(project)];
-            if (kind == ListKindList && record.openCount != list.listItemCount) {
-                record.openCount = list.listItemCount;
+            ProjectRecord *record = projectRecord(project);
+            if (kind == ListKindList && record && record->openCount != list.listItemCount) {
+                record->openCount = list.listItemCount;
                 app().table.projectsDirty = 1;
             }
             return list.listItemCount;

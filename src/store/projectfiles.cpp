@@ -22,9 +22,6 @@ QString projectFilePath(const QString &projectName, QStringView suffix)
 
 QString projectFilePath(int project, QStringView suffix)
 {
-    const ProjectTable &table = app().table;
-    if (!table.projects || project < 0 || project >= table.projectCount ||
-        size_t(project) >= table.projects->size())
-        return {};
-    return projectFilePath((*table.projects)[size_t(project)].nameString(), suffix);
+    const ProjectRecord *record = projectRecord(project);
+    return record ? projectFilePath(record->nameString(), suffix) : QString();
 }

@@ -10,15 +10,6 @@
 
 namespace {
 
-ProjectRecord *recordAt(int project)
-{
-    auto &projects = app().table.projects;
-    if (!projects || project < 0 || project >= app().table.projectCount ||
-        std::size_t(project) >= projects->size())
-        return nullptr;
-    return &(*projects)[std::size_t(project)];
-}
-
 // Every division goes by the rows of a page, so a page has at least one.
 int rowsPerPage()
 {
@@ -156,7 +147,7 @@ void computePageData(int project)
     const int rows = rowsPerPage();
     const int itemCount = app().list.listItemCount;
     const int marker = app().list.markerLine;
-    ProjectRecord *record = recordAt(project);
+    ProjectRecord *record = projectRecord(project);
 
     page.rowsShown = 0;
     if (itemCount <= 0) {
@@ -213,7 +204,7 @@ void notePaintedRow(int row, int line, bool selected)
     if (!selected)
         return;
     page.selectedRow = row;
-    if (ProjectRecord *record = recordAt(app().openProject)) {
+    if (ProjectRecord *record = projectRecord(app().openProject)) {
         record->currentLine = line;
         app().table.projectsDirty = 1;
     }
@@ -227,7 +218,7 @@ void notePageAction()
 
 void nextPage(int project, const ReviewQuestion &askReview)
 {
-    ProjectRecord *record = recordAt(project);
+    ProjectRecord *record = projectRecord(project);
     if (!record)
         return;
     if (app().page.currentPage == app().page.lastPage)
