@@ -46,8 +46,8 @@ void readNumber(const QSettings &settings, const char *key, int32_t &field)
         field = *number;
 }
 
-// InstallDir as the handheld read it: text only, up to its first NUL, at most
-// 259 code units (one fewer when the cut would split a surrogate pair).
+// The data directory that InstallDir names: text only, up to its first NUL, at
+// most 259 code units (one fewer when the cut would split a surrogate pair).
 QString installDirFrom(const QVariant &value)
 {
     if (value.typeId() != QMetaType::QString)

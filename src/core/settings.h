@@ -6,8 +6,8 @@
 #include <memory>
 
 // The settings store: QSettings, organisation "Wendrix", application "Zorvane",
-// user scope. Like the handheld's registry key it is opened but never created:
-// nullptr when the store does not exist.
+// user scope. It is opened but never created (the installer, or --data-dir,
+// creates it): nullptr when the store does not exist.
 std::unique_ptr<QSettings> openSettingsKey();
 
 // Reads InstallDir, lang, style, loggingOption and currDay into app(). A missing
