@@ -161,6 +161,7 @@ private slots:
 
     void listWithoutBacklogPagesItsActivePart();
     void passWithoutActionsOverAListWithoutBacklogMovesTheMarker();
+    void passWithActionsOverAListWithoutBacklogKeepsTheMarker();
     void exactlyFilledBacklogNeverShowsTheMarker();
 
     void reviewQuestionIsAskedOnTheSecondCountedTurnOnly();
@@ -484,6 +485,28 @@ void TestPageModel::passWithoutActionsOverAListWithoutBacklogMovesTheMarker()
     QCOMPARE(app().page.lastPage, 1);
     QCOMPARE(shownLines(), lineRange(0, 6));
     QCOMPARE(getListItem(0), QStringLiteral("line 1"));
+}
+
+void TestPageModel::passWithActionsOverAListWithoutBacklogKeepsTheMarker()
+{
+    OpenList list(numberedList(0, 9), 7, 8);
+    paintPage();
+    removeString(8, Project, 0);
+    notePageAction();
+    refresh();
+
+    pageForward();  // on the last page, after an action in the pass
+    QStringList kept = numberedList(0, 9);
+    kept.removeAt(8);
+    QCOMPARE(readBytes(list.listPath()), utf16File(kept) + Terminator);
+    QCOMPARE(app().list.markerLine, 0);
+    QCOMPARE(app().list.listItemCount, 8);
+    QCOMPARE(record().completedTotal, 1);
+    QCOMPARE(readBytes(list.historyPath()),
+             ByteOrderMark + utf16(QStringLiteral("05.03,14:07 - x line 8\r\n")));
+    QCOMPARE(record().currentLine, 1);
+    QCOMPARE(app().page.currentPage, 0);
+    QCOMPARE(app().page.pageActions, 0);
 }
 
 void TestPageModel::exactlyFilledBacklogNeverShowsTheMarker()
