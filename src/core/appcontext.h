@@ -9,7 +9,8 @@
 #include <vector>
 
 // The one list, history or archive text held in memory, with what the store
-// knows about it. Only the store (store/listtext.cpp, store/itemops.cpp) edits it.
+// knows about it. The text itself is edited only through store/listtext.h, which
+// keeps lineStarts current; the page model also sets listDirty and markerLine.
 struct ListText {
     // The text as read from the file, byte-order mark included; nullopt when no text is held.
     std::optional<QString> listText;
@@ -64,7 +65,7 @@ struct AppContext {
     ProjectTable table;
     ListText list;
     int openProject = NoProject;  // the project the item list screen shows
-    int shownProject = NoProject;
+    int shownProject = NoProject;  // the same index, as the list rows' gestures read it
     PageState page;
 
     bool hasDataDir() const { return !dataDir.isEmpty(); }
