@@ -27,6 +27,13 @@ QString openItemText(const QString &item)
     return item.startsWith(DoneMark) ? QLatin1Char(' ') + item : item;
 }
 
+// The marker line divides the list and is no item of it: only moving it to the
+// end (the page model's pass rules) acts on it, never completing or archiving.
+bool isMarkerLine(int line)
+{
+    return app().list.textKind == ListKindList && line == app().list.markerLine;
+}
+
 QChar historyMark(int kind)
 {
     switch (kind) {
@@ -75,7 +82,8 @@ void removeString(int line, int project, int moveToEnd)
         writeLog(QByteArrayLiteral("removeString"));
     guarded("removeString", [&] {
         const std::optional<QString> copy = getListItem(line);
-        if (!copy || copy->isEmpty() || copy->front() == DoneMark)
+        if (!copy || copy->isEmpty() || copy->front() == DoneMark ||
+            (!moveToEnd && isMarkerLine(line)))
             return;
         // Taken before the line is marked: the whole item, however long, goes to the end.
         const std::optional<QString> whole = moveToEnd ? wholeListLine(line) : std::nullopt;
@@ -99,7 +107,7 @@ void removeString(int line, int project, int moveToEnd)
 void archiveListItem(int line, int project)
 {
     const std::optional<QString> copy = getListItem(line);
-    if (copy && !copy->isEmpty() && copy->front() != DoneMark) {
+    if (copy && !copy->isEmpty() && copy->front() != DoneMark && !isMarkerLine(line)) {
         archiveItem(project, wholeListLine(line).value_or(*copy));
         historyItem(project, HistoryArchived, *copy);
         removeString(line, project, 0);

@@ -8,6 +8,8 @@ enum HistoryKind { HistoryCompleted = 0, HistoryMovedToEnd = 1, HistoryArchived 
 // Appends item as a line of its own; an item whose text begins with the done
 // mark gets a leading blank, so it is not taken for a done line.
 void addStringToEnd(int project, const QString &item);
+// Strikes an open item through (and with moveToEnd enters it again at the end).
+// The marker line is only ever moved to the end, never completed.
 void removeString(int line, int project, int moveToEnd);
 void archiveListItem(int line, int project);
 int archiveItem(int project, const QString &item);

@@ -80,6 +80,7 @@ private slots:
     void completingAReviewMarkedItemReplacesTheMark();
     void completingWhatIsNoOpenItemChangesNothing_data();
     void completingWhatIsNoOpenItemChangesNothing();
+    void completingOrArchivingTheMarkerLineChangesNothing();
     void moveToEndStrikesTheItemAndAppendsItAgain_data();
     void moveToEndStrikesTheItemAndAppendsItAgain();
     void moveToEndKeepsALongItemWhole();
@@ -153,6 +154,22 @@ void ItemOpsTest::completingWhatIsNoOpenItemChangesNothing()
     QCOMPARE(home.archive(), BomBytes);
     QCOMPARE(countersOf(home.record()), (Counters {2, 20, 2}));
     QCOMPARE(app().table.projectsDirty, 0);
+}
+
+void ItemOpsTest::completingOrArchivingTheMarkerLineChangesNothing()
+{
+    // The line an empty selected row stands for when the remembered line is the marker's.
+    HomeProject home({QStringLiteral("a"), QStringLiteral("-----"), QStringLiteral("b")});
+    const QString textBefore = *app().list.listText;
+
+    removeString(1, 0, 0);
+    archiveListItem(1, 0);
+
+    QCOMPARE(*app().list.listText, textBefore);
+    QCOMPARE(app().list.markerLine, 1);
+    QCOMPARE(home.history(), BomBytes);
+    QCOMPARE(home.archive(), BomBytes);
+    QCOMPARE(countersOf(home.record()), (Counters {2, 20, 2}));
 }
 
 void ItemOpsTest::moveToEndStrikesTheItemAndAppendsItAgain_data()
