@@ -49,10 +49,12 @@ void runItemAction(QWidget *screen, int command, int line, int project)
 }
 
 // Without a held text there is no line to act on, and nothing to mark changed:
-// a text marked changed that is not held could never be written back.
+// a text marked changed that is not held could never be written back. The
+// marker line is no item: a selection left on it (after a write-back dropped
+// the lines around it) must not turn it into one.
 void renameAndMove(QWidget *screen, int line, int project)
 {
-    if (!listTextHeld())
+    if (!listTextHeld() || line == app().list.markerLine)
         return;
     const std::optional<QString> item = getListItem(line);
     if (item && !item->isEmpty() && !item->startsWith(DoneMark)) {

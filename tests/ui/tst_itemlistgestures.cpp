@@ -106,6 +106,7 @@ private slots:
     void renameAndMoveCountsByTheDialogsOutcome_data();
     void renameAndMoveCountsByTheDialogsOutcome();
     void renameAndMoveKeepsTheReviewMarkAndCutsLongLines();
+    void renameAndMoveOnTheMarkerLineDoesNothing();
     void prefillIsNeverCutInsideASurrogatePair();
     void addAppendsWithoutCountingAnAction_data();
     void addAppendsWithoutCountingAnAction();
@@ -551,6 +552,28 @@ void ItemListGesturesTest::renameAndMoveKeepsTheReviewMarkAndCutsLongLines()
     QVERIFY(QString(99, u'x').startsWith(prefilled.value(1)));
     QCOMPARE(line(listLineCount() - 3), QStringLiteral("\u00B1marked"));
     QCOMPARE(lastItem(), prefilled.value(1).left(EntryTextLimit));
+}
+
+void ItemListGesturesTest::renameAndMoveOnTheMarkerLineDoesNothing()
+{
+    // currentLine on the marker: the selected row shows nothing, yet Return opens the menu.
+    ItemListFixture fixture({QStringLiteral("a0"), QStringLiteral("-----"), QStringLiteral("b0")},
+                            1);
+    QVERIFY(fixture.open());
+    const int lines = listLineCount();
+    bool dialogShown = false;
+    onNextMenu([](QMenu *menu) { chooseMenuCommand(menu, ItemRenameAndMove); });
+    onNextEntryDialog([&](EntryDialog *dialog) {
+        dialogShown = true;
+        QTest::keyClick(dialog->edit(), Qt::Key_Return);
+    });
+    QTest::keyClick(fixture.rows(), Qt::Key_Return);
+    QTest::qWait(50);
+
+    QVERIFY(!dialogShown);
+    QCOMPARE(listLineCount(), lines);
+    QCOMPARE(line(1), QStringLiteral("-----"));
+    QCOMPARE(readBytes(fixture.historyPath()), QByteArray("\xFF\xFE", 2));
 }
 
 void ItemListGesturesTest::prefillIsNeverCutInsideASurrogatePair()
