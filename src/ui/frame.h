@@ -10,7 +10,7 @@ class Screen;
 class TopBar;
 class SoftKeyBar;
 
-// The one top-level window, "the screen" of the handheld: a top bar with the
+// The one top-level window, the program's whole "screen": a top bar with the
 // current screen's title (and its "ok" button), the soft-key bar at the
 // bottom, and the open screens stacked between them, the project list lowest.
 class Frame : public QWidget {

@@ -70,7 +70,7 @@ int runModal(Screen *screen);
 // True from the moment the program has begun to shut down.
 bool programIsClosing();
 
-// The size of "the screen" of the handheld: the frame's client area (top bar
+// The size of the program's "screen": the frame's client area (top bar
 // and soft-key bar included). Falls back to the primary screen when no frame exists.
 int screenWidth();
 int screenHeight();
