@@ -158,8 +158,10 @@ void ItemListGestures::itemMenuAt(QPoint globalPoint)
     if (command == ItemMenuDismissed)
         return;
     const int project = app().openProject;
-    const int line = (*app().table.projects)[size_t(project)].currentLine;
-    runItemAction(screen_, command, line, project);
+    const ProjectRecord *record = projectRecord(project);
+    if (!record)
+        return;
+    runItemAction(screen_, command, record->currentLine, project);
     notePageAction();
     screen_->refreshListView(project);
 }

@@ -21,12 +21,6 @@ constexpr int HeaderUnits = 26;
 const QString BackShortcuts = QStringLiteral("Esc; Alt+Left");
 const QString AddShortcut = QStringLiteral("Ctrl+N");
 
-bool isRecordIndex(int project)
-{
-    const auto &projects = app().table.projects;
-    return projects && project >= 0 && size_t(project) < projects->size();
-}
-
 int headerHeight()
 {
     return mulDivRound(HeaderUnits, displayDpiY(), 96);
@@ -76,7 +70,7 @@ void ItemListScreen::open()
     placeRows();
     rows_->setColumnWidth(width() - ScaleX(2));
     resetPageState(rowsPerPageFor(headerHeight(), height(), ScaleY(2), ScaleY(20)));
-    showsProject_ = isRecordIndex(project_);
+    showsProject_ = projectRecord(project_) != nullptr;
     if (!showsProject_)
         return;
     getListData(project_, ListKindList);
@@ -99,9 +93,8 @@ void ItemListScreen::resizeEvent(QResizeEvent *)
 
 QString ItemListScreen::title() const
 {
-    if (!isRecordIndex(project_))
-        return QStringLiteral("none");
-    return (*app().table.projects)[size_t(project_)].nameString();
+    const ProjectRecord *record = projectRecord(project_);
+    return record ? record->nameString() : QStringLiteral("none");
 }
 
 void ItemListScreen::paintEvent(QPaintEvent *)

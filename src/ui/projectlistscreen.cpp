@@ -162,10 +162,7 @@ void ProjectListScreen::endProgram()
 int ProjectListScreen::selectedProject() const
 {
     const int project = rows_->itemData(rows_->selectedRow());
-    const ProjectTable &table = app().table;
-    if (!table.projects || project < 0 || project >= table.projectCount)
-        return -1;
-    return project;
+    return projectRecord(project) ? project : -1;
 }
 
 void ProjectListScreen::openSelectedProject()
@@ -253,7 +250,7 @@ void ProjectListScreen::confirmAndDelete()
     const int project = selectedProject();
     if (project < 0)
         return;
-    const QString name = (*app().table.projects)[size_t(project)].nameString();
+    const QString name = projectRecord(project)->nameString();
     const QString question =
         QStringLiteral("Delete the project \"%1\" with its list, archive and history?").arg(name);
     const auto answer =

@@ -18,13 +18,6 @@ namespace {
 
 constexpr int NoProjectsText = 9;
 
-bool isProjectRow(int itemData)
-{
-    const ProjectTable &table = app().table;
-    return table.projects && itemData >= 0 && itemData < table.projectCount &&
-        itemData < int(table.projects->size());
-}
-
 QColor highlight()
 {
     return QApplication::palette().color(QPalette::Active, QPalette::Highlight);
@@ -144,7 +137,7 @@ void ProjectRowView::paintRow(QPainter &painter, int row) const
     const bool selected = row == selected_;
     const int data = itemData(row);
     painter.save();
-    if (isProjectRow(data))
+    if (projectRecord(data))
         paintProjectRow(painter, rowRect(row), data, selected);
     else
         paintNoProjectsRow(painter, rowRect(row), selected);
@@ -154,7 +147,7 @@ void ProjectRowView::paintRow(QPainter &painter, int row) const
 void ProjectRowView::paintProjectRow(QPainter &painter, const QRect &r, int project,
                                      bool selected) const
 {
-    const ProjectRecord record = (*app().table.projects)[size_t(project)];
+    const ProjectRecord record = *projectRecord(project);
     const Palette &palette = currentPalette();
     painter.fillRect(r, selected ? highlight() : QColor(palette.background));
 
