@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
 
 #include <cmath>
@@ -150,6 +151,16 @@ const Palette &currentPalette()
 QColor windowBackground()
 {
     return app().blackStyle != 0 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor selectionBackground()
+{
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+QColor selectionText()
+{
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
 }
 
 int paintHeaderBand(QPainter &painter, int clientWidth, int screenWidth, const QString &title,

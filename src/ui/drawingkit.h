@@ -39,6 +39,10 @@ const Palette &currentPalette();
 // The whole-window background: white, or black in the black style.
 QColor windowBackground();
 
+// A selected row: the system's highlight colours, read at every paint.
+QColor selectionBackground();
+QColor selectionText();
+
 // Colours that are the same in both styles.
 namespace FixedColour {
 inline constexpr QRgb buttonFace = 0xFF8C8C8C;

@@ -149,8 +149,8 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
 
     QColor textColour;
     if (selected) {
-        painter.fillRect(r, palette().color(QPalette::Active, QPalette::Highlight));
-        textColour = palette().color(QPalette::Active, QPalette::HighlightedText);
+        painter.fillRect(r, selectionBackground());
+        textColour = selectionText();
     } else {
         painter.fillRect(r, opaque(colours.background));
         textColour = opaque(colours.text);

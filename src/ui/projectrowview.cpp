@@ -18,16 +18,6 @@ namespace {
 
 constexpr int NoProjectsText = 9;
 
-QColor highlight()
-{
-    return QApplication::palette().color(QPalette::Active, QPalette::Highlight);
-}
-
-QColor highlightedText()
-{
-    return QApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
-}
-
 }  // namespace
 
 ProjectRowView::ProjectRowView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -149,7 +139,7 @@ void ProjectRowView::paintProjectRow(QPainter &painter, const QRect &r, int proj
 {
     const ProjectRecord record = *projectRecord(project);
     const Palette &palette = currentPalette();
-    painter.fillRect(r, selected ? highlight() : QColor(palette.background));
+    painter.fillRect(r, selected ? selectionBackground() : QColor(palette.background));
 
     const int rowBottom = r.y() + r.height();
     const int rowRight = r.x() + r.width();
@@ -157,7 +147,7 @@ void ProjectRowView::paintProjectRow(QPainter &painter, const QRect &r, int proj
     const int bottom = rowBottom - ScaleY(3);
     const QRect text(QPoint(ScaleX(10), r.y() + ScaleX(1)), QPoint(right - 1, bottom - 1));
 
-    painter.setPen(selected ? highlightedText() : QColor(palette.text));
+    painter.setPen(selected ? selectionText() : QColor(palette.text));
     painter.setFont(fonts().itemFont);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, record.nameString());
 
