@@ -3,11 +3,11 @@
 
 #include "core/appcontext.h"
 #include "store/listtext.h"
-#include "ui/drawingkit.h"
-#include "ui/fonts.h"
-#include "ui/itemlistscreen.h"
-#include "ui/itemmenu.h"
-#include "ui/itemrows.h"
+#include "ui/itemlist/itemlistscreen.h"
+#include "ui/itemlist/itemmenu.h"
+#include "ui/itemlist/itemrows.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/fonts.h"
 #include "ui/pagemodel/pagemodel.h"
 
 #include <QApplication>

@@ -4,11 +4,11 @@
 
 #include "core/appcontext.h"
 #include "store/projecttable.h"
-#include "ui/drawingkit.h"
-#include "ui/fonts.h"
-#include "ui/frame.h"
-#include "ui/projectlistscreen.h"
-#include "ui/projectrowview.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/frame.h"
+#include "ui/projectlist/projectlistscreen.h"
+#include "ui/projectlist/projectrowview.h"
 
 #include <QApplication>
 #include <QDir>

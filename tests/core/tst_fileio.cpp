@@ -1,8 +1,8 @@
 #include "core/fileio.h"
 
-#include "../support/filesizelimit.h"
-#include "../support/testfiles.h"
-#include "../support/testmain.h"
+#include "support/filesizelimit.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "core/guard.h"
 #include "core/log.h"
 
-#include "../support/testfiles.h"
-#include "../support/testmain.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "core/projectrecord.h"
 
-#include "../support/testmain.h"
+#include "support/testmain.h"
 
 class TestProjectRecord : public QObject {
     Q_OBJECT

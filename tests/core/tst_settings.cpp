@@ -1,8 +1,8 @@
 #include "core/appcontext.h"
 #include "core/settings.h"
 
-#include "../support/testfiles.h"
-#include "../support/testmain.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
 
 #include <QFileInfo>
 #include <QSettings>

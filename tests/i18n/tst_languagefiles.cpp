@@ -1,8 +1,8 @@
-#include "../support/testfiles.h"
-#include "../support/testmain.h"
 #include "core/appcontext.h"
 #include "i18n/languagefile.h"
 #include "i18n/strings.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
-#include "../support/testfiles.h"
-#include "../support/testmain.h"
 #include "core/appcontext.h"
 #include "core/clock.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "../support/testfiles.h"
-#include "../support/testmain.h"
 #include "core/appcontext.h"
 #include "store/listtext.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QTest>

@@ -2,9 +2,9 @@
 #include "core/clock.h"
 #include "store/projecttable.h"
 
-#include "../support/filesizelimit.h"
-#include "../support/testfiles.h"
-#include "../support/testmain.h"
+#include "support/filesizelimit.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFileInfo>

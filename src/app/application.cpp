@@ -1,0 +1,148 @@
+#include "app/application.h"
+
+#include "app/singleinstance.h"
+#include "core/appcontext.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "store/datadir.h"
+#include "store/projecttable.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/frame.h"
+#include "ui/projectlist/projectlistscreen.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP close the window as the user would, so an open
+// list is written back and the settings and table are stored. A signal that
+// arrives while the program starts is handled once its event loop runs.
+void closeOnTerminationSignals(QObject *owner)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte;
+        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        if (Frame *frame = Frame::instance())
+            frame->close();
+    });
+    struct sigaction action { };
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+void printLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+std::unique_ptr<Frame> startProgram()
+{
+    makeFonts();
+    readSettings();
+    auto frame = std::make_unique<Frame>();
+    frame->setShutdownSequence(runShutdownSequence);
+    frame->restoreRememberedGeometry();
+    auto *projectList = new ProjectListScreen(frame.get());
+    frame->setBaseScreen(projectList);
+    projectList->initialise();
+    return frame;
+}
+
+void runShutdownSequence()
+{
+    if (tracing())
+        writeLog("Shutting down...");
+    writeSettings();
+    if (Frame *frame = Frame::instance())
+        frame->rememberGeometry();
+    AppContext &ctx = app();
+    if (ctx.table.projectsDirty)
+        saveProjectData();
+    ctx.dataDir.clear();
+    ctx.table.projects.reset();
+}
+
+int zorvaneMain(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zorvane"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zorvane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    // The frame decides when the program ends: closing it runs the shutdown first.
+    QApplication::setQuitOnLastWindowClosed(false);
+    closeOnTerminationSignals(&application);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Zorvane, a task-list manager."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption dataDirOption(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Use DIR as the data directory from now on (created with two starter "
+                       "lists when new)."),
+        QStringLiteral("DIR"));
+    parser.addOption(dataDirOption);
+    if (!parser.parse(application.arguments())) {
+        printLine(QStringLiteral("zorvane: ") + parser.errorText());
+        printLine(QStringLiteral("usage: zorvane [--data-dir DIR]"));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    SingleInstance instance;
+    if (!instance.claim()) {
+        if (parser.isSet(dataDirOption))
+            printLine(QStringLiteral(
+                "zorvane: already running, --data-dir was not applied; close Zorvane first"));
+        return 0;
+    }
+    if (parser.isSet(dataDirOption)) {
+        const DataDirSetup setup = setUpDataDir(parser.value(dataDirOption));
+        if (!setup.ok) {
+            printLine(setup.error);
+            return 1;
+        }
+    }
+
+    resetAppContext();
+    const std::unique_ptr<Frame> frame = startProgram();
+    frame->setEndsApplication(true);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(), &Frame::raiseWindow);
+    if (app().hasDataDir()) {
+        frame->show();
+    } else {
+        printLine(QString::fromLatin1(NoDataDirNotice));
+        QMetaObject::invokeMethod(
+            frame.get(), [&frame] { frame->closeProgram(); }, Qt::QueuedConnection);
+    }
+    application.exec();
+    return 0;
+}

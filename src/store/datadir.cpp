@@ -1,0 +1,116 @@
+#include "store/datadir.h"
+
+#include "core/appcontext.h"
+#include "core/fileio.h"
+#include "core/settings.h"
+#include "store/listtext.h"
+#include "store/projectfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+QByteArray listFileBytes(const QStringList &lines)
+{
+    QByteArray bytes = utf16LeBytes(u"\uFEFF");
+    for (const QString &line : lines)
+        bytes += utf16LeBytes(line + QStringLiteral("\r\n"));
+    return bytes;
+}
+
+DataDirSetup failed(const QString &why)
+{
+    return DataDirSetup {false, QStringLiteral("zorvane: --data-dir: ") + why};
+}
+
+bool storeInstallDir(const QString &path)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
+                       QStringLiteral("Zorvane"));
+    settings.setValue(QStringLiteral("InstallDir"), path);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+void copyLanguageFiles(const QString &dir)
+{
+    const QDir shipped(QStringLiteral(":/data"));
+    for (const QString &name : shipped.entryList({QStringLiteral("lg_*.txt")}, QDir::Files)) {
+        const QString target = dir + QLatin1Char('/') + name;
+        if (QFileInfo::exists(target))
+            continue;
+        QFile source(shipped.filePath(name));
+        if (source.open(QIODevice::ReadOnly))
+            createNewFile(target, source.readAll());
+    }
+}
+
+// Each starter project gets its three files only when none of them is there,
+// so nothing the user already has is touched.
+void writeStarterLists()
+{
+    for (const QString &project : starterProjects()) {
+        const QString list = projectFilePath(project, ListSuffix);
+        const QString archive = projectFilePath(project, ArchiveSuffix);
+        const QString history = projectFilePath(project, HistorySuffix);
+        if (QFileInfo::exists(list) || QFileInfo::exists(archive) || QFileInfo::exists(history))
+            continue;
+        QStringList lines {BacklogMarker.toString()};
+        lines += starterItems(project);
+        createNewFile(list, listFileBytes(lines));
+        createNewFile(archive, listFileBytes({}));
+        createNewFile(history, listFileBytes({}));
+    }
+}
+
+}  // namespace
+
+QStringList starterProjects()
+{
+    return {QStringLiteral("Home"), QStringLiteral("Work")};
+}
+
+// Short enough to fit a row of the first window's width.
+QStringList starterItems(const QString &project)
+{
+    if (project == QLatin1String("Home"))
+        return {
+            QStringLiteral("Hold an item: its menu"),
+            QStringLiteral("+ adds one at the end"),
+            QStringLiteral("Swipe left: next page"),
+            QStringLiteral("Swipe right: go back"),
+        };
+    if (project == QLatin1String("Work"))
+        return {
+            QStringLiteral("Read a page at a time"), QStringLiteral("Finished? Completed"),
+            QStringLiteral("Not yet? Move to End"),  QStringLiteral("Archive puts it away"),
+            QStringLiteral("F1 shows the help"),
+        };
+    return {};
+}
+
+DataDirSetup setUpDataDir(const QString &dir)
+{
+    if (dir.trimmed().isEmpty())
+        return failed(QStringLiteral("no folder given"));
+    const QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    if (path.size() > InstallDirMaxLength)
+        return failed(QStringLiteral("the folder's path is longer than %1 characters: %2")
+                          .arg(InstallDirMaxLength)
+                          .arg(path));
+    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+        return failed(QStringLiteral("cannot create the folder %1").arg(path));
+    if (!storeInstallDir(path))
+        return failed(QStringLiteral("cannot write the settings store"));
+
+    copyLanguageFiles(path);
+    const QString previousDataDir = app().dataDir;
+    app().dataDir = path;
+    if (!QFileInfo::exists(path + QStringLiteral("/proj.dat")))
+        writeStarterLists();
+    app().dataDir = previousDataDir;
+    return DataDirSetup {true, {}};
+}

@@ -1,0 +1,301 @@
+#include "ui/entrydialog/entrydialog.h"
+
+#include "core/appcontext.h"
+#include "i18n/strings.h"
+#include "store/itemops.h"
+#include "store/projecttable.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/frame.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// The dialog's template is 134 x 35 dialog units in an 8 pt "MS Shell Dlg",
+// whose base units are 6 x 13 pixels at 96 dpi; in design units that is
+// 201 x 57, and the edit (7, 9, 120 x 16 dialog units) lies at 11, 15 and is
+// 180 x 26.
+constexpr int DialogWidthUnits = 201;
+constexpr int DialogHeightUnits = 57;
+constexpr int EditLeftUnits = 11;
+constexpr int EditTopUnits = 15;
+constexpr int EditWidthUnits = 180;
+constexpr int EditHeightUnits = 26;
+constexpr int ReasonGapUnits = 3;
+
+constexpr int NewProject = -1;
+
+// Why a name cannot be a project's, in the four interface languages
+// (app().language: 0 English, 1 German, 2 Italian, 3 French).
+enum RefusalReason {
+    ReasonInvalidCharacter,
+    ReasonBadEnding,
+    ReasonReserved,
+    ReasonAlreadyExists,
+    ReasonNotCreated,
+    ReasonCount
+};
+
+using ReasonTexts = std::array<const char16_t *, ReasonCount>;
+
+constexpr std::array<ReasonTexts, 4> refusalTexts {{
+    {u"Not allowed: < > : \" / \\ | ? *", u"No dot or blank at the end.", u"This name is reserved.",
+     u"This project already exists.", u"The project could not be created."},
+    {u"Nicht erlaubt: < > : \" / \\ | ? *", u"Endet auf Punkt oder Leerzeichen.",
+     u"Dieser Name ist reserviert.", u"Dieses Projekt gibt es schon.",
+     u"Anlegen ist fehlgeschlagen."},
+    {u"Non ammessi: < > : \" / \\ | ? *", u"Niente punto o spazio alla fine.",
+     u"Questo nome è riservato.", u"Questo progetto esiste già.",
+     u"Impossibile creare il progetto."},
+    {u"Interdits : < > : \" / \\ | ? *", u"Pas de point ni d'espace à la fin.",
+     u"Ce nom est réservé.", u"Ce projet existe déjà.", u"Création du projet impossible."},
+}};
+
+QString refusalText(RefusalReason reason)
+{
+    const int language = app().language;
+    const ReasonTexts &texts = refusalTexts[language >= 1 && language <= 3 ? language : 0];
+    return QString::fromUtf16(texts[reason]);
+}
+
+QString refusalFor(ProjectNameProblem problem)
+{
+    switch (problem) {
+    case ProjectNameProblem::InvalidCharacter:
+        return refusalText(ReasonInvalidCharacter);
+    case ProjectNameProblem::BadEnding:
+        return refusalText(ReasonBadEnding);
+    case ProjectNameProblem::Reserved:
+        return refusalText(ReasonReserved);
+    case ProjectNameProblem::AlreadyExists:
+        return refusalText(ReasonAlreadyExists);
+    case ProjectNameProblem::None:
+    case ProjectNameProblem::Empty:
+        break;
+    }
+    return {};
+}
+
+// At most EntryTextLimit code units, never ending inside a surrogate pair.
+QString takenText(const QString &text)
+{
+    qsizetype length = std::min<qsizetype>(text.size(), EntryTextLimit);
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+QFont entryFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(std::max(1, -fontHeight(12.5, displayDpiY())));
+    font.setWeight(QFont::DemiBold);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+QImage dimmed(QImage picture)
+{
+    if (picture.isNull())
+        return picture;
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&picture);
+    const QSizeF logical = picture.deviceIndependentSize();
+    fillGradient(painter, 0, 0, int(std::ceil(logical.width())), int(std::ceil(logical.height())),
+                 FixedColour::dimming, FixedColour::dimming, true, 204);
+    return picture;
+}
+
+}  // namespace
+
+EntryDialog::EntryDialog(int parameter, const QImage &backdrop, QWidget *parent)
+    : Screen(parent), parameter_(parameter), backdrop_(dimmed(backdrop)),
+      edit_(new QLineEdit(this)), reason_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("entryDialog"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    edit_->setObjectName(QStringLiteral("entryEdit"));
+    edit_->setFont(entryFont());
+    edit_->setMaxLength(EntryTextLimit);
+    QPalette editColours = edit_->palette();
+    editColours.setColor(QPalette::Base, Qt::white);
+    editColours.setColor(QPalette::Text, Qt::black);
+    edit_->setPalette(editColours);
+    edit_->installEventFilter(this);
+    setFocusProxy(edit_);
+
+    reason_->setObjectName(QStringLiteral("entryRefusal"));
+    reason_->setWordWrap(true);
+    reason_->setAutoFillBackground(true);
+    reason_->setMargin(ScaleX(2));
+    QFont reasonFont(QStringLiteral("Tahoma"));
+    reasonFont.setPixelSize(std::max(1, -fontHeight(9, displayDpiY())));
+    reason_->setFont(reasonFont);
+    QPalette noteColours = reason_->palette();
+    noteColours.setColor(QPalette::Window, QColor::fromRgb(FixedColour::noteBackground));
+    noteColours.setColor(QPalette::WindowText, QColor::fromRgb(FixedColour::noteText));
+    reason_->setPalette(noteColours);
+    reason_->hide();
+    connect(edit_, &QLineEdit::textEdited, this, [this] { refuse(QString()); });
+
+    if (!app().prefillText.isEmpty())
+        edit_->setText(app().prefillText);
+}
+
+Screen::SoftKey EntryDialog::leftSoftKey() const
+{
+    return {getString(2), CommandDone, nullptr, QString()};
+}
+
+QRect EntryDialog::dialogRect() const
+{
+    const QWidget *host = window();
+    const int hostWidth = host == this ? width() : host->width();
+    const int w = ScaleX(DialogWidthUnits);
+    const QRect inHost((hostWidth - w) / 2, ScaleY(26) + ScaleY(5) + ScaleY(26), w,
+                       ScaleY(DialogHeightUnits));
+    return inHost.translated(-mapTo(host, QPoint(0, 0)));
+}
+
+QString EntryDialog::refusal() const
+{
+    return reason_->isHidden() ? QString() : reason_->text();
+}
+
+void EntryDialog::command(int id)
+{
+    if (isFinished())
+        return;
+    if (id == CommandOk || id == CommandDone)
+        confirm(id);
+    else if (id == CommandCancel)
+        finish(CommandCancel);
+}
+
+void EntryDialog::confirm(int id)
+{
+    const QString text = takenText(edit_->text());
+    if (parameter_ != NewProject) {
+        addStringToEnd(parameter_, text);
+        finish(id);
+        return;
+    }
+    const ProjectNameProblem problem = checkNewProjectName(text);
+    if (problem == ProjectNameProblem::Empty) {
+        finish(id);  // nothing to create, as with an empty item
+        return;
+    }
+    if (problem != ProjectNameProblem::None) {
+        refuse(refusalFor(problem));
+        return;
+    }
+    if (createNewProject(text) != 1) {
+        refuse(refusalText(ReasonNotCreated));
+        return;
+    }
+    finish(id);
+}
+
+void EntryDialog::refuse(const QString &reason)
+{
+    if (reason == refusal())
+        return;
+    reason_->setText(reason);
+    reason_->setVisible(!reason.isEmpty());
+    layOut();
+    if (!reason.isEmpty())
+        edit_->setFocus(Qt::OtherFocusReason);
+}
+
+void EntryDialog::layOut()
+{
+    const QRect dialog = dialogRect();
+    edit_->setGeometry(dialog.x() + ScaleX(EditLeftUnits), dialog.y() + ScaleY(EditTopUnits),
+                       ScaleX(EditWidthUnits), ScaleY(EditHeightUnits));
+    if (reason_->isHidden())
+        return;
+    // One line under the edit, centred on the dialog and as wide as it needs
+    // up to the window's width; a reason too long even for that wraps.
+    const QPoint origin = mapTo(window(), QPoint(0, 0));
+    const int margin = ScaleX(4);
+    const int room = std::max(1, window()->width() - 2 * margin);
+    const int needed =
+        reason_->fontMetrics().horizontalAdvance(reason_->text()) + 2 * reason_->margin() + 2;
+    const int width = std::min(room, std::max(dialog.width(), needed));
+    const int left = std::clamp(dialog.center().x() + 1 - width / 2, margin - origin.x(),
+                                margin - origin.x() + room - width);
+    const int top = edit_->geometry().bottom() + 1 + ScaleY(ReasonGapUnits);
+    reason_->setGeometry(left, top, width, reason_->heightForWidth(width));
+    reason_->raise();
+}
+
+void EntryDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // What the picture does not cover (none taken, or the window grew since)
+    // shows the plain background, dimmed the same way.
+    const QRect picture(-mapTo(window(), QPoint(0, 0)), backdrop_.deviceIndependentSize().toSize());
+    if (!picture.contains(rect())) {
+        painter.fillRect(rect(), windowBackground());
+        fillGradient(painter, 0, 0, width(), height(), FixedColour::dimming, FixedColour::dimming,
+                     true, 204);
+    }
+    if (!backdrop_.isNull())
+        painter.drawImage(picture.topLeft(), backdrop_);
+}
+
+void EntryDialog::resizeEvent(QResizeEvent *)
+{
+    layOut();
+}
+
+void EntryDialog::showEvent(QShowEvent *)
+{
+    layOut();
+    edit_->setFocus(Qt::OtherFocusReason);
+    // As a dialog manager does when it moves the focus to an edit.
+    edit_->selectAll();
+}
+
+bool EntryDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != edit_)
+        return Screen::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool escape = key->key() == Qt::Key_Escape;
+    if (!enter && !escape)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();  // the keys are the edit's, not a shortcut's
+        return true;
+    }
+    command(enter ? CommandOk : CommandCancel);
+    return true;
+}
+
+int runEntryDialog(QWidget *owner, int parameter)
+{
+    QWidget *host = Frame::instance();
+    if (!host && owner)
+        host = owner->window();
+    const QImage backdrop = host ? host->grab().toImage() : QImage();
+
+    EntryDialog dialog(parameter, backdrop, Frame::instance() ? nullptr : host);
+    if (!Frame::instance() && host)
+        dialog.setGeometry(host->rect());
+    const int result = runModal(&dialog);
+    app().prefillText.clear();
+    return result;
+}

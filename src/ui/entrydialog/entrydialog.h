@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/kit/screen.h"
+
+#include <QImage>
+
+class QLabel;
+class QLineEdit;
+
+// The one-line entry that floats over the current screen: a new project's
+// name (parameter -1) or a new item appended to project `parameter`. It shows
+// app().prefillText when that is not empty, and empties it when it closes,
+// confirmed or not. Returns the screen's result: CommandOk or CommandDone when
+// confirmed, CommandCancel when closed with nothing stored.
+int runEntryDialog(QWidget *owner, int parameter);
+
+// Most UTF-16 code units of the entered text that are used.
+inline constexpr int EntryTextLimit = 98;
+
+class EntryDialog : public Screen {
+    Q_OBJECT
+public:
+    // backdrop: what lies behind the dialog, the size of the window it floats in.
+    EntryDialog(int parameter, const QImage &backdrop, QWidget *parent = nullptr);
+
+    bool showsOkButton() const override { return true; }
+    SoftKey leftSoftKey() const override;
+    bool isFloating() const override { return true; }
+    void command(int id) override;
+
+    // The dialog's rectangle and its edit, in this widget's coordinates.
+    QRect dialogRect() const;
+    QLineEdit *edit() const { return edit_; }
+    // Why the last name was refused; empty when none was.
+    QString refusal() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void confirm(int id);
+    void refuse(const QString &reason);
+    void layOut();
+
+    int parameter_;
+    QImage backdrop_;
+    QLineEdit *edit_ = nullptr;
+    QLabel *reason_ = nullptr;
+};

@@ -1,0 +1,233 @@
+#include "ui/itemlist/itemlistgestures.h"
+
+#include "core/appcontext.h"
+#include "core/log.h"
+#include "i18n/strings.h"
+#include "ui/entrydialog/entrydialog.h"
+#include "ui/itemlist/itemlistscreen.h"
+#include "ui/itemlist/itemmenu.h"
+#include "ui/itemlist/itemrows.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/messagebox.h"
+#include "ui/pagemodel/pagemodel.h"
+
+#include <QMetaObject>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int StrokeMinimum = 40;  // pixels, not scaled
+constexpr int PressedLookMs = 250;
+constexpr int FirstRowDelayMs = 50;
+
+int lastKey = 0;
+
+bool askReviewQuestion(QWidget *owner)
+{
+    return showMessage(owner, QStringLiteral("Zorvane"), getString(36), QMessageBox::Information,
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+// Keys that never count as the repeated key: those that turn the page
+// themselves (one press would turn two pages), those that open the item menu,
+// and modifiers (the Ctrl of Ctrl+N pressed twice to add two items).
+bool keepsItsOwnMeaning(int key)
+{
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+StrokeEffect strokeEffect(int dx, int dy)
+{
+    if (std::abs(dx) + std::abs(dy) <= StrokeMinimum)
+        return StrokeEffect::Tap;
+    if (std::abs(dx) > std::abs(dy)) {
+        if (dx < -ScaleX(35))
+            return StrokeEffect::PageForward;
+        if (dx > ScaleX(35))
+            return StrokeEffect::Back;
+    }
+    return StrokeEffect::Nothing;
+}
+
+bool inBackButtonZone(int x)
+{
+    return x >= 0 && x <= ScaleX(40);
+}
+
+bool inAddButtonZone(int x, int screenWidth)
+{
+    return x >= screenWidth - ScaleX(40) && x <= screenWidth;
+}
+
+ItemListGestures::ItemListGestures(ItemListScreen *screen, ItemRows *rows)
+    : QObject(screen), screen_(screen), rows_(rows)
+{
+    pressTimer_.setSingleShot(true);
+    pressTimer_.setInterval(PressedLookMs);
+    connect(&pressTimer_, &QTimer::timeout, this, &ItemListGestures::endPressedLook);
+    firstRowTimer_.setSingleShot(true);
+    firstRowTimer_.setInterval(FirstRowDelayMs);
+    connect(&firstRowTimer_, &QTimer::timeout, this, &ItemListGestures::selectFirstRow);
+}
+
+int ItemListGestures::lastListKey()
+{
+    return lastKey;
+}
+
+// On the last row of a full page the same key pressed again turns the page:
+// typically the second press of the down arrow.
+bool ItemListGestures::keyDown(int key)
+{
+    const PageState &page = app().page;
+    const bool turnsPage = key == lastKey && !keepsItsOwnMeaning(key) &&
+        page.rowsShown == page.rowsPerPage && page.selectedRow == page.rowsShown - 1;
+    lastKey = key;
+    if (!turnsPage)
+        return false;
+    pageForward();
+    return true;
+}
+
+void ItemListGestures::keyUp(int key)
+{
+    if (key == Qt::Key_Left)
+        goBack();
+    else if (key == Qt::Key_Right)
+        pageForward();
+}
+
+void ItemListGestures::strokeStarted(QPoint point)
+{
+    gestureStart_ = point;
+}
+
+void ItemListGestures::strokeEnded(QPoint point)
+{
+    const int dx = point.x() - gestureStart_.x();
+    const int dy = point.y() - gestureStart_.y();
+    const StrokeEffect effect = strokeEffect(dx, dy);
+    if (effect == StrokeEffect::Tap)
+        return;
+    if (tracing()) {
+        writeLog(QStringLiteral("ListViewWndProc: Move %1,%2, (from %3,%4)")
+                     .arg(dx)
+                     .arg(dy)
+                     .arg(gestureStart_.x())
+                     .arg(gestureStart_.y())
+                     .toLatin1());
+    }
+    if (effect == StrokeEffect::PageForward)
+        pageForward();
+    else if (effect == StrokeEffect::Back)
+        goBack();
+}
+
+// A row below the page's items was selected (a tap on it, or a key moving the
+// selection there): on to the next page.
+void ItemListGestures::selectionChanging(int row)
+{
+    const int rowsShown = app().page.rowsShown;
+    if (rowsShown > 0 && row >= rowsShown)
+        pageForward();
+}
+
+void ItemListGestures::itemMenuAt(QPoint globalPoint)
+{
+    if (!screen_->showsProject() || screen_->isFinished())
+        return;
+    const int command = trackItemMenu(screen_, globalPoint);
+    if (command == ItemMenuDismissed)
+        return;
+    const int project = app().openProject;
+    const ProjectRecord *record = projectRecord(project);
+    if (!record)
+        return;
+    runItemAction(screen_, command, record->currentLine, project);
+    notePageAction();
+    screen_->refreshListView(project);
+}
+
+void ItemListGestures::itemMenuAtSelectedRow()
+{
+    const QRect row = rows_->rowRect(app().page.selectedRow);
+    const QPoint corner(ScaleX(20), row.y() + row.height() - ScaleY(2));
+    itemMenuAt(rows_->mapToGlobal(corner));
+}
+
+void ItemListGestures::headerPressed(int x)
+{
+    if (inBackButtonZone(x))
+        screen_->setHeaderButtons(HeaderButtonPressed, screen_->addButtonState());
+    else if (inAddButtonZone(x, screen_->width()))
+        screen_->setHeaderButtons(screen_->backButtonState(), HeaderButtonPressed);
+    else
+        return;
+    pressTimer_.start();
+}
+
+void ItemListGestures::headerReleased(int x)
+{
+    if (inBackButtonZone(x)) {
+        goBack();
+    } else if (inAddButtonZone(x, screen_->width())) {
+        QMetaObject::invokeMethod(this, &ItemListGestures::addItem, Qt::QueuedConnection);
+    }
+}
+
+void ItemListGestures::endPressedLook()
+{
+    screen_->setHeaderButtons(HeaderButtonShown, HeaderButtonShown);
+}
+
+void ItemListGestures::addItem()
+{
+    if (!screen_->showsProject() || screen_->isFinished())
+        return;
+    runEntryDialog(screen_, app().openProject);
+    screen_->refreshListView(app().openProject);
+}
+
+void ItemListGestures::pageForward()
+{
+    if (!screen_->showsProject() || screen_->isFinished())
+        return;
+    const int project = app().shownProject;
+    nextPage(project, [this] { return askReviewQuestion(screen_); });
+    screen_->refreshListView(project);
+    firstRowTimer_.start();
+    app().table.projectsDirty = 1;
+    rows_->selectRow(0);
+}
+
+// Back to the project list, writing the list back: posted, so the event that
+// asked for it is over before the screen closes.
+void ItemListGestures::goBack()
+{
+    QMetaObject::invokeMethod(
+        screen_, [screen = screen_] { screen->command(CommandOk); }, Qt::QueuedConnection);
+}
+
+void ItemListGestures::selectFirstRow()
+{
+    if (!screen_->isFinished())
+        rows_->selectRow(0);
+}

@@ -1,0 +1,214 @@
+#include "ui/itemlist/itemlistscreen.h"
+
+#include "core/appcontext.h"
+#include "core/log.h"
+#include "i18n/strings.h"
+#include "store/listtext.h"
+#include "ui/itemlist/itemlistgestures.h"
+#include "ui/itemlist/itemrows.h"
+#include "ui/kit/framebars.h"
+#include "ui/kit/messagebox.h"
+#include "ui/pagemodel/pagemodel.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+constexpr int HeaderUnits = 26;
+const QString BackShortcuts = QStringLiteral("Esc; Alt+Left");
+const QString AddShortcut = QStringLiteral("Ctrl+N");
+
+int headerHeight()
+{
+    return mulDivRound(HeaderUnits, displayDpiY(), 96);
+}
+
+}  // namespace
+
+ItemListScreen::ItemListScreen(int project, QWidget *parent)
+    : Screen(parent), project_(project), rows_(new ItemRows(this)),
+      gestures_(new ItemListGestures(this, rows_))
+{
+    setObjectName(QStringLiteral("itemListScreen"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    rows_->setObjectName(QStringLiteral("itemRows"));
+    rows_->setGestures(gestures_);
+    setFocusProxy(rows_);
+    app().shownProject = project;
+    app().openProject = project;
+}
+
+ItemListScreen::~ItemListScreen() = default;
+
+Screen::SoftKey ItemListScreen::leftSoftKey() const
+{
+    return {getString(2), CommandDone, nullptr, BackShortcuts};
+}
+
+Screen::SoftKey ItemListScreen::rightSoftKey() const
+{
+    return {getString(37), CommandAddItem, nullptr, AddShortcut};
+}
+
+// Opens when first shown, once the screen has its size: the number of rows
+// follows from it and stays while the screen is open.
+void ItemListScreen::showEvent(QShowEvent *event)
+{
+    Screen::showEvent(event);
+    if (!opened_)
+        open();
+}
+
+void ItemListScreen::open()
+{
+    opened_ = true;
+    backButtonState_ = HeaderButtonShown;
+    addButtonState_ = HeaderButtonShown;
+    placeRows();
+    rows_->setColumnWidth(width() - ScaleX(2));
+    resetPageState(rowsPerPageFor(headerHeight(), height(), ScaleY(2), ScaleY(20)));
+    showsProject_ = projectRecord(project_) != nullptr;
+    if (!showsProject_)
+        return;
+    getListData(project_, ListKindList);
+    rows_->insertRows(app().page.rowsPerPage);
+    computePageData(project_);
+    rows_->selectRow(app().page.selectedRow);
+}
+
+void ItemListScreen::placeRows()
+{
+    rows_->setGeometry(0, headerHeight(), width(), std::max(0, height() - headerHeight()));
+}
+
+void ItemListScreen::resizeEvent(QResizeEvent *)
+{
+    placeRows();
+    if (opened_)
+        rows_->setColumnWidth(width() - (width() > height() ? ScaleX(18) : ScaleX(2)));
+}
+
+QString ItemListScreen::title() const
+{
+    const ProjectRecord *record = projectRecord(project_);
+    return record ? record->nameString() : QStringLiteral("none");
+}
+
+void ItemListScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), windowBackground());
+    paintHeaderBand(painter, width(), width(), title(), HeaderUnits, backButtonState_,
+                    addButtonState_);
+}
+
+void ItemListScreen::setHeaderButtons(int backState, int addState)
+{
+    backButtonState_ = backState;
+    addButtonState_ = addState;
+    update(0, 0, width(), headerHeight() + ScaleY(1));
+}
+
+void ItemListScreen::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        gestures_->headerPressed(event->position().toPoint().x());
+}
+
+void ItemListScreen::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        gestures_->headerReleased(event->position().toPoint().x());
+}
+
+bool ItemListScreen::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return Screen::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const int x = help->pos().x();
+    QString tip;
+    if (help->pos().y() < headerHeight()) {
+        if (inBackButtonZone(x))
+            tip = withShortcutHint(getString(2), BackShortcuts);
+        else if (inAddButtonZone(x, width()))
+            tip = withShortcutHint(getString(37), AddShortcut);
+    }
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, this);
+    return true;
+}
+
+void ItemListScreen::refreshListView(int project)
+{
+    computePageData(project);
+    if (tracing()) {
+        const PageState &page = app().page;
+        writeLog(QStringLiteral("refreshListView: Proj:%1, Page:%2, Sel:%3")
+                     .arg(project)
+                     .arg(page.rowsPerPage)
+                     .arg(page.selectedRow)
+                     .toLatin1());
+    }
+    rows_->selectRow(app().page.selectedRow);
+}
+
+bool ItemListScreen::writeBack()
+{
+    if (!app().list.listDirty || !listTextHeld())
+        return true;
+    if (writeListData(app().openProject))
+        return true;
+    showMessage(this, QStringLiteral("Zorvane"), QStringLiteral("The list could not be saved."),
+                QMessageBox::Warning);
+    return false;
+}
+
+void ItemListScreen::command(int id)
+{
+    if (isFinished())
+        return;
+    switch (id) {
+    case CommandOk:
+    case CommandDone:
+        if (!writeBack())
+            return;
+        if (listTextHeld())
+            releaseListText();
+        finish(id);
+        break;
+    case CommandCancel:
+        if (listTextHeld())
+            releaseListText();
+        finish(id);
+        break;
+    case CommandAddItem:
+        gestures_->addItem();
+        break;
+    default:
+        Screen::command(id);
+    }
+}
+
+bool ItemListScreen::programClosing()
+{
+    if (isFinished())
+        return true;
+    if (!writeBack())
+        return false;
+    if (listTextHeld())
+        releaseListText();
+    finish(CommandOk);
+    return true;
+}
+
+int runItemList(int project)
+{
+    ItemListScreen screen(project);
+    return runModal(&screen);
+}

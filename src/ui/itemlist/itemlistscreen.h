@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/screen.h"
+
+class ItemListGestures;
+class ItemRows;
+
+// Commands of the item list besides the shared ones.
+enum ItemListCommand { CommandAddItem = 124 };
+
+// The item list screen: one project's list, a page at a time, under a header
+// band with the project's name, "<" (back) and "+" (add).
+class ItemListScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit ItemListScreen(int project, QWidget *parent = nullptr);
+    ~ItemListScreen() override;
+
+    bool showsOkButton() const override { return true; }
+    SoftKey leftSoftKey() const override;
+    SoftKey rightSoftKey() const override;
+    void command(int id) override;
+    bool programClosing() override;
+
+    // Brings the rows up to date after the page state or the list has changed:
+    // the page is worked out again and repainted before this returns.
+    void refreshListView(int project);
+
+    // Sets a header button's look (HeaderButtonShown or HeaderButtonPressed) and repaints the band.
+    void setHeaderButtons(int backState, int addState);
+    int backButtonState() const { return backButtonState_; }
+    int addButtonState() const { return addButtonState_; }
+
+    // True when the screen was opened with a record index of the held table.
+    bool showsProject() const { return showsProject_; }
+
+    ItemRows *rows() const { return rows_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void open();
+    void placeRows();
+    QString title() const;
+    // Writes the list back when it changed; false when that failed (the user has been told).
+    bool writeBack();
+
+    int project_;
+    bool opened_ = false;
+    bool showsProject_ = false;
+    int backButtonState_ = HeaderButtonShown;
+    int addButtonState_ = HeaderButtonShown;
+    ItemRows *rows_;
+    ItemListGestures *gestures_;
+};
+
+// Opens the item list of project `project` over the frame and returns when it has closed.
+int runItemList(int project);

@@ -1,0 +1,76 @@
+#include "ui/itemlist/itemmenu.h"
+
+#include "core/appcontext.h"
+#include "i18n/strings.h"
+#include "store/itemops.h"
+#include "store/listtext.h"
+#include "ui/entrydialog/entrydialog.h"
+#include "ui/kit/popupmenu.h"
+
+#include <QMenu>
+
+#include <array>
+#include <utility>
+
+int trackItemMenu(QWidget *owner, QPoint globalPoint)
+{
+    static constexpr std::array<std::pair<int, StringId>, 4> entries {{
+        {ItemCompleted, 5},
+        {ItemMoveToEnd, 6},
+        {ItemArchive, 7},
+        {ItemRenameAndMove, 24},
+    }};
+    QMenu menu(owner);
+    menu.setObjectName(QStringLiteral("itemMenu"));
+    for (const auto &[command, text] : entries)
+        menu.addAction(getString(text))->setData(command);
+    const QAction *chosen = execPopupMenu(menu, globalPoint);
+    return chosen ? chosen->data().toInt() : ItemMenuDismissed;
+}
+
+void runItemAction(QWidget *screen, int command, int line, int project)
+{
+    switch (command) {
+    case ItemCompleted:
+        removeString(line, project, 0);
+        break;
+    case ItemMoveToEnd:
+        removeString(line, project, 1);
+        break;
+    case ItemArchive:
+        archiveListItem(line, project);
+        break;
+    case ItemRenameAndMove:
+        renameAndMove(screen, line, project);
+        break;
+    default:
+        break;
+    }
+}
+
+// Without a held text there is no line to act on, and nothing to mark changed:
+// a text marked changed that is not held could never be written back. The
+// marker line is no item: a selection left on it (after a write-back dropped
+// the lines around it) must not turn it into one.
+void renameAndMove(QWidget *screen, int line, int project)
+{
+    if (!listTextHeld() || line == app().list.markerLine)
+        return;
+    const std::optional<QString> item = getListItem(line);
+    if (item && !item->isEmpty() && !item->startsWith(DoneMark)) {
+        removeString(line, project, 0);
+        app().prefillText = prefillFor(*item);
+        runEntryDialog(screen, project);
+    }
+    app().list.listDirty = 1;
+}
+
+QString prefillFor(const QString &line)
+{
+    if (line.size() <= PrefillMaxUnits)
+        return line;
+    int length = PrefillMaxUnits;
+    if (line.at(length - 1).isHighSurrogate())
+        --length;
+    return line.left(length);
+}

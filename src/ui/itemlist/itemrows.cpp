@@ -1,0 +1,347 @@
+#include "ui/itemlist/itemrows.h"
+
+#include "core/appcontext.h"
+#include "store/listtext.h"
+#include "ui/itemlist/itemlistgestures.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/fonts.h"
+#include "ui/pagemodel/pagemodel.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleHints>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+int rowHeight()
+{
+    return ScaleY(20);
+}
+
+QColor opaque(QRgb colour)
+{
+    return QColor::fromRgb(colour | 0xFF000000u);
+}
+
+QRect fromEdges(int left, int top, int right, int bottom)
+{
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+// A pen line of `width` pixels along y from x1 up to (not including) x2, laid
+// like a GDI pen: an even width puts the extra pixel above y.
+void horizontalLine(QPainter &painter, int x1, int x2, int y, int width, QRgb colour)
+{
+    painter.fillRect(fromEdges(x1, y - width / 2, x2, y - width / 2 + width), opaque(colour));
+}
+
+}  // namespace
+
+ItemRows::ItemRows(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    longPressTimer_.setSingleShot(true);
+    connect(&longPressTimer_, &QTimer::timeout, this, &ItemRows::longPressed);
+}
+
+void ItemRows::insertRows(int count)
+{
+    rowCount_ = std::max(0, count);
+    update();
+}
+
+void ItemRows::setColumnWidth(int width)
+{
+    columnWidth_ = std::max(0, width);
+    update();
+}
+
+void ItemRows::selectRow(int row)
+{
+    selection_ = (row >= 0 && row < rowCount_) ? row : -1;
+    setFocus(Qt::OtherFocusReason);
+    refreshNow();
+}
+
+QRect ItemRows::rowRect(int row) const
+{
+    return QRect(0, row * rowHeight(), columnWidth_, rowHeight());
+}
+
+int ItemRows::rowAt(QPoint point) const
+{
+    if (point.x() < 0 || point.x() >= width() || point.y() < 0)
+        return -1;
+    const int row = point.y() / rowHeight();
+    return row < rowCount_ ? row : -1;
+}
+
+bool ItemRows::rowShowsItem(int row) const
+{
+    return rowContent(row).has_value();
+}
+
+void ItemRows::refreshNow()
+{
+    recordShownRows();
+    repaint();
+}
+
+std::optional<ItemRows::RowContent> ItemRows::rowContent(int row) const
+{
+    if (row < 0 || row >= rowCount_ || row >= app().page.rowsPerPage || !listTextHeld())
+        return std::nullopt;
+    const std::optional<int> line = rowToLine(row);
+    if (!line)
+        return std::nullopt;
+    std::optional<QString> text = getListItem(*line);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return RowContent {*line, std::move(*text)};
+}
+
+// What the painting of the rows records. It is recorded when the rows are
+// brought up to date, not in paint events: a paint that comes while the page is
+// being turned (under the review question's box) would record a line of the
+// page being left.
+void ItemRows::recordShownRows() const
+{
+    for (int row = 0; row < rowCount_; ++row) {
+        if (const std::optional<RowContent> content = rowContent(row))
+            notePaintedRow(row, content->line, row == selection_);
+    }
+}
+
+void ItemRows::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), windowBackground());
+    std::optional<int> lastPaintedLine;
+    for (int row = 0; row < rowCount_; ++row) {
+        const std::optional<RowContent> content = rowContent(row);
+        if (!content)
+            continue;
+        paintRow(painter, row, *content);
+        lastPaintedLine = content->line;
+    }
+    if (lastPaintedLine)
+        paintPageIndicator(painter, *lastPaintedLine > app().list.markerLine);
+}
+
+void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) const
+{
+    const Palette &colours = currentPalette();
+    const QRect r = rowRect(row);
+    const int rTop = r.y();
+    const int rRight = r.x() + r.width();
+    const int rBottom = r.y() + r.height();
+    const bool selected = row == selection_;
+    const bool done = content.text.startsWith(DoneMark);
+    const bool review = content.text.startsWith(ReviewMark);
+
+    QColor textColour;
+    if (selected) {
+        painter.fillRect(r, selectionBackground());
+        textColour = selectionText();
+    } else {
+        painter.fillRect(r, opaque(colours.background));
+        textColour = opaque(colours.text);
+        if (review) {
+            textColour = opaque(lightPalette.text);
+            painter.fillRect(fromEdges(r.x() + ScaleX(2), rTop + ScaleY(2), rRight - ScaleX(2),
+                                       rBottom - ScaleY(2)),
+                             opaque(FixedColour::reviewBox));
+        }
+    }
+
+    const int rightMargin = app().table.projectListScrolls ? ScaleX(16) : ScaleX(1);
+    const QRect textRect = fromEdges(ScaleX(3), rTop, rRight - rightMargin, rBottom - ScaleY(3));
+    QString shown = content.text;
+    painter.setFont(fonts().itemFont);
+    if (done) {
+        shown.remove(0, 1);
+        painter.setFont(fonts().doneFont);
+        if (!selected)
+            textColour = opaque(colours.doneText);
+    } else if (review) {
+        shown.remove(0, 1);
+    }
+    painter.save();
+    painter.setClipRect(textRect);
+    painter.setPen(textColour);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.restore();
+
+    const int lineLeft = ScaleY(5);
+    const int lineRight = width() - ScaleY(5);
+    if (!selected) {
+        const int textBottom = textRect.y() + textRect.height();
+        horizontalLine(painter, lineLeft, lineRight, textBottom + ScaleY(2), ScaleX(1),
+                       colours.separator);
+    }
+    const int markerLine = app().list.markerLine;
+    if (content.line + 1 == markerLine)
+        horizontalLine(painter, lineLeft, lineRight, rBottom - ScaleY(1), ScaleX(2),
+                       FixedColour::markerLine);
+    if (content.line == markerLine + 1)
+        horizontalLine(painter, lineLeft, lineRight, rTop + ScaleY(1), ScaleX(2),
+                       FixedColour::markerLine);
+}
+
+// Over the lower right corner of the list. A number too wide for the corner
+// moves the text left rather than being cut off.
+void ItemRows::paintPageIndicator(QPainter &painter, bool activePage) const
+{
+    const PageState &page = app().page;
+    const QString text = QStringLiteral("%1 / %2").arg(page.currentPage + 1).arg(page.lastPage + 1);
+    painter.setFont(fonts().pageFont);
+    const int textWidth = QFontMetrics(fonts().pageFont).horizontalAdvance(text);
+    const int left = std::min(width() - ScaleX(30), width() - textWidth);
+    const QRect box = fromEdges(left, height() - ScaleY(18), width(), height());
+    painter.save();
+    painter.setClipRect(box);
+    painter.setPen(opaque(activePage ? FixedColour::activePageIndicator : currentPalette().text));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+void ItemRows::userSelects(int row)
+{
+    selection_ = row;
+    refreshNow();
+    if (gestures_)
+        gestures_->selectionChanging(row);
+}
+
+void ItemRows::moveSelectionBy(int step)
+{
+    if (rowCount_ == 0)
+        return;
+    const int target = selection_ < 0 ? 0 : std::clamp(selection_ + step, 0, rowCount_ - 1);
+    if (target != selection_)
+        userSelects(target);
+}
+
+void ItemRows::keyPressEvent(QKeyEvent *event)
+{
+    if (!gestures_) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    if (gestures_->keyDown(key))
+        return;
+    switch (key) {
+    case Qt::Key_Up:
+        moveSelectionBy(-1);
+        break;
+    case Qt::Key_Down:
+        moveSelectionBy(1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        gestures_->itemMenuAtSelectedRow();
+        break;
+    case Qt::Key_F10:
+        if (event->modifiers() & Qt::ShiftModifier)
+            gestures_->itemMenuAtSelectedRow();
+        else
+            QWidget::keyPressEvent(event);
+        break;
+    case Qt::Key_PageDown:
+        gestures_->pageForward();
+        break;
+    case Qt::Key_Escape:
+        gestures_->goBack();
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        break;  // acted on when the key comes up
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void ItemRows::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat() || !gestures_) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    gestures_->keyUp(event->key());
+}
+
+void ItemRows::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    const int row = rowAt(point);
+    if (event->button() == Qt::RightButton) {
+        if (rowShowsItem(row) && row != selection_)
+            userSelects(row);
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !gestures_)
+        return;
+    leftPressed_ = true;
+    pressUsedByMenu_ = false;
+    pressPoint_ = point;
+    pressGlobalPoint_ = event->globalPosition().toPoint();
+    gestures_->strokeStarted(point);
+    // A row without an item is selected only by a tap (on release): a swipe that
+    // starts below the items must not also turn the page by selecting an empty row.
+    if (rowShowsItem(row)) {
+        if (row != selection_)
+            userSelects(row);
+        longPressTimer_.start(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    }
+}
+
+void ItemRows::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint travel = event->position().toPoint() - pressPoint_;
+    if (leftPressed_ && std::abs(travel.x()) + std::abs(travel.y()) > 40)
+        longPressTimer_.stop();
+}
+
+void ItemRows::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !leftPressed_)
+        return;
+    longPressTimer_.stop();
+    leftPressed_ = false;
+    if (pressUsedByMenu_)
+        return;
+    const QPoint point = event->position().toPoint();
+    const QPoint travel = point - pressPoint_;
+    const bool tap = strokeEffect(travel.x(), travel.y()) == StrokeEffect::Tap;
+    gestures_->strokeEnded(point);
+    const int pressedRow = rowAt(pressPoint_);
+    if (tap && pressedRow >= 0 && pressedRow != selection_ && !rowShowsItem(pressedRow))
+        userSelects(pressedRow);
+}
+
+void ItemRows::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!gestures_)
+        return;
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        gestures_->itemMenuAtSelectedRow();
+    else if (rowShowsItem(rowAt(event->pos())))
+        gestures_->itemMenuAt(event->globalPos());
+}
+
+void ItemRows::longPressed()
+{
+    if (!leftPressed_ || !gestures_)
+        return;
+    pressUsedByMenu_ = true;
+    gestures_->itemMenuAt(pressGlobalPoint_);
+}

@@ -1,0 +1,281 @@
+#include "ui/kit/drawingkit.h"
+
+#include "core/appcontext.h"
+#include "ui/kit/fonts.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPalette>
+#include <QScreen>
+
+#include <cmath>
+
+// Outside any namespace: the resource file is built into a static library, so
+// its registration has to be pulled in by name.
+static void registerPictureResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace {
+
+struct CachedDpi {
+    int value = 0;
+    bool read = false;
+};
+
+CachedDpi cachedDpiX;
+CachedDpi cachedDpiY;
+
+// -1 when there is no screen to ask, as when the display cannot be read.
+int readDisplayDpi(bool horizontal)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return -1;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return -1;
+    const qreal dpi = horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
+    return int(std::lround(dpi));
+}
+
+int cachedDpi(CachedDpi &cache, bool horizontal)
+{
+    if (!cache.read) {
+        cache.read = true;
+        cache.value = readDisplayDpi(horizontal);
+    }
+    return cache.value;
+}
+
+QColor opaque(QRgb colour)
+{
+    return QColor::fromRgb(colour | 0xFF000000u);
+}
+
+// A rounded rectangle covering the pixels (x1, y1) to (x2 - 1, y2 - 1), outlined
+// one pixel wide in black, with a corner ellipse of ellipseW x ellipseH.
+void drawButtonFace(QPainter &painter, int x1, int y1, int x2, int y2, int ellipseW, int ellipseH,
+                    QRgb face)
+{
+    if (x2 - x1 < 2 || y2 - y1 < 2)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(opaque(FixedColour::dividingLine), 1.0));
+    painter.setBrush(opaque(face));
+    const QRectF outline(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1);
+    painter.drawRoundedRect(outline, ellipseW / 2.0, ellipseH / 2.0, Qt::AbsoluteSize);
+    painter.restore();
+}
+
+// Text drawn from (left, top) into the rectangle up to (right, bottom), clipped
+// to it, first in shadowColour, then in white one ScaleY(1) lower.
+void drawShadowedText(QPainter &painter, const QRect &area, int flags, QRgb shadowColour,
+                      const QString &text)
+{
+    const int drop = ScaleY(1);
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.setPen(opaque(shadowColour));
+    painter.drawText(area, flags, text);
+    painter.restore();
+
+    const QRect lowered = area.translated(0, drop);
+    painter.save();
+    painter.setClipRect(lowered, Qt::IntersectClip);
+    painter.setPen(opaque(FixedColour::titleFace));
+    painter.drawText(lowered, flags, text);
+    painter.restore();
+}
+
+}  // namespace
+
+int displayDpiX()
+{
+    return cachedDpi(cachedDpiX, true);
+}
+
+int displayDpiY()
+{
+    return cachedDpi(cachedDpiY, false);
+}
+
+void pinDisplayDpi(int dpiX, int dpiY)
+{
+    cachedDpiX = {dpiX, true};
+    cachedDpiY = {dpiY, true};
+}
+
+int ScaleX(int v)
+{
+    return scaleByDpi(v, displayDpiX());
+}
+
+int ScaleY(int v)
+{
+    return scaleByDpi(v, displayDpiY());
+}
+
+const Palette lightPalette = {
+    0xFFFFFFFF,  // background: white
+    0xFF7F7F7F,  // headerTop: grey
+    0xFF434343,  // headerBottom: dark grey
+    0xFF000000,  // text: black
+    0xFF00009C,  // statsText: dark blue
+    0xFFEBEBEB,  // separator: very light grey
+    0xFF787878,  // doneText: grey
+};
+
+const Palette darkPalette = {
+    0xFF000000,  // background: black
+    0xFF3C3C3C,  // headerTop: dark grey
+    0xFF141414,  // headerBottom: near black
+    0xFFFFFFFF,  // text: white
+    0xFFFCD667,  // statsText: light amber
+    0xFF0C0C0C,  // separator: near black
+    0xFF787878,  // doneText: grey
+};
+
+const Palette &currentPalette()
+{
+    return app().blackStyle != 0 ? darkPalette : lightPalette;
+}
+
+QColor windowBackground()
+{
+    return app().blackStyle != 0 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor selectionBackground()
+{
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+QColor selectionText()
+{
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
+}
+
+int paintHeaderBand(QPainter &painter, int clientWidth, int screenWidth, const QString &title,
+                    int heightUnits, int leftButton, int rightButton)
+{
+    const Palette &palette = currentPalette();
+    const int H = mulDivRound(heightUnits, displayDpiY(), 96);
+    const int R = clientWidth;
+    const int S = screenWidth;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    fillGradient(painter, 0, 0, R, H, palette.headerTop, palette.headerBottom, true, 255);
+
+    const QFont &font = fonts().headerFont;
+    painter.setFont(font);
+    const QFontMetrics metrics(font, painter.device());
+    const int W = metrics.horizontalAdvance(title);
+    const int A = metrics.height();
+    const int x = (S - W) >> 1;
+    const int y = ((H - A) >> 1) - ScaleY(2);
+    const int textFlags = Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignTop;
+
+    drawShadowedText(painter, QRect(QPoint(x, y), QPoint(R - 1, H - 1)), textFlags,
+                     palette.headerBottom, title);
+
+    if (leftButton > 0) {
+        const QRgb face = leftButton == HeaderButtonPressed ? FixedColour::buttonFacePressed
+                                                            : FixedColour::buttonFace;
+        drawButtonFace(painter, ScaleX(2), y, ScaleX(30), H - y, ScaleX(8), ScaleY(8), face);
+        drawShadowedText(painter, QRect(QPoint(ScaleX(9), y), QPoint(R - 1, H - 1)), textFlags,
+                         FixedColour::glyphShadow, QStringLiteral("<"));
+    }
+    if (rightButton > 0) {
+        const QRgb face = rightButton == HeaderButtonPressed ? FixedColour::buttonFacePressed
+                                                             : FixedColour::buttonFace;
+        drawButtonFace(painter, S - ScaleX(31), y, S - ScaleX(3), H - y, ScaleX(8), ScaleY(8),
+                       face);
+        drawShadowedText(painter, QRect(QPoint(0, y), QPoint(S - ScaleX(11) - 1, H - 1)),
+                         Qt::TextSingleLine | Qt::AlignRight | Qt::AlignTop,
+                         FixedColour::glyphShadow, QStringLiteral("+"));
+    }
+
+    // A pen of width w centred on y = H covers the rows H - w/2 to H - w/2 + w - 1.
+    const int lineWidth = ScaleX(1);
+    if (lineWidth > 0)
+        painter.fillRect(QRect(0, H - lineWidth / 2, S, lineWidth),
+                         opaque(FixedColour::dividingLine));
+    painter.restore();
+    return 1;
+}
+
+void fillGradient(QPainter &painter, int x1, int y1, int x2, int y2, QRgb colourA, QRgb colourB,
+                  bool vertical, int alpha)
+{
+    if (x2 <= x1 || y2 <= y1 || alpha <= 0)
+        return;
+    // The opacity goes into the colours rather than the painter: the raster
+    // engine then blends with exactly alpha / 255.
+    const auto withAlpha = [alpha](QRgb colour) {
+        QColor c = opaque(colour);
+        c.setAlpha(std::min(alpha, 255));
+        return c;
+    };
+    const QRect area(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (colourA == colourB) {
+        painter.fillRect(area, withAlpha(colourA));
+    } else {
+        QLinearGradient gradient(QPointF(x1, y1), vertical ? QPointF(x1, y2) : QPointF(x2, y1));
+        gradient.setColorAt(0.0, withAlpha(colourA));
+        gradient.setColorAt(1.0, withAlpha(colourB));
+        painter.fillRect(area, gradient);
+    }
+    painter.restore();
+}
+
+void drawKeyedImage(QPainter &painter, const QImage &image, int x1, int y1, int x2, int y2,
+                    int sourceWidth, int sourceHeight)
+{
+    if (image.isNull() || !painter.isActive() || x2 <= x1 || y2 <= y1)
+        return;
+    QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = keyed.pixel(0, 0);
+    for (int row = 0; row < keyed.height(); ++row) {
+        auto *pixels = reinterpret_cast<QRgb *>(keyed.scanLine(row));
+        for (int column = 0; column < keyed.width(); ++column) {
+            if (pixels[column] == key)
+                pixels[column] = 0;
+        }
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(x1, y1, x2 - x1, y2 - y1), keyed,
+                      QRect(0, 0, sourceWidth, sourceHeight));
+    painter.restore();
+}
+
+QImage picture(int id)
+{
+    registerPictureResources();
+    if (id == 101)
+        return QImage(QStringLiteral(":/icon.png"));
+    if (id != 131 && id != 132 && (id < 140 || id > 146))
+        return {};
+    return QImage(QStringLiteral(":/pictures/%1.png").arg(id));
+}
+
+QIcon programIcon()
+{
+    registerPictureResources();
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icon.png"), QSize(64, 64));
+    icon.addFile(QStringLiteral(":/icon-256.png"), QSize(256, 256));
+    return icon;
+}

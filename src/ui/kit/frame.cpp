@@ -1,0 +1,276 @@
+#include "ui/kit/frame.h"
+
+#include "core/settings.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/framebars.h"
+#include "ui/kit/screen.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+Frame *theFrame = nullptr;
+
+constexpr int FirstStartWidthUnits = 240;
+constexpr int FirstStartHeightUnits = 320;
+
+bool isInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::ToolTip:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isWithin(const QWidget *widget, const QWidget *area)
+{
+    return widget && area && (widget == area || area->isAncestorOf(widget));
+}
+
+}  // namespace
+
+Frame::Frame() : topBar_(new TopBar(this)), softKeyBar_(new SoftKeyBar(this))
+{
+    theFrame = this;
+    setObjectName(QStringLiteral("frame"));
+    setWindowTitle(QStringLiteral("Zorvane"));
+    setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    setMinimumSize(ScaleX(120), barHeight() * 4);
+    resize(ScaleX(FirstStartWidthUnits), ScaleY(FirstStartHeightUnits));
+    qApp->installEventFilter(this);
+}
+
+Frame::~Frame()
+{
+    qApp->removeEventFilter(this);
+    if (theFrame == this)
+        theFrame = nullptr;
+}
+
+Frame *Frame::instance()
+{
+    return theFrame;
+}
+
+int Frame::barHeight()
+{
+    return ScaleY(26);
+}
+
+void Frame::setBaseScreen(Screen *screen)
+{
+    screen->setParent(this);
+    screens_.insert(screens_.begin(), OpenScreen {screen, nullptr});
+    placeScreens();
+    showTopScreen();
+}
+
+Screen *Frame::topScreen() const
+{
+    for (auto it = screens_.rbegin(); it != screens_.rend(); ++it) {
+        if (it->screen)
+            return it->screen;
+    }
+    return nullptr;
+}
+
+void Frame::openScreen(Screen *screen)
+{
+    screens_.push_back(OpenScreen {screen, QApplication::focusWidget()});
+    screen->setParent(this);
+    topOpenedAt_.start();
+    swallowNextRelease_ = false;
+    placeScreens();
+    showTopScreen();
+}
+
+void Frame::closeScreen(Screen *screen)
+{
+    for (auto it = screens_.begin(); it != screens_.end(); ++it) {
+        if (it->screen != screen)
+            continue;
+        QPointer<QWidget> focusBefore = it->focusBefore;
+        screens_.erase(it);
+        screen->hide();
+        showTopScreen();
+        if (focusBefore && isWithin(focusBefore, topScreen()))
+            focusBefore->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
+QRect Frame::screenArea() const
+{
+    return QRect(0, barHeight(), width(), qMax(0, height() - 2 * barHeight()));
+}
+
+void Frame::placeScreens()
+{
+    for (const OpenScreen &open : screens_) {
+        if (open.screen)
+            open.screen->setGeometry(open.screen->isFloating() ? rect() : screenArea());
+    }
+    topBar_->setGeometry(0, 0, width(), barHeight());
+    softKeyBar_->setGeometry(0, height() - barHeight(), width(), barHeight());
+}
+
+void Frame::showTopScreen()
+{
+    Screen *top = topScreen();
+    if (top) {
+        top->show();
+        top->raise();
+        disconnect(top, &Screen::softKeysChanged, this, nullptr);
+        connect(top, &Screen::softKeysChanged, this, [this, top] {
+            if (top == topScreen()) {
+                topBar_->showScreen(top);
+                softKeyBar_->showScreen(top);
+            }
+        });
+        if (!isWithin(QApplication::focusWidget(), top))
+            top->setFocus(Qt::OtherFocusReason);
+    }
+    // The bars stay above every screen, floating ones too.
+    topBar_->raise();
+    softKeyBar_->raise();
+    topBar_->showScreen(top);
+    softKeyBar_->showScreen(top);
+}
+
+void Frame::restoreRememberedGeometry()
+{
+    if (const auto settings = openSettingsKey()) {
+        const QByteArray remembered = settings->value(QStringLiteral("geometry")).toByteArray();
+        if (!remembered.isEmpty() && restoreGeometry(remembered))
+            return;
+    }
+    resize(ScaleX(FirstStartWidthUnits), ScaleY(FirstStartHeightUnits));
+}
+
+void Frame::rememberGeometry() const
+{
+    if (const auto settings = openSettingsKey()) {
+        settings->setValue(QStringLiteral("geometry"), saveGeometry());
+        settings->sync();
+    }
+}
+
+void Frame::raiseWindow()
+{
+    if (closing_)
+        return;
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+bool Frame::closeProgram()
+{
+    if (closing_)
+        return true;
+    for (auto it = screens_.rbegin(); it != screens_.rend(); ++it) {
+        if (it->screen && !it->screen->programClosing())
+            return false;
+    }
+    closing_ = true;
+    if (shutdownSequence_)
+        shutdownSequence_();
+    hide();
+    emit programClosing();
+    if (endsApplication_)
+        QCoreApplication::exit(0);
+    return true;
+}
+
+void Frame::closeEvent(QCloseEvent *event)
+{
+    if (closeProgram())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Frame::resizeEvent(QResizeEvent *)
+{
+    placeScreens();
+}
+
+bool Frame::isInBars(QWidget *widget) const
+{
+    return isWithin(widget, topBar_) || isWithin(widget, softKeyBar_);
+}
+
+bool Frame::blocksInput(QWidget *receiver) const
+{
+    if (!isWithin(receiver, this) || receiver == this || isInBars(receiver))
+        return false;
+    return !isWithin(receiver, topScreen());
+}
+
+bool Frame::isSecondClickOfOpening(QWidget *receiver, QEvent *event) const
+{
+    if (!topOpenedAt_.isValid() || topOpenedAt_.elapsed() >= QApplication::doubleClickInterval() ||
+        !isWithin(receiver, topScreen()))
+        return false;
+    if (event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    return event->type() == QEvent::MouseButtonPress &&
+        (static_cast<QMouseEvent *>(event)->flags() & Qt::MouseEventCreatedDoubleClick);
+}
+
+bool Frame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (screens_.size() < 2 || !watched->isWidgetType())
+        return false;
+    auto *receiver = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::FocusIn && blocksInput(receiver)) {
+        QTimer::singleShot(0, this, [this] {
+            if (Screen *top = topScreen())
+                top->setFocus(Qt::OtherFocusReason);
+        });
+        return false;
+    }
+    if (!isInputEvent(event->type()))
+        return false;
+    if (blocksInput(receiver))
+        return true;
+    // The second click of the double click that opened the top screen belongs
+    // to the screen below: it must not act on the new one.
+    if (isSecondClickOfOpening(receiver, event)) {
+        swallowNextRelease_ = true;
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && swallowNextRelease_) {
+        swallowNextRelease_ = false;
+        return true;
+    }
+    return false;
+}

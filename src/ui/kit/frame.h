@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class Screen;
+class TopBar;
+class SoftKeyBar;
+
+// The one top-level window, the program's whole "screen": a top bar with the
+// current screen's title (and its "ok" button), the soft-key bar at the
+// bottom, and the open screens stacked between them, the project list lowest.
+class Frame : public QWidget {
+    Q_OBJECT
+public:
+    Frame();
+    ~Frame() override;
+
+    // The frame that exists, or nullptr.
+    static Frame *instance();
+
+    // Height of the top bar and of the soft-key bar, in pixels.
+    static int barHeight();
+
+    // The screen shown under every other one (the project list); the frame owns it.
+    void setBaseScreen(Screen *screen);
+    Screen *topScreen() const;
+    int openScreenCount() const { return int(screens_.size()); }
+
+    // runModal's side: puts screen on top of the stack, and takes it off again.
+    void openScreen(Screen *screen);
+    void closeScreen(Screen *screen);
+
+    // Where a screen that is not floating lies: between the two bars.
+    QRect screenArea() const;
+
+    // Client size of the first start (240 x 320 design units), or the size and
+    // position remembered in the settings store.
+    void restoreRememberedGeometry();
+    // Stores the size and position as `geometry`, into an existing settings store only.
+    void rememberGeometry() const;
+
+    // Brings the window, with whatever screen is open, to the front (a second start asks for it).
+    void raiseWindow();
+
+    // Both ways of ending the program end here: every open screen is told
+    // (programClosing), the shutdown sequence runs once, the window hides and
+    // every nested loop returns. Returns false when a screen kept the program open.
+    bool closeProgram();
+    bool isClosing() const { return closing_; }
+
+    // What closing runs once, after every open screen was told and before the
+    // window hides: the program's shutdown sequence (settings, table, state).
+    void setShutdownSequence(std::function<void()> sequence)
+    {
+        shutdownSequence_ = std::move(sequence);
+    }
+
+    // With this set (by the program's main), closing also ends the main event loop.
+    void setEndsApplication(bool ends) { endsApplication_ = ends; }
+
+signals:
+    // The program is closing: every runModal() loop returns.
+    void programClosing();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct OpenScreen {
+        QPointer<Screen> screen;
+        QPointer<QWidget> focusBefore;
+    };
+
+    void placeScreens();
+    void showTopScreen();
+    bool blocksInput(QWidget *receiver) const;
+    bool isInBars(QWidget *widget) const;
+    bool isSecondClickOfOpening(QWidget *receiver, QEvent *event) const;
+
+    TopBar *topBar_ = nullptr;
+    SoftKeyBar *softKeyBar_ = nullptr;
+    std::vector<OpenScreen> screens_;
+    QElapsedTimer topOpenedAt_;
+    bool swallowNextRelease_ = false;
+    bool closing_ = false;
+    bool endsApplication_ = false;
+    std::function<void()> shutdownSequence_;
+};

@@ -1,0 +1,31 @@
+#include "ui/projectlist/helppage.h"
+
+#include "core/fileio.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+QString helpPagePath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/zorvane-help/zorvane.htm");
+}
+
+bool openHelpPage()
+{
+    QFile shipped(QStringLiteral(":/data/zorvane.htm"));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return false;
+    const QString path = helpPagePath();
+    if (!QDir().mkpath(QFileInfo(path).path()) || !saveFileAtomically(path, shipped.readAll()))
+        return false;
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setFragment(QStringLiteral("main"));
+    return QDesktopServices::openUrl(url);
+}

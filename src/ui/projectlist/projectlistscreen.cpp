@@ -1,0 +1,366 @@
+#include "ui/projectlist/projectlistscreen.h"
+
+#include "core/appcontext.h"
+#include "i18n/strings.h"
+#include "ui/entrydialog/entrydialog.h"
+#include "ui/itemlist/itemlistscreen.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/frame.h"
+#include "ui/kit/messagebox.h"
+#include "ui/kit/popupmenu.h"
+#include "ui/projectlist/helppage.h"
+#include "ui/projectlist/projectrowview.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QToolTip>
+
+namespace {
+
+constexpr int HeaderUnits = 26;
+constexpr int NewProjectZoneUnits = 40;
+
+enum TextId {
+    TextDone = 2,
+    TextOptions = 3,
+    TextSettings = 4,
+    TextArchiveView = 23,
+    TextRecurringList = 25,
+    TextBackup = 26,
+    TextAbout = 17,
+    TextDelete = 22,
+    TextHistoryView = 34,
+};
+
+const QString RecurringListNotice = QStringLiteral("Recurring list view not YET available");
+
+}  // namespace
+
+ProjectListScreen::ProjectListScreen(QWidget *parent)
+    : Screen(parent), rows_(new ProjectRowView(this)), options_(new QMenu(this))
+{
+    setObjectName(QStringLiteral("projectList"));
+    setFocusProxy(rows_);
+    buildOptionsMenu();
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), 0);
+    addShortcut(QKeySequence(Qt::Key_F1), CommandHelp);
+    connect(rows_, &ProjectRowView::rowClicked, this, [this] { post(CommandOpenProject); });
+    connect(rows_, &ProjectRowView::rowActivated, this, [this] { post(CommandOpenProject); });
+    connect(rows_, &ProjectRowView::rowMenuRequested, this, &ProjectListScreen::showRowMenu);
+    connect(rows_, &ProjectRowView::deleteRequested, this, &ProjectListScreen::confirmAndDelete);
+    layOutForSize();
+}
+
+void ProjectListScreen::initialise()
+{
+    layOutForSize();
+    if (!app().hasDataDir())
+        return;
+    getProjectData(this);
+    checkDailyStatistics();
+    rows_->selectRow(0);
+    rows_->setFocus(Qt::OtherFocusReason);
+}
+
+void ProjectListScreen::buildOptionsMenu()
+{
+    options_->setObjectName(QStringLiteral("optionsMenu"));
+    const std::pair<int, int> entries[] = {{CommandSettings, TextSettings},
+                                           {CommandBackup, TextBackup},
+                                           {0, 0},
+                                           {CommandAbout, TextAbout}};
+    for (const auto &[commandId, textId] : entries) {
+        if (commandId == 0) {
+            options_->addSeparator();
+            continue;
+        }
+        QAction *action = options_->addAction(getString(textId));
+        action->setData(commandId);
+        connect(action, &QAction::triggered, this, [this, commandId] { command(commandId); });
+        // The language may have changed since the menu was built.
+        connect(options_, &QMenu::aboutToShow, action,
+                [action, textId] { action->setText(getString(textId)); });
+    }
+}
+
+void ProjectListScreen::addShortcut(const QKeySequence &keys, int commandId)
+{
+    auto *shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, commandId] {
+        if (commandId == 0)
+            QMetaObject::invokeMethod(this, &ProjectListScreen::newProject, Qt::QueuedConnection);
+        else
+            post(commandId);
+    });
+}
+
+Screen::SoftKey ProjectListScreen::leftSoftKey() const
+{
+    return SoftKey {getString(TextDone), CommandDone, nullptr, QStringLiteral("Ctrl+Q; Ctrl+W")};
+}
+
+Screen::SoftKey ProjectListScreen::rightSoftKey() const
+{
+    return SoftKey {getString(TextOptions), 0, options_, QStringLiteral("Alt+O; F10")};
+}
+
+// A posted command that finds another screen opened meanwhile (a key
+// pressed twice) is dropped: the screen gets no input while it is covered.
+void ProjectListScreen::post(int commandId)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, commandId] {
+            if (isOnTop())
+                command(commandId);
+        },
+        Qt::QueuedConnection);
+}
+
+bool ProjectListScreen::isOnTop() const
+{
+    const Frame *frame = Frame::instance();
+    return !frame || frame->topScreen() == this;
+}
+
+void ProjectListScreen::command(int id)
+{
+    if (programIsClosing())
+        return;
+    switch (id) {
+    case CommandOk:
+    case CommandCancel:
+    case CommandDone:
+        endProgram();
+        break;
+    case CommandOpenProject:
+        openSelectedProject();
+        break;
+    case CommandHelp:
+        openHelpPage();
+        break;
+    case CommandSettings:
+    case CommandBackup:
+    case CommandAbout:
+        // These screens are not part of the program yet.
+        break;
+    default:
+        break;
+    }
+}
+
+void ProjectListScreen::endProgram()
+{
+    if (Frame *frame = Frame::instance())
+        frame->closeProgram();
+}
+
+int ProjectListScreen::selectedProject() const
+{
+    const int project = rows_->itemData(rows_->selectedRow());
+    return projectRecord(project) ? project : -1;
+}
+
+void ProjectListScreen::openSelectedProject()
+{
+    const int project = selectedProject();
+    if (project < 0)
+        return;
+    runItemList(project);
+    if (programIsClosing())
+        return;
+    layOutAfterScreen();
+    checkDailyStatistics();
+    if (app().table.projectsDirty)
+        saveProjectData();
+    rows_->setFocus(Qt::OtherFocusReason);
+}
+
+void ProjectListScreen::newProject()
+{
+    if (programIsClosing() || !isOnTop())
+        return;
+    runEntryDialog(this, -1);
+    if (programIsClosing())
+        return;
+    getProjectData(this);
+    rows_->setFocus(Qt::OtherFocusReason);
+}
+
+void ProjectListScreen::showRowMenu(QPoint globalPoint)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("rowMenu"));
+    const std::pair<int, int> entries[] = {{RowDelete, TextDelete},
+                                           {RowViewArchive, TextArchiveView},
+                                           {RowViewHistory, TextHistoryView},
+                                           {RowRecurringList, TextRecurringList}};
+    for (const auto &[commandId, textId] : entries) {
+        QAction *action = menu.addAction(getString(textId));
+        action->setData(commandId);
+        if (commandId == RowDelete)
+            action->setShortcut(QKeySequence(Qt::Key_Delete));
+    }
+    const QAction *chosen = execPopupMenu(menu, globalPoint);
+    if (chosen && !programIsClosing())
+        rowCommand(chosen->data().toInt());
+}
+
+void ProjectListScreen::rowCommand(int commandId)
+{
+    if (commandId == RowRecurringList) {
+        showMessage(nullptr, QStringLiteral("Zorvane"), RecurringListNotice,
+                    QMessageBox::Information);
+        return;
+    }
+    if (selectedProject() < 0)
+        return;
+    switch (commandId) {
+    case RowDelete:
+        deleteSelected();
+        break;
+    case RowViewArchive:
+        // The archive viewer is not part of the program yet.
+        layOutAfterScreen();
+        break;
+    case RowViewHistory:
+        break;
+    default:
+        break;
+    }
+}
+
+void ProjectListScreen::deleteSelected()
+{
+    const int project = selectedProject();
+    if (project < 0)
+        return;
+    removeProject(this, project);
+    layOutAfterScreen();
+}
+
+// The Delete key is one keystroke from losing a whole project, so it asks
+// first; the row menu's Delete is already a deliberate choice.
+void ProjectListScreen::confirmAndDelete()
+{
+    const int project = selectedProject();
+    if (project < 0)
+        return;
+    const QString name = projectRecord(project)->nameString();
+    const QString question =
+        QStringLiteral("Delete the project \"%1\" with its list, archive and history?").arg(name);
+    const auto answer =
+        showMessage(this, QStringLiteral("Zorvane"), question, QMessageBox::Question,
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes && !programIsClosing())
+        deleteSelected();
+}
+
+QRect ProjectListScreen::newProjectZone() const
+{
+    const int right = ::screenWidth();
+    return QRect(QPoint(right - ScaleX(NewProjectZoneUnits), 0),
+                 QPoint(right, ScaleY(HeaderUnits) - 1));
+}
+
+// Rotating the screen to landscape narrows the column as a scroll bar would.
+void ProjectListScreen::layOutForSize()
+{
+    const int header = ScaleY(HeaderUnits);
+    rows_->setGeometry(0, header, width(), qMax(0, height() - header));
+    const bool narrow = app().table.projectListScrolls || width() > height();
+    rows_->setColumnWidth(width() - (narrow ? ScaleX(18) : ScaleX(2)));
+}
+
+void ProjectListScreen::layOutAfterScreen()
+{
+    rows_->setColumnWidth(width() - (app().table.projectListScrolls ? ScaleX(18) : ScaleX(2)));
+    rows_->refresh();
+    update();
+}
+
+void ProjectListScreen::deleteAllRows()
+{
+    rows_->deleteAllRows();
+}
+
+void ProjectListScreen::insertRow(int position, int itemData)
+{
+    rows_->insertRow(position, itemData);
+}
+
+void ProjectListScreen::setColumnWidth(int width)
+{
+    rows_->setColumnWidth(width);
+}
+
+void ProjectListScreen::refresh()
+{
+    rows_->refresh();
+}
+
+int ProjectListScreen::screenHeight() const
+{
+    return ::screenHeight();
+}
+
+int ProjectListScreen::clientWidth() const
+{
+    return width();
+}
+
+int ProjectListScreen::dpiX() const
+{
+    return displayDpiX();
+}
+
+int ProjectListScreen::dpiY() const
+{
+    return displayDpiY();
+}
+
+void ProjectListScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), windowBackground());
+    paintHeaderBand(painter, width(), ::screenWidth(), QStringLiteral("Zorvane"), HeaderUnits,
+                    HeaderButtonNone, HeaderButtonShown);
+}
+
+void ProjectListScreen::resizeEvent(QResizeEvent *)
+{
+    layOutForSize();
+}
+
+void ProjectListScreen::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && newProjectZone().contains(event->position().toPoint()))
+        QMetaObject::invokeMethod(this, &ProjectListScreen::newProject, Qt::QueuedConnection);
+}
+
+void ProjectListScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        command(CommandCancel);
+        return;
+    }
+    Screen::keyPressEvent(event);
+}
+
+bool ProjectListScreen::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (newProjectZone().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("New project (Ctrl+N)"), this,
+                               newProjectZone());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return Screen::event(event);
+}

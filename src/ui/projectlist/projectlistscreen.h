@@ -1,0 +1,83 @@
+#pragma once
+
+#include "store/projecttable.h"
+#include "ui/kit/screen.h"
+
+class ProjectRowView;
+class QMenu;
+
+// Commands of the project list besides the shared ones.
+enum ProjectListCommand {
+    CommandOpenProject = 107,
+    CommandBackup = 108,
+    CommandSettings = 110,
+    CommandAbout = 111,
+    CommandHelp = 40001,
+};
+
+// The commands of a project row's menu.
+enum ProjectRowCommand {
+    RowDelete = 1,
+    RowViewArchive = 2,
+    RowViewHistory = 3,
+    RowRecurringList = 4,
+};
+
+// The main screen: one row per project with its counters line under the
+// header band "Zorvane" and its "+"; opening a project shows its item list.
+// It lives from start to exit under every other screen; "Done" ends the program.
+class ProjectListScreen : public Screen, public ProjectRows {
+    Q_OBJECT
+public:
+    explicit ProjectListScreen(QWidget *parent = nullptr);
+
+    // Loads the project table, applies the daily reset and selects row 0
+    // (nothing is read without a data directory).
+    void initialise();
+
+    bool showsOkButton() const override { return true; }
+    SoftKey leftSoftKey() const override;
+    SoftKey rightSoftKey() const override;
+    void command(int id) override;
+
+    ProjectRowView *rows() const { return rows_; }
+    QMenu *optionsMenu() const { return options_; }
+    // The right end of the header band where a tap opens the new-project entry.
+    QRect newProjectZone() const;
+
+    // ProjectRows, for getProjectData and removeProject.
+    void deleteAllRows() override;
+    void insertRow(int position, int itemData) override;
+    void setColumnWidth(int width) override;
+    void refresh() override;
+    int screenHeight() const override;
+    int clientWidth() const override;
+    int dpiX() const override;
+    int dpiY() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void buildOptionsMenu();
+    void addShortcut(const QKeySequence &keys, int commandId);
+    void post(int commandId);
+    bool isOnTop() const;
+    int selectedProject() const;
+    void openSelectedProject();
+    void newProject();
+    void showRowMenu(QPoint globalPoint);
+    void rowCommand(int commandId);
+    void confirmAndDelete();
+    void deleteSelected();
+    void endProgram();
+    void layOutForSize();
+    void layOutAfterScreen();
+
+    ProjectRowView *rows_;
+    QMenu *options_;
+};

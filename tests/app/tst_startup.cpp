@@ -1,0 +1,380 @@
+#include "app/application.h"
+#include "core/appcontext.h"
+#include "core/clock.h"
+#include "core/settings.h"
+#include "store/datadir.h"
+#include "store/listtext.h"
+#include "store/projecttable.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/frame.h"
+#include "ui/projectlist/projectlistscreen.h"
+#include "ui/projectlist/projectrowview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+QStringList logLines(const QString &path)
+{
+    QStringList lines;
+    for (const QByteArray &line : readBytes(path).split('\n')) {
+        if (!line.trimmed().isEmpty())
+            lines.append(QString::fromLatin1(line.mid(17).trimmed()));
+    }
+    return lines;
+}
+
+QVariant storedValue(const char *key)
+{
+    const auto settings = openSettingsKey();
+    return settings ? settings->value(QLatin1String(key)) : QVariant();
+}
+
+// A temporary home for runs of the real program: its own settings store,
+// runtime folder (where the lock and the socket live) and data directory.
+class ProgramHome {
+public:
+    ProgramHome()
+    {
+        QDir().mkpath(config());
+        QDir().mkpath(runtime());
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString config() const { return folder.path() + QStringLiteral("/config"); }
+    QString runtime() const { return folder.path() + QStringLiteral("/run"); }
+    QString dataDir() const { return folder.path() + QStringLiteral("/share/Zorvane"); }
+    QString socket() const
+    {
+        return runtime() + QStringLiteral("/wx_zorvaneCls-%1.socket").arg(::getuid());
+    }
+    QString storeFile() const { return config() + QStringLiteral("/Wendrix/Zorvane.conf"); }
+
+    std::unique_ptr<QProcess> start(const QStringList &arguments) const
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral(ZORVANE_BINARY), arguments);
+        return process;
+    }
+
+    // Waits until a program started with --data-dir listens for a second start
+    // and has set up its data directory (it listens first, then sets up).
+    bool waitUntilListening(QProcess &process) const
+    {
+        if (!process.waitForStarted(30000))
+            return false;
+        for (int i = 0; i < 600 && process.state() == QProcess::Running; ++i) {
+            if (QFileInfo::exists(socket()) && QFileInfo::exists(dataDir() + "/Home.txt"))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+private:
+    QTemporaryDir folder;
+};
+
+bool endsWithin(QProcess &process, int ms)
+{
+    return process.waitForFinished(ms) && process.exitStatus() == QProcess::NormalExit;
+}
+
+// The lines the program itself writes to standard error (Qt's own warnings aside).
+QStringList ownLines(const QByteArray &stderrBytes)
+{
+    QStringList lines;
+    for (const QByteArray &line : stderrBytes.split('\n')) {
+        if (line.startsWith("zorvane:"))
+            lines.append(QString::fromUtf8(line));
+    }
+    return lines;
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DataDirFixture> data;
+    std::unique_ptr<Frame> frame;
+
+    void storeSettings(QVariantMap values)
+    {
+        values.insert(QStringLiteral("InstallDir"), data->dir());
+        writeSettingsStore(values);
+    }
+
+    ProjectListScreen *projectList() const
+    {
+        return qobject_cast<ProjectListScreen *>(frame->topScreen());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        pinDisplayDpi(96, 96);
+    }
+
+    void init()
+    {
+        removeSettingsStore();
+        data = std::make_unique<DataDirFixture>();
+        pinClock(QDateTime(QDate(2026, 3, 5), QTime(14, 7)));
+    }
+
+    void cleanup()
+    {
+        frame.reset();
+        data.reset();
+        removeSettingsStore();
+    }
+
+    void startReadsSettingsLoadsTheTableAndAppliesTheDailyReset()
+    {
+        storeSettings({{"lang", 0}, {"style", 1}});
+        const QString dataDir = data->dir();
+        resetAppContext();
+        frame = startProgram();
+        QCOMPARE(app().dataDir, dataDir);
+        QCOMPARE(app().blackStyle, 1);
+        QCOMPARE(fonts().itemFont.pixelSize(), 16);
+        QCOMPARE(app().table.projectCount, 2);
+        QCOMPARE(projectList()->rows()->rowCount(), 2);
+        QCOMPARE(projectList()->rows()->selectedRow(), 0);
+        // currDay was absent: the first start resets and stores the day.
+        QCOMPARE(app().currDay, 5);
+        QCOMPARE(storedValue("currDay").toInt(), 5);
+        QCOMPARE(frame->size(), QSize(240, 320));
+        QVERIFY(frame->isHidden());
+    }
+
+    void shutdownOrder_data()
+    {
+        QTest::addColumn<int>("storedDay");
+        QTest::addColumn<QStringList>("lastLines");
+        QTest::addColumn<qint64>("tableSize");
+        // 250 bytes: two records and a partial one, which a save drops.
+        QTest::newRow("clean table is not written")
+            << 5 << QStringList({"checkDailyStatistics?", "Shutting down..."}) << qint64(250);
+        QTest::newRow("changed table is written after the log line")
+            << 4 << QStringList({"Shutting down...", "saveProjectData"}) << qint64(200);
+    }
+
+    void shutdownOrder()
+    {
+        QFETCH(int, storedDay);
+        QFETCH(QStringList, lastLines);
+        QFETCH(qint64, tableSize);
+        QByteArray table(250, '\0');
+        table[0] = 'A';
+        table[100] = 'B';
+        writeBytes(data->path("proj.dat"), table);
+        storeSettings({{"currDay", storedDay}, {"loggingOption", 1}});
+        resetAppContext();
+        frame = startProgram();
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        app().language = 2;
+        app().blackStyle = 1;
+
+        auto *done = frame->findChild<QToolButton *>(QStringLiteral("leftSoftKey"));
+        QTest::mouseClick(done, Qt::LeftButton);
+
+        QVERIFY(programIsClosing());
+        QCOMPARE(storedValue("lang").toInt(), 2);
+        QCOMPARE(storedValue("style").toInt(), 1);
+        QVERIFY(!storedValue("geometry").toByteArray().isEmpty());
+        QCOMPARE(QFileInfo(data->path("proj.dat")).size(), tableSize);
+        QVERIFY(app().dataDir.isEmpty());
+        QVERIFY(!app().table.projects.has_value());
+        const QStringList lines = logLines(data->path("Zorvane.log"));
+        QVERIFY(lines.size() >= 2);
+        if (lastLines.first().endsWith('?'))
+            QCOMPARE(lines.last(), lastLines.last());
+        else
+            QCOMPARE(lines.mid(lines.size() - 2), lastLines);
+        QCOMPARE(lines.count("Shutting down..."), 1);
+        // A second close finds the shutdown done.
+        frame->close();
+        QCOMPARE(logLines(data->path("Zorvane.log")).count("Shutting down..."), 1);
+    }
+
+    void withoutInstallDirNothingIsReadAndTheCloseIsPending()
+    {
+        writeSettingsStore({{QStringLiteral("lang"), 0}});
+        resetAppContext();
+        frame = startProgram();
+        QVERIFY(!app().hasDataDir());
+        QVERIFY(!app().table.projects.has_value());
+        QVERIFY(!QFileInfo::exists(data->path("proj.dat")));
+        QVERIFY(!storedValue("currDay").isValid());
+    }
+
+    void dataDirSetUpWritesTheStarterListsOfTheDefaultTable()
+    {
+        const QString dir = data->dir() + QStringLiteral("/new/Zorvane");
+        const DataDirSetup setup = setUpDataDir(dir);
+        QVERIFY2(setup.ok, qPrintable(setup.error));
+        QCOMPARE(storedValue("InstallDir").toString(), dir);
+        for (const char *language : {"lg_DE.txt", "lg_IT.txt", "lg_FR.txt"})
+            QVERIFY(QFileInfo(dir + '/' + language).size() > 2);
+        QVERIFY(!QFileInfo::exists(dir + "/proj.dat"));
+
+        const QList<std::pair<QString, int>> starters = {{"Home", 4}, {"Work", 5}};
+        for (const auto &[name, items] : starters) {
+            const QByteArray list = readBytes(dir + '/' + name + ".txt");
+            QVERIFY(list.startsWith("\xFF\xFE-\0-\0-\0-\0-\0\r\0\n\0"));
+            QCOMPARE(list.count(QByteArray("\r\0\n\0", 4)), items + 1);
+            QVERIFY(list.endsWith(QByteArray("\r\0\n\0", 4)));
+            QCOMPARE(readBytes(dir + '/' + name + "_Archive.txt"), QByteArray("\xFF\xFE"));
+            QCOMPARE(readBytes(dir + '/' + name + "_History.txt"), QByteArray("\xFF\xFE"));
+            for (const QString &tip : starterItems(name))
+                QVERIFY(tip.size() <= 98);
+        }
+
+        // The program then starts on them: the default table's counts hold.
+        resetAppContext();
+        readSettings();
+        getProjectData(nullptr);
+        for (int project = 0; project < 2; ++project) {
+            const int expected = starters[project].second;
+            QCOMPARE((*app().table.projects)[project].openCount, expected);
+            QCOMPARE(getListData(project, ListKindList), expected);
+            QCOMPARE((*app().table.projects)[project].openCount, expected);
+            QCOMPARE(app().list.markerLine, 0);
+        }
+    }
+
+    void dataDirSetUpNeverChangesWhatIsThere()
+    {
+        const QString dir = data->dir();
+        writeBytes(dir + "/proj.dat", QByteArray(100, 'x'));
+        writeBytes(dir + "/lg_DE.txt", "mine");
+        QVERIFY(setUpDataDir(dir).ok);
+        QCOMPARE(readBytes(dir + "/lg_DE.txt"), QByteArray("mine"));
+        QVERIFY(!QFileInfo::exists(dir + "/Home.txt"));
+        QCOMPARE(readBytes(dir + "/proj.dat"), QByteArray(100, 'x'));
+
+        QFile::remove(dir + "/proj.dat");
+        writeBytes(dir + "/Home_History.txt", "kept");
+        QVERIFY(setUpDataDir(dir).ok);
+        QCOMPARE(readBytes(dir + "/Home_History.txt"), QByteArray("kept"));
+        QVERIFY(!QFileInfo::exists(dir + "/Home.txt"));
+        QVERIFY(QFileInfo::exists(dir + "/Work.txt"));
+    }
+
+    void dataDirSetUpRefusesWhatCannotWork_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("longer than InstallDir holds")
+            << QStringLiteral("/tmp/") + QString(260, 'd');
+        QTest::newRow("below a file") << QStringLiteral("FILE/sub");
+    }
+
+    void dataDirSetUpRefusesWhatCannotWork()
+    {
+        QFETCH(QString, dir);
+        writeBytes(data->path("FILE"), "x");
+        dir.replace(QStringLiteral("FILE"), data->path("FILE"));
+        const DataDirSetup setup = setUpDataDir(dir);
+        QVERIFY(!setup.ok);
+        QVERIFY(setup.error.startsWith("zorvane: --data-dir: "));
+        QVERIFY(!openSettingsKey());
+    }
+
+    void programWithoutDataDirEndsWithOneLineOnStandardError()
+    {
+        ProgramHome home;
+        const auto program = home.start({});
+        QVERIFY(endsWithin(*program, 60000));
+        QCOMPARE(program->exitCode(), 0);
+        const QStringList lines = ownLines(program->readAllStandardError());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().contains("zorvane --data-dir DIR"));
+        QVERIFY(!QFileInfo::exists(home.storeFile()));
+    }
+
+    void programWithDataDirStartsAndShutsDownOnTermination()
+    {
+        ProgramHome home;
+        const auto program = home.start({QStringLiteral("--data-dir"), home.dataDir()});
+        QVERIFY(home.waitUntilListening(*program));
+        QVERIFY(QFileInfo::exists(home.dataDir() + "/Home.txt"));
+        program->terminate();
+        QVERIFY(endsWithin(*program, 60000));
+        QCOMPARE(program->exitCode(), 0);
+        QCOMPARE(QFileInfo(home.dataDir() + "/proj.dat").size(), 200);
+        const QSettings store(home.storeFile(), QSettings::IniFormat);
+        QCOMPARE(store.value("InstallDir").toString(), home.dataDir());
+        QCOMPARE(store.value("style").toInt(), 0);
+        QVERIFY(!store.value("geometry").toByteArray().isEmpty());
+    }
+
+    void secondStartRaisesTheRunningWindowAndEnds()
+    {
+        ProgramHome home;
+        const auto first = home.start({QStringLiteral("--data-dir"), home.dataDir()});
+        QVERIFY(home.waitUntilListening(*first));
+        first->readAllStandardError();
+
+        const auto second = home.start({});
+        QVERIFY(endsWithin(*second, 60000));
+        QCOMPARE(second->exitCode(), 0);
+        // The offscreen platform answers a raise with this warning.
+        QByteArray firstErrors;
+        for (int waited = 0; waited < 20000 && !firstErrors.contains("raise()"); waited += 50) {
+            first->waitForReadyRead(50);
+            firstErrors += first->readAllStandardError();
+        }
+        QVERIFY(firstErrors.contains("raise()"));
+        QCOMPARE(first->state(), QProcess::Running);
+
+        first->terminate();
+        QVERIFY(endsWithin(*first, 60000));
+        QCOMPARE(first->exitCode(), 0);
+    }
+
+    void lockLeftByACrashedInstanceIsTakenOver()
+    {
+        ProgramHome home;
+        const auto crashed = home.start({QStringLiteral("--data-dir"), home.dataDir()});
+        QVERIFY(home.waitUntilListening(*crashed));
+        crashed->kill();
+        QVERIFY(crashed->waitForFinished(60000));
+        QVERIFY(QFileInfo::exists(home.socket()));
+
+        const auto next = home.start({});
+        QVERIFY(!next->waitForFinished(1500));
+        QCOMPARE(next->state(), QProcess::Running);
+        next->terminate();
+        QVERIFY(endsWithin(*next, 60000));
+        QCOMPARE(next->exitCode(), 0);
+    }
+};
+
+ZORVANE_TEST_MAIN_WIDGETS(StartupTest)
+#include "tst_startup.moc"

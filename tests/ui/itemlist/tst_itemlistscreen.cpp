@@ -1,0 +1,381 @@
+#include "itemlistfixture.h"
+#include "support/testmain.h"
+
+#include "ui/kit/fonts.h"
+#include "ui/kit/frame.h"
+#include "ui/kit/messagebox.h"
+#include "ui/pagemodel/pagemodel.h"
+
+#include <QDir>
+#include <QImage>
+
+using namespace testsupport;
+
+namespace {
+
+QImage grabRows(ItemRows *rows)
+{
+    return rows->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of the page indicator's corner that show text in red or in a dark colour.
+struct IndicatorInk {
+    int red = 0;
+    int dark = 0;
+};
+
+IndicatorInk indicatorInk(const QImage &image)
+{
+    IndicatorInk ink;
+    for (int y = image.height() - ScaleY(18); y < image.height(); ++y) {
+        for (int x = image.width() - ScaleX(30); x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            ink.red += isReddish(pixel);
+            ink.dark += isDark(pixel);
+        }
+    }
+    return ink;
+}
+
+bool rowHasPixel(const QImage &image, const QRect &row, QRgb colour)
+{
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+class ItemListScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        pinDisplayDpi(96, 96);
+        makeFonts();
+    }
+    void init() { messageLog().clear(); }
+
+    void openingShowsThePageOfTheRememberedLine_data();
+    void openingShowsThePageOfTheRememberedLine();
+    void workedExamplePaintsMarkerLinesAndIndicator_data();
+    void workedExamplePaintsMarkerLinesAndIndicator();
+    void doneRowIsStruckThroughInDoneText();
+    void reviewRowIsBlackOnTheYellowBoxInBothStyles_data();
+    void reviewRowIsBlackOnTheYellowBoxInBothStyles();
+    void selectedReviewRowShowsNeitherBoxNorMark();
+    void listOfOnlyTheMarkerShowsNoRowsAndNoIndicator();
+    void projectThatIsNotARecordShowsNoRows();
+    void wideIndicatorIsNotCutOff();
+    void refreshListViewLogsItsLine();
+    void resizeKeepsTheRowsAndNarrowsTheColumnInLandscape();
+    void closingWritesBackOrDiscards_data();
+    void closingWritesBackOrDiscards();
+    void doneThatCannotSaveKeepsTheScreenOpen();
+    void programClosingWritesTheListBack();
+    void closingTheWindowWritesTheOpenListBack();
+};
+
+void ItemListScreenTest::openingShowsThePageOfTheRememberedLine_data()
+{
+    QTest::addColumn<int>("currentLine");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("selectedRow");
+    QTest::addColumn<int>("storedLine");
+    QTest::newRow("line 8: page 1, row 1") << 8 << 1 << 1 << 8;
+    QTest::newRow("line 15: page 2, row 4") << 15 << 2 << 4 << 15;
+    QTest::newRow("line 20: page 3, row 2") << 20 << 3 << 2 << 20;
+    QTest::newRow("line 30 beyond the list: page 0, row 0") << 30 << 0 << 0 << 0;
+}
+
+void ItemListScreenTest::openingShowsThePageOfTheRememberedLine()
+{
+    QFETCH(int, currentLine);
+    QFETCH(int, page);
+    QFETCH(int, selectedRow);
+    QFETCH(int, storedLine);
+    ItemListFixture fixture(listLines(10, 23), currentLine);
+    QVERIFY(fixture.open());
+
+    QCOMPARE(app().page.rowsPerPage, 7);
+    QCOMPARE(fixture.rows()->rowCount(), 7);
+    QCOMPARE(app().page.currentPage, page);
+    QCOMPARE(app().page.lastPage, 3);
+    QCOMPARE(fixture.rows()->selection(), selectedRow);
+    QCOMPARE(app().page.selectedRow, selectedRow);
+    QCOMPARE(fixture.record().currentLine, storedLine);
+    QCOMPARE(app().openProject, 0);
+    QCOMPARE(app().shownProject, 0);
+    QCOMPARE(app().page.pageActions, 0);
+}
+
+void ItemListScreenTest::workedExamplePaintsMarkerLinesAndIndicator_data()
+{
+    QTest::addColumn<int>("currentLine");
+    QTest::addColumn<int>("rowsShown");
+    QTest::addColumn<int>("bottomRedRow");  // -1: none
+    QTest::addColumn<int>("topRedRow");
+    QTest::addColumn<bool>("redIndicator");
+    QTest::newRow("page 0: 1 / 4, text colour") << 0 << 7 << -1 << -1 << false;
+    QTest::newRow("page 1: line 9 above the marker, 2 / 4") << 7 << 3 << 2 << -1 << false;
+    QTest::newRow("page 2: line 11 below the marker, 3 / 4 red") << 11 << 7 << -1 << 0 << true;
+    QTest::newRow("page 3: 4 / 4 red") << 18 << 6 << -1 << -1 << true;
+}
+
+void ItemListScreenTest::workedExamplePaintsMarkerLinesAndIndicator()
+{
+    QFETCH(int, currentLine);
+    QFETCH(int, rowsShown);
+    QFETCH(int, bottomRedRow);
+    QFETCH(int, topRedRow);
+    QFETCH(bool, redIndicator);
+    ItemListFixture fixture(listLines(10, 23), currentLine);
+    QVERIFY(fixture.open());
+    const QImage image = grabRows(fixture.rows());
+    QCOMPARE(app().page.rowsShown, rowsShown);
+
+    const int x = image.width() / 2;
+    for (int row = 0; row < 7; ++row) {
+        const QRect r = fixture.rows()->rowRect(row);
+        const bool bottomRed = (image.pixel(x, r.bottom()) & 0xFFFFFF) == 0xFF0000 &&
+            (image.pixel(x, r.bottom() - 1) & 0xFFFFFF) == 0xFF0000;
+        const bool topRed = (image.pixel(x, r.top()) & 0xFFFFFF) == 0xFF0000 &&
+            (image.pixel(x, r.top() + 1) & 0xFFFFFF) == 0xFF0000;
+        QCOMPARE(bottomRed, row == bottomRedRow);
+        QCOMPARE(topRed, row == topRedRow);
+        if (row >= rowsShown) {
+            QCOMPARE(image.pixel(x, r.center().y()) & 0xFFFFFF, 0xFFFFFFu);
+        }
+    }
+    const IndicatorInk ink = indicatorInk(image);
+    if (redIndicator) {
+        QVERIFY(ink.red > 0);
+    } else {
+        QVERIFY(ink.dark > 0);
+        QCOMPARE(ink.red, 0);
+    }
+}
+
+void ItemListScreenTest::doneRowIsStruckThroughInDoneText()
+{
+    ItemListFixture fixture(
+        {QStringLiteral("-----"), QStringLiteral("open item"), QStringLiteral("^finished item")},
+        1);
+    QVERIFY(fixture.open());
+    const QImage image = grabRows(fixture.rows());
+    const QRect doneRow = fixture.rows()->rowRect(1);
+    QVERIFY(rowHasPixel(image, doneRow, lightPalette.doneText));
+    QVERIFY(!rowHasPixel(image, fixture.rows()->rowRect(0), lightPalette.doneText));
+
+    // Selected, it keeps the strike-through but takes the highlight's text colour.
+    fixture.rows()->selectRow(1);
+    const QImage selected = grabRows(fixture.rows());
+    QVERIFY(!rowHasPixel(selected, doneRow, lightPalette.doneText));
+    const QRgb highlightText =
+        fixture.rows()->palette().color(QPalette::Active, QPalette::HighlightedText).rgb();
+    QVERIFY(rowHasPixel(selected, doneRow, highlightText));
+}
+
+void ItemListScreenTest::reviewRowIsBlackOnTheYellowBoxInBothStyles_data()
+{
+    QTest::addColumn<int>("blackStyle");
+    QTest::newRow("white style") << 0;
+    QTest::newRow("black style") << 1;
+}
+
+void ItemListScreenTest::reviewRowIsBlackOnTheYellowBoxInBothStyles()
+{
+    QFETCH(int, blackStyle);
+    ItemListFixture fixture({QStringLiteral("selected"), QStringLiteral("\u00B1to review"),
+                             QStringLiteral("last"), QStringLiteral("-----")});
+    app().blackStyle = blackStyle;
+    QVERIFY(fixture.open());
+    const QImage image = grabRows(fixture.rows());
+    const QRect r = fixture.rows()->rowRect(1);
+    const QRgb background = blackStyle ? darkPalette.background : lightPalette.background;
+    QCOMPARE(image.pixel(r.left() + ScaleX(1), r.center().y()) & 0xFFFFFF, background & 0xFFFFFF);
+    QCOMPARE(image.pixel(r.right() - ScaleX(3), r.top() + ScaleY(2)) & 0xFFFFFF,
+             FixedColour::reviewBox & 0xFFFFFF);
+    QCOMPARE(image.pixel(r.right() - ScaleX(3), r.top() + ScaleY(1)) & 0xFFFFFF,
+             background & 0xFFFFFF);
+    int darkInBox = 0;
+    for (int y = r.top() + ScaleY(2); y < r.bottom() - ScaleY(2); ++y) {
+        for (int x = ScaleX(3); x < r.width() / 2; ++x)
+            darkInBox += isDark(image.pixel(x, y));
+    }
+    QVERIFY(darkInBox > 0);
+}
+
+void ItemListScreenTest::selectedReviewRowShowsNeitherBoxNorMark()
+{
+    ItemListFixture fixture({QStringLiteral("\u00B1same words"), QStringLiteral("same words"),
+                             QStringLiteral("other"), QStringLiteral("-----")},
+                            0);
+    QVERIFY(fixture.open());
+    const QImage marked = grabRows(fixture.rows()).copy(fixture.rows()->rowRect(0));
+    fixture.rows()->selectRow(1);
+    const QImage plain = grabRows(fixture.rows()).copy(fixture.rows()->rowRect(1));
+    QVERIFY(!rowHasPixel(marked, marked.rect(), FixedColour::reviewBox));
+    QCOMPARE(marked, plain);
+}
+
+void ItemListScreenTest::listOfOnlyTheMarkerShowsNoRowsAndNoIndicator()
+{
+    ItemListFixture fixture({QStringLiteral("-----")});
+    QVERIFY(fixture.open());
+    const QImage image = grabRows(fixture.rows());
+    QCOMPARE(app().page.rowsShown, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            QCOMPARE(image.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
+void ItemListScreenTest::projectThatIsNotARecordShowsNoRows()
+{
+    ItemListFixture fixture(listLines(2, 5));
+    QVERIFY(fixture.open(NoProject));
+    QVERIFY(!fixture.screen->showsProject());
+    QCOMPARE(fixture.rows()->rowCount(), 0);
+    QVERIFY(!listTextHeld());
+    fixture.screen->command(CommandDone);
+    QVERIFY(fixture.screen->isFinished());
+}
+
+void ItemListScreenTest::wideIndicatorIsNotCutOff()
+{
+    // 700 active items on 7 rows: "1 / 100" is wider than the 30-unit corner.
+    ItemListFixture fixture(listLines(0, 700));
+    QVERIFY(fixture.open());
+    const QImage image = grabRows(fixture.rows());
+    int inkLeftOfCorner = 0;
+    for (int y = image.height() - ScaleY(18); y < image.height(); ++y) {
+        for (int x = image.width() - ScaleX(60); x < image.width() - ScaleX(30); ++x)
+            inkLeftOfCorner += isReddish(image.pixel(x, y));
+    }
+    QVERIFY(inkLeftOfCorner > 0);
+}
+
+void ItemListScreenTest::refreshListViewLogsItsLine()
+{
+    ItemListFixture fixture(listLines(0, 9), 3);
+    app().loggingOption = 1;
+    QVERIFY(fixture.open());
+    fixture.screen->refreshListView(0);
+    QVERIFY(readBytes(fixture.logPath()).contains("refreshListView: Proj:0, Page:7, Sel:2\r\n"));
+}
+
+void ItemListScreenTest::resizeKeepsTheRowsAndNarrowsTheColumnInLandscape()
+{
+    ItemListFixture fixture(listLines(0, 9));
+    QVERIFY(fixture.open());
+    QCOMPARE(fixture.rows()->columnWidth(), ScaleX(240) - ScaleX(2));
+    fixture.screen->resize(ScaleX(320), ScaleY(120));
+    QCOMPARE(app().page.rowsPerPage, 7);
+    QCOMPARE(fixture.rows()->rowCount(), 7);
+    QCOMPARE(fixture.rows()->columnWidth(), ScaleX(320) - ScaleX(18));
+    QCOMPARE(fixture.rows()->geometry(), QRect(0, ScaleY(26), ScaleX(320), ScaleY(120 - 26)));
+    fixture.screen->resize(ScaleX(200), ScaleY(300));
+    QCOMPARE(fixture.rows()->columnWidth(), ScaleX(200) - ScaleX(2));
+}
+
+void ItemListScreenTest::closingWritesBackOrDiscards_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("writesBack");
+    QTest::newRow("Done (106)") << int(CommandDone) << true;
+    QTest::newRow("ok of the top bar (1)") << int(CommandOk) << true;
+    QTest::newRow("cancel (2)") << int(CommandCancel) << false;
+}
+
+void ItemListScreenTest::closingWritesBackOrDiscards()
+{
+    QFETCH(int, command);
+    QFETCH(bool, writesBack);
+    const QStringList lines {QStringLiteral("-----"), QStringLiteral("one"), QStringLiteral("two"),
+                             QStringLiteral("three")};
+    ItemListFixture fixture(lines, 2);
+    const QByteArray before = readBytes(fixture.listPath());
+    QVERIFY(fixture.open());
+    app().list.listDirty = 1;
+    replaceLineStart(2, DoneMark);
+
+    fixture.screen->command(command);
+    QVERIFY(fixture.screen->isFinished());
+    QCOMPARE(fixture.screen->result(), command);
+    QVERIFY(!listTextHeld());
+    const QByteArray expected = writesBack
+        ? writtenList({QStringLiteral("-----"), QStringLiteral("one"), QStringLiteral("three")})
+        : before;
+    QCOMPARE(readBytes(fixture.listPath()), expected);
+}
+
+void ItemListScreenTest::doneThatCannotSaveKeepsTheScreenOpen()
+{
+    ItemListFixture fixture({QStringLiteral("-----"), QStringLiteral("one")});
+    QVERIFY(fixture.open());
+    app().list.listDirty = 1;
+    // The list file's place is taken by a folder: the new file cannot be committed.
+    QVERIFY(QFile::remove(fixture.listPath()));
+    QVERIFY(QDir().mkdir(fixture.listPath()));
+
+    queueMessageAnswer(QMessageBox::Ok);
+    fixture.screen->command(CommandDone);
+    QVERIFY(!fixture.screen->isFinished());
+    QCOMPARE(messageLog(), QStringList {QStringLiteral("The list could not be saved.")});
+    QVERIFY(listTextHeld());
+    QCOMPARE(app().list.listDirty, 1);
+
+    QVERIFY(QDir().rmdir(fixture.listPath()));
+    fixture.screen->command(CommandDone);
+    QVERIFY(fixture.screen->isFinished());
+    QCOMPARE(readBytes(fixture.listPath()),
+             writtenList({QStringLiteral("-----"), QStringLiteral("one")}));
+}
+
+void ItemListScreenTest::programClosingWritesTheListBack()
+{
+    ItemListFixture fixture(
+        {QStringLiteral("-----"), QStringLiteral("keep"), QStringLiteral("drop")}, 1);
+    QVERIFY(fixture.open());
+    app().list.listDirty = 1;
+    replaceLineStart(2, DoneMark);
+    QVERIFY(QFile::remove(fixture.listPath()));
+    QVERIFY(QDir().mkdir(fixture.listPath()));
+    queueMessageAnswer(QMessageBox::Ok);
+    QVERIFY(!fixture.screen->programClosing());
+    QCOMPARE(messageLog().size(), 1);
+
+    QVERIFY(QDir().rmdir(fixture.listPath()));
+    QVERIFY(fixture.screen->programClosing());
+    QVERIFY(fixture.screen->isFinished());
+    QVERIFY(!listTextHeld());
+    QCOMPARE(readBytes(fixture.listPath()),
+             writtenList({QStringLiteral("-----"), QStringLiteral("keep")}));
+}
+
+void ItemListScreenTest::closingTheWindowWritesTheOpenListBack()
+{
+    ItemListFixture fixture(
+        {QStringLiteral("-----"), QStringLiteral("keep"), QStringLiteral("drop")}, 1);
+    Frame frame;
+    frame.setBaseScreen(new Screen);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTimer::singleShot(50, [&frame] {
+        app().list.listDirty = 1;
+        replaceLineStart(2, DoneMark);
+        frame.close();
+    });
+    runItemList(0);
+    QVERIFY(frame.isClosing());
+    QCOMPARE(readBytes(fixture.listPath()),
+             writtenList({QStringLiteral("-----"), QStringLiteral("keep")}));
+}
+
+ZORVANE_TEST_MAIN_WIDGETS(ItemListScreenTest)
+#include "tst_itemlistscreen.moc"

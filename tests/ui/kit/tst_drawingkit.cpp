@@ -1,0 +1,550 @@
+#include "core/appcontext.h"
+#include "support/testmain.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/fonts.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+constexpr QRgb fill = 0xFF00FF00;  // what lies under a painter before it draws
+
+QImage blankImage(int width, int height, QRgb colour = fill)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+struct Band {
+    QImage image;
+    int H = 0;
+};
+
+Band paintedBand(int dpi, const QString &title, int left, int right, int clientWidth = 240,
+                 int screenWidth = 240)
+{
+    pinDisplayDpi(dpi, dpi);
+    makeFonts();
+    Band band;
+    band.H = mulDivRound(26, dpi, 96);
+    band.image = blankImage(screenWidth, band.H + 10);
+    QPainter painter(&band.image);
+    paintHeaderBand(painter, clientWidth, screenWidth, title, 26, left, right);
+    return band;
+}
+
+QRgb rgb(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+int brightness(QRgb colour)
+{
+    return qRed(colour) + qGreen(colour) + qBlue(colour);
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+        std::abs(qGreen(a) - qGreen(b)) <= tolerance && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+}  // namespace
+
+class DrawingKitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetAppContext(); }
+
+    void firstReadTakesThePrimaryScreensLogicalDpi();
+    void scalingFollowsTheWorkedValues_data();
+    void scalingFollowsTheWorkedValues();
+    void mulDivRoundRoundsHalfAwayFromZero_data();
+    void mulDivRoundRoundsHalfAwayFromZero();
+    void paletteFollowsTheBlackStyle();
+
+    void fontsFollowTheHeightRule_data();
+    void fontsFollowTheHeightRule();
+    void onlyTheDoneFontIsStruckOut();
+
+    void headerBandHasGradientAndDividingLine_data();
+    void headerBandHasGradientAndDividingLine();
+    void titleShadowIsDrawnOneUnitAboveTheWhiteTitle_data();
+    void titleShadowIsDrawnOneUnitAboveTheWhiteTitle();
+    void headerButtonsShowTheirFaces_data();
+    void headerButtonsShowTheirFaces();
+    void buttonStateNoneDrawsNothing();
+    void dividingLineSpansTheScreenWhenTheClientIsNarrower();
+    void titleWiderThanTheScreenIsClippedOnBothSides();
+
+    void fillGradientBlendsWithAlpha_data();
+    void fillGradientBlendsWithAlpha();
+    void fillGradientExcludesRightAndBottomEdges();
+    void fillGradientRunsFromColourAToColourB();
+
+    void picturesHaveTheirSizesAndKeyColours_data();
+    void picturesHaveTheirSizesAndKeyColours();
+    void keyedImageLeavesKeyPixelsTransparent();
+    void keyedImageIsStretchedToTheRectangle();
+    void keyedImageOfNothingDrawsNothing();
+};
+
+void DrawingKitTest::firstReadTakesThePrimaryScreensLogicalDpi()
+{
+    // This runs first: nothing has pinned the resolution yet.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    QCOMPARE(displayDpiX(), qRound(screen->logicalDotsPerInchX()));
+    QCOMPARE(displayDpiY(), qRound(screen->logicalDotsPerInchY()));
+
+    pinDisplayDpi(192, 192);
+    QCOMPARE(ScaleX(13), 26);
+    QCOMPARE(ScaleY(13), 26);
+}
+
+void DrawingKitTest::scalingFollowsTheWorkedValues_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QList<int>>("expected");
+    const QList<int> units {1, 2, 3, 5, 8, 9, 11, 20, 26, 30, 31, 40};
+    QTest::newRow("96 dpi") << 96 << units;
+    QTest::newRow("128 dpi") << 128 << QList<int> {1, 3, 4, 7, 11, 12, 15, 27, 35, 40, 41, 53};
+    QTest::newRow("192 dpi") << 192 << QList<int> {2, 4, 6, 10, 16, 18, 22, 40, 52, 60, 62, 80};
+}
+
+void DrawingKitTest::scalingFollowsTheWorkedValues()
+{
+    QFETCH(int, dpi);
+    QFETCH(QList<int>, expected);
+    const QList<int> units {1, 2, 3, 5, 8, 9, 11, 20, 26, 30, 31, 40};
+    pinDisplayDpi(dpi, dpi);
+    for (int i = 0; i < units.size(); ++i) {
+        QCOMPARE(ScaleX(units[i]), expected[i]);
+        QCOMPARE(ScaleY(units[i]), expected[i]);
+        QCOMPARE(mulDivRound(units[i], dpi, 96), expected[i]);
+    }
+    pinDisplayDpi(96, dpi);
+    QCOMPARE(ScaleX(40), 40);
+    QCOMPARE(ScaleY(40), expected.last());
+}
+
+void DrawingKitTest::mulDivRoundRoundsHalfAwayFromZero_data()
+{
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("c");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("-3 at 96") << -3 << 96 << 96 << -3;
+    QTest::newRow("-1 at 144, half down") << -1 << 144 << 96 << -2;
+    QTest::newRow("1 at 144, half up") << 1 << 144 << 96 << 2;
+    QTest::newRow("zero") << 0 << 144 << 96 << 0;
+    QTest::newRow("below half") << 1 << 143 << 96 << 1;
+}
+
+void DrawingKitTest::mulDivRoundRoundsHalfAwayFromZero()
+{
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, c);
+    QFETCH(int, expected);
+    QCOMPARE(mulDivRound(a, b, c), expected);
+}
+
+void DrawingKitTest::paletteFollowsTheBlackStyle()
+{
+    QCOMPARE(&currentPalette(), &lightPalette);
+    QCOMPARE(lightPalette.statsText & 0xFFFFFF, QRgb(0x00009C));
+    QCOMPARE(darkPalette.statsText & 0xFFFFFF, QRgb(0xFCD667));
+    QCOMPARE(windowBackground(), QColor(Qt::white));
+    app().blackStyle = 5;
+    QCOMPARE(&currentPalette(), &darkPalette);
+    QCOMPARE(windowBackground(), QColor(Qt::black));
+}
+
+void DrawingKitTest::fontsFollowTheHeightRule_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QList<int>>("heights");  // header, item, done, stats, page, button
+    QTest::newRow("96 dpi") << 96 << QList<int> {-16, -16, -16, -12, -10, -14};
+    QTest::newRow("128 dpi") << 128 << QList<int> {-22, -21, -21, -16, -14, -18};
+    QTest::newRow("192 dpi") << 192 << QList<int> {-33, -32, -32, -24, -21, -28};
+}
+
+void DrawingKitTest::fontsFollowTheHeightRule()
+{
+    QFETCH(int, dpi);
+    QFETCH(QList<int>, heights);
+    const QList<double> points {12.5, 12, 12, 9, 8, 10.5};
+    for (int i = 0; i < points.size(); ++i)
+        QCOMPARE(fontHeight(points[i], dpi), heights[i]);
+
+    pinDisplayDpi(dpi, dpi);
+    makeFonts();
+    const AppFonts &f = fonts();
+    const QList<const QFont *> made {&f.headerFont, &f.itemFont, &f.doneFont,
+                                     &f.statsFont,  &f.pageFont, &f.buttonFont};
+    const QList<int> weights {600, 600, 600, 400, 600, 700};
+    for (int i = 0; i < made.size(); ++i) {
+        QCOMPARE(made[i]->pixelSize(), -heights[i]);
+        QCOMPARE(int(made[i]->weight()), weights[i]);
+        QCOMPARE(made[i]->family(), QStringLiteral("Tahoma"));
+    }
+}
+
+void DrawingKitTest::onlyTheDoneFontIsStruckOut()
+{
+    makeFonts();
+    const AppFonts &f = fonts();
+    QVERIFY(f.doneFont.strikeOut());
+    for (const QFont *font : {&f.headerFont, &f.itemFont, &f.statsFont, &f.pageFont, &f.buttonFont})
+        QVERIFY(!font->strikeOut());
+}
+
+void DrawingKitTest::headerBandHasGradientAndDividingLine_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<bool>("black");
+    QTest::newRow("96 dpi, white style") << 96 << false;
+    QTest::newRow("192 dpi, white style") << 192 << false;
+    QTest::newRow("96 dpi, black style") << 96 << true;
+}
+
+void DrawingKitTest::headerBandHasGradientAndDividingLine()
+{
+    QFETCH(int, dpi);
+    QFETCH(bool, black);
+    app().blackStyle = black ? 1 : 0;
+    const Palette &palette = currentPalette();
+    const Band band = paintedBand(dpi, QString(), 0, 0);
+    const int lineWidth = dpi / 96;
+    const int lineTop = band.H - lineWidth / 2;
+
+    QVERIFY(near(rgb(band.image, 120, 0), palette.headerTop, 4));
+    QVERIFY(near(rgb(band.image, 120, lineTop - 1), palette.headerBottom, 4));
+    QVERIFY(brightness(rgb(band.image, 120, 0)) >= brightness(rgb(band.image, 120, band.H / 2)));
+    for (int x : {0, 120, 239}) {
+        for (int row = lineTop; row < lineTop + lineWidth; ++row)
+            QCOMPARE(rgb(band.image, x, row), QRgb(0x000000));
+        QCOMPARE(rgb(band.image, x, lineTop + lineWidth), fill & 0xFFFFFF);
+    }
+    QCOMPARE(band.H, dpi == 96 ? 26 : 52);
+}
+
+void DrawingKitTest::titleShadowIsDrawnOneUnitAboveTheWhiteTitle_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("96 dpi") << 96;
+    QTest::newRow("192 dpi") << 192;
+}
+
+void DrawingKitTest::titleShadowIsDrawnOneUnitAboveTheWhiteTitle()
+{
+    QFETCH(int, dpi);
+    const Band plain = paintedBand(dpi, QString(), 0, 0);
+    const Band titled = paintedBand(dpi, QStringLiteral("Zorvane"), 0, 0);
+    const int drop = ScaleY(1);
+    const QRgb shadow = lightPalette.headerBottom & 0xFFFFFF;
+
+    // The first rows of ink are the shadow copy alone: darker than the band,
+    // and exactly the shadow colour where a glyph covers a pixel fully.
+    int firstInkRow = -1;
+    int firstWhiteRow = -1;
+    int left = 240;
+    int right = -1;
+    for (int row = 0; row < titled.H && firstWhiteRow < 0; ++row) {
+        for (int x = 0; x < 240; ++x) {
+            const QRgb before = rgb(plain.image, x, row);
+            const QRgb after = rgb(titled.image, x, row);
+            if (after != before && firstInkRow < 0)
+                firstInkRow = row;
+            if (after == 0xFFFFFF && firstWhiteRow < 0)
+                firstWhiteRow = row;
+        }
+    }
+    for (int row = 0; row < titled.H; ++row) {
+        for (int x = 0; x < 240; ++x) {
+            if (rgb(titled.image, x, row) != rgb(plain.image, x, row)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    QVERIFY(firstInkRow >= 0);
+    QVERIFY(firstWhiteRow > firstInkRow);
+    bool fullShadowInFirstRows = false;
+    for (int row = firstInkRow; row < firstInkRow + drop; ++row) {
+        for (int x = 0; x < 240; ++x) {
+            const QRgb after = rgb(titled.image, x, row);
+            QVERIFY(brightness(after) <= brightness(rgb(plain.image, x, row)));
+            fullShadowInFirstRows |= after == shadow;
+        }
+    }
+    QVERIFY(fullShadowInFirstRows);
+
+    bool whiteWithShadowAbove = false;
+    for (int x = 0; x < 240; ++x) {
+        for (int row = drop; row < titled.H; ++row) {
+            if (rgb(titled.image, x, row) == 0xFFFFFF && rgb(titled.image, x, row - drop) == shadow)
+                whiteWithShadowAbove = true;
+        }
+    }
+    QVERIFY(whiteWithShadowAbove);
+
+    // Centred on the screen width.
+    QVERIFY(std::abs((left + right) / 2 - 120) <= ScaleX(3));
+}
+
+void DrawingKitTest::headerButtonsShowTheirFaces_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QRgb>("face");
+    QTest::newRow("96 dpi, shown") << 96 << 1 << QRgb(0x8C8C8C);
+    QTest::newRow("96 dpi, pressed") << 96 << 2 << QRgb(0xBEBEBE);
+    QTest::newRow("192 dpi, shown") << 192 << 1 << QRgb(0x8C8C8C);
+    QTest::newRow("192 dpi, pressed") << 192 << 2 << QRgb(0xBEBEBE);
+}
+
+void DrawingKitTest::headerButtonsShowTheirFaces()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, state);
+    QFETCH(QRgb, face);
+    const Band band = paintedBand(dpi, QStringLiteral("Work"), state, state);
+    const int middle = band.H / 2;
+    const int S = 240;
+
+    QCOMPARE(rgb(band.image, ScaleX(5), middle), face);
+    QCOMPARE(rgb(band.image, S - ScaleX(5), middle), face);
+    // One-pixel black outline on the face's left and right edges.
+    QCOMPARE(rgb(band.image, ScaleX(2), middle), QRgb(0x000000));
+    QCOMPARE(rgb(band.image, ScaleX(30) - 1, middle), QRgb(0x000000));
+    QCOMPARE(rgb(band.image, S - ScaleX(31), middle), QRgb(0x000000));
+    QCOMPARE(rgb(band.image, S - ScaleX(3) - 1, middle), QRgb(0x000000));
+    QVERIFY(rgb(band.image, ScaleX(2) + 1, middle) != 0x000000);
+    QVERIFY(rgb(band.image, ScaleX(2) - 1, middle) != 0x000000);
+
+    // The glyphs: white with their shadow, between the face edges.
+    bool leftGlyph = false;
+    bool rightGlyph = false;
+    for (int row = 0; row < band.H; ++row) {
+        for (int x = ScaleX(9); x < ScaleX(30); ++x)
+            leftGlyph |= rgb(band.image, x, row) == 0xFFFFFF;
+        for (int x = S - ScaleX(31); x < S - ScaleX(11); ++x)
+            rightGlyph |= rgb(band.image, x, row) == 0xFFFFFF;
+        for (int x = S - ScaleX(11); x < S; ++x)
+            QVERIFY(rgb(band.image, x, row) != 0xFFFFFF);
+    }
+    QVERIFY(leftGlyph);
+    QVERIFY(rightGlyph);
+}
+
+void DrawingKitTest::buttonStateNoneDrawsNothing()
+{
+    const Band band = paintedBand(96, QStringLiteral("A"), 0, 2);
+    for (int row = 0; row < band.H; ++row) {
+        for (int x = 0; x < ScaleX(31); ++x)
+            QCOMPARE(rgb(band.image, x, row), rgb(band.image, ScaleX(60), row));
+    }
+    QCOMPARE(rgb(band.image, 240 - ScaleX(5), band.H / 2), QRgb(0xBEBEBE));
+}
+
+void DrawingKitTest::dividingLineSpansTheScreenWhenTheClientIsNarrower()
+{
+    for (int dpi : {96, 192}) {
+        const Band band = paintedBand(dpi, QStringLiteral("Home"), 0, 0, 200, 480);
+        const int lineWidth = dpi / 96;
+        for (int x : {0, 199, 200, 479})
+            QCOMPARE(rgb(band.image, x, band.H - lineWidth / 2), QRgb(0x000000));
+        QCOMPARE(band.H, ScaleY(26));
+        // The band itself covers only the client.
+        for (int row = 0; row < band.H - lineWidth / 2; ++row) {
+            QVERIFY(rgb(band.image, 199, row) != (fill & 0xFFFFFF));
+            QCOMPARE(rgb(band.image, 200, row), fill & 0xFFFFFF);
+        }
+    }
+}
+
+void DrawingKitTest::titleWiderThanTheScreenIsClippedOnBothSides()
+{
+    const QString title(60, QLatin1Char('W'));
+    const Band band = paintedBand(96, title, 0, 0, 240, 480);
+    const Band clipped = paintedBand(96, title, 0, 0, 240, 240);
+    bool inkAtLeftEdge = false;
+    bool inkAtRightEdge = false;
+    for (int row = 0; row < clipped.H; ++row) {
+        inkAtLeftEdge |= rgb(clipped.image, 0, row) == 0xFFFFFF;
+        inkAtRightEdge |= rgb(clipped.image, 239, row) == 0xFFFFFF;
+    }
+    QVERIFY(inkAtLeftEdge);
+    QVERIFY(inkAtRightEdge);
+    // With a screen wider than the client, nothing of the title lies beyond the client.
+    for (int row = 0; row < band.H; ++row) {
+        for (int x = 240; x < 480; ++x)
+            QCOMPARE(rgb(band.image, x, row), fill & 0xFFFFFF);
+    }
+    // Nothing of it lies below the band.
+    for (int x = 0; x < 240; ++x) {
+        for (int row = clipped.H + 1; row < clipped.image.height(); ++row)
+            QCOMPARE(rgb(clipped.image, x, row), fill & 0xFFFFFF);
+    }
+}
+
+void DrawingKitTest::fillGradientBlendsWithAlpha_data()
+{
+    QTest::addColumn<QRgb>("under");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("204 over white") << QRgb(0xFFFFFFFF) << 204 << QRgb(0xC3C3C3);
+    QTest::newRow("204 over black") << QRgb(0xFF000000) << 204 << QRgb(0x909090);
+    QTest::newRow("opaque over black") << QRgb(0xFF000000) << 255 << QRgb(0xB4B4B4);
+}
+
+void DrawingKitTest::fillGradientBlendsWithAlpha()
+{
+    QFETCH(QRgb, under);
+    QFETCH(int, alpha);
+    QFETCH(QRgb, expected);
+    QImage image = blankImage(40, 30, under);
+    {
+        QPainter painter(&image);
+        fillGradient(painter, 0, 0, 40, 30, FixedColour::dimming, FixedColour::dimming, true,
+                     alpha);
+    }
+    for (const QPoint &p : {QPoint(0, 0), QPoint(39, 29), QPoint(20, 15)})
+        QCOMPARE(rgb(image, p.x(), p.y()), expected);
+}
+
+void DrawingKitTest::fillGradientExcludesRightAndBottomEdges()
+{
+    QImage image = blankImage(12, 12);
+    {
+        QPainter painter(&image);
+        fillGradient(painter, 2, 3, 8, 9, 0xFF102030, 0xFF102030, false, 255);
+    }
+    QCOMPARE(rgb(image, 2, 3), QRgb(0x102030));
+    QCOMPARE(rgb(image, 7, 8), QRgb(0x102030));
+    QCOMPARE(rgb(image, 8, 8), fill & 0xFFFFFF);
+    QCOMPARE(rgb(image, 7, 9), fill & 0xFFFFFF);
+    QCOMPARE(rgb(image, 1, 3), fill & 0xFFFFFF);
+    QCOMPARE(rgb(image, 2, 2), fill & 0xFFFFFF);
+}
+
+void DrawingKitTest::fillGradientRunsFromColourAToColourB()
+{
+    QImage image = blankImage(100, 100);
+    {
+        QPainter painter(&image);
+        fillGradient(painter, 0, 0, 100, 50, 0xFF000000, 0xFFFFFFFF, false, 255);
+        fillGradient(painter, 0, 50, 100, 100, 0xFF000000, 0xFFFFFFFF, true, 255);
+    }
+    QVERIFY(near(rgb(image, 0, 20), 0x000000, 4));
+    QVERIFY(near(rgb(image, 99, 20), 0xFFFFFF, 4));
+    QCOMPARE(rgb(image, 50, 0), rgb(image, 50, 49));  // horizontal: columns are even
+    QVERIFY(near(rgb(image, 30, 50), 0x000000, 8));
+    QVERIFY(near(rgb(image, 30, 99), 0xFFFFFF, 8));
+    QCOMPARE(rgb(image, 0, 75), rgb(image, 99, 75));  // vertical: rows are even
+}
+
+void DrawingKitTest::picturesHaveTheirSizesAndKeyColours_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRgb>("key");
+    QTest::newRow("140 red lamp on white") << 140 << QSize(26, 26) << QRgb(0xFFFFFF);
+    QTest::newRow("141 green lamp on white") << 141 << QSize(26, 26) << QRgb(0xFFFFFF);
+    QTest::newRow("145 red lamp on black") << 145 << QSize(26, 26) << QRgb(0x000000);
+    QTest::newRow("146 green lamp on black") << 146 << QSize(26, 26) << QRgb(0x000000);
+    QTest::newRow("142 blue face") << 142 << QSize(98, 38) << QRgb(0x9D199D);
+    QTest::newRow("143 grey face") << 143 << QSize(98, 38) << QRgb(0xEE09D1);
+    QTest::newRow("144 darker blue face") << 144 << QSize(98, 38) << QRgb(0x800080);
+    QTest::newRow("131 about strip") << 131 << QSize(33, 169) << QRgb(0xFFFFFF);
+    QTest::newRow("132 program picture") << 132 << QSize(48, 48) << QRgb(0xFFFFFF);
+}
+
+void DrawingKitTest::picturesHaveTheirSizesAndKeyColours()
+{
+    QFETCH(int, id);
+    QFETCH(QSize, size);
+    QFETCH(QRgb, key);
+    const QImage image = picture(id);
+    QCOMPARE(image.size(), size);
+    const int w = size.width() - 1;
+    const int h = size.height() - 1;
+    for (const QPoint &corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)})
+        QCOMPARE(rgb(image, corner.x(), corner.y()), key);
+    QVERIFY(rgb(image, size.width() / 2, size.height() / 2) != key);
+}
+
+void DrawingKitTest::keyedImageLeavesKeyPixelsTransparent()
+{
+    const QImage face = picture(142);
+    QImage canvas = blankImage(120, 60, 0xFFFF0000);
+    {
+        QPainter painter(&canvas);
+        drawKeyedImage(painter, face, 10, 5, 108, 43, 98, 38);
+    }
+    int keyPixels = 0;
+    for (int y = 0; y < 38; ++y) {
+        for (int x = 0; x < 98; ++x) {
+            const QRgb source = rgb(face, x, y);
+            const QRgb shown = rgb(canvas, 10 + x, 5 + y);
+            if (source == 0x9D199D) {
+                ++keyPixels;
+                QCOMPARE(shown, QRgb(0xFF0000));
+            } else {
+                QCOMPARE(shown, source);
+            }
+        }
+    }
+    QVERIFY(keyPixels >= 4);
+    QCOMPARE(rgb(canvas, 9, 5), QRgb(0xFF0000));
+    QCOMPARE(rgb(canvas, 108, 43), QRgb(0xFF0000));
+}
+
+void DrawingKitTest::keyedImageIsStretchedToTheRectangle()
+{
+    const QImage face = picture(142);
+    QImage doubled = blankImage(196, 76, 0xFFFF0000);
+    QImage odd = blankImage(150, 50, 0xFFFF0000);
+    {
+        QPainter painter(&doubled);
+        drawKeyedImage(painter, face, 0, 0, 196, 76, 98, 38);
+        QPainter oddPainter(&odd);
+        drawKeyedImage(oddPainter, face, 0, 0, 150, 50, 98, 38);
+    }
+    for (int y = 0; y < 38; ++y) {
+        for (int x = 0; x < 98; ++x) {
+            const QRgb source = rgb(face, x, y);
+            const QRgb expected = source == 0x9D199D ? 0xFF0000 : source;
+            QCOMPARE(rgb(doubled, 2 * x, 2 * y), expected);
+            QCOMPARE(rgb(doubled, 2 * x + 1, 2 * y + 1), expected);
+        }
+    }
+    for (const QPoint &corner : {QPoint(0, 0), QPoint(149, 0), QPoint(0, 49), QPoint(149, 49)})
+        QCOMPARE(rgb(odd, corner.x(), corner.y()), QRgb(0xFF0000));
+    QCOMPARE(rgb(odd, 75, 25), rgb(face, 49, 19));
+    QVERIFY(rgb(odd, 148, 25) != 0xFF0000);  // the face reaches the right edge
+}
+
+void DrawingKitTest::keyedImageOfNothingDrawsNothing()
+{
+    QImage canvas = blankImage(20, 20);
+    {
+        QPainter painter(&canvas);
+        drawKeyedImage(painter, QImage(), 0, 0, 20, 20, 10, 10);
+        drawKeyedImage(painter, picture(142), 10, 10, 10, 20, 98, 38);
+    }
+    QCOMPARE(canvas, blankImage(20, 20));
+    QVERIFY(picture(139).isNull());
+    QVERIFY(picture(147).isNull());
+    QCOMPARE(picture(101).size(), QSize(64, 64));
+    QVERIFY(!programIcon().isNull());
+}
+
+ZORVANE_TEST_MAIN_WIDGETS(DrawingKitTest)
+#include "tst_drawingkit.moc"

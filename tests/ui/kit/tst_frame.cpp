@@ -1,0 +1,443 @@
+#include "app/application.h"
+#include "core/appcontext.h"
+#include "core/settings.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/frame.h"
+#include "ui/kit/framebars.h"
+#include "ui/kit/messagebox.h"
+#include "ui/kit/screen.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+using namespace testsupport;
+
+namespace {
+
+// A screen that records what reaches it.
+class ProbeScreen : public Screen {
+public:
+    explicit ProbeScreen(QString title = QStringLiteral("Probe"), bool floating = false)
+        : title_(std::move(title)), floating_(floating)
+    { }
+
+    QString topBarTitle() const override { return title_; }
+    bool showsOkButton() const override { return okButton; }
+    SoftKey leftSoftKey() const override { return left; }
+    SoftKey rightSoftKey() const override { return right; }
+    bool isFloating() const override { return floating_; }
+    void command(int id) override
+    {
+        commands.append(id);
+        if (onCommand)
+            onCommand(id);
+    }
+    bool programClosing() override
+    {
+        closingOrder->append(title_);
+        return allowsClosing;
+    }
+
+    QList<int> commands;
+    int keys = 0;
+    int presses = 0;
+    int doubleClicks = 0;
+    bool okButton = false;
+    bool allowsClosing = true;
+    SoftKey left;
+    SoftKey right;
+    std::function<void(int)> onCommand;
+    std::function<void()> onRelease;
+    QStringList *closingOrder = &ignoredOrder;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override { ++keys; }
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    void mouseDoubleClickEvent(QMouseEvent *) override { ++doubleClicks; }
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        if (onRelease)
+            onRelease();
+    }
+
+private:
+    QString title_;
+    bool floating_;
+    QStringList ignoredOrder;
+};
+
+// Runs `step` inside the nested loop of the next runModal.
+void whileOpen(std::function<void()> step)
+{
+    QTimer::singleShot(0, qApp, std::move(step));
+}
+
+QToolButton *button(Frame &frame, const char *name)
+{
+    return frame.findChild<QToolButton *>(QLatin1String(name));
+}
+
+}  // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DataDirFixture> data;
+    std::unique_ptr<Frame> frame;
+    ProbeScreen *base = nullptr;
+
+    void showFrame()
+    {
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        pinDisplayDpi(96, 96);
+        makeFonts();
+    }
+
+    void init()
+    {
+        removeSettingsStore();
+        data = std::make_unique<DataDirFixture>();
+        messageLog().clear();
+        frame = std::make_unique<Frame>();
+        frame->setShutdownSequence(runShutdownSequence);
+        base = new ProbeScreen(QStringLiteral("Base"));
+        frame->setBaseScreen(base);
+    }
+
+    void cleanup()
+    {
+        frame.reset();
+        data.reset();
+    }
+
+    void firstStartIs240By320WithBarsAroundTheScreenArea()
+    {
+        QCOMPARE(frame->size(), QSize(240, 320));
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Zorvane"));
+        QCOMPARE(frame->screenArea(), QRect(0, 26, 240, 268));
+        QCOMPARE(base->geometry(), QRect(0, 26, 240, 268));
+        QCOMPARE(frame->findChild<QWidget *>(QStringLiteral("topBar"))->geometry(),
+                 QRect(0, 0, 240, 26));
+        QCOMPARE(frame->findChild<QWidget *>(QStringLiteral("softKeyBar"))->geometry(),
+                 QRect(0, 294, 240, 26));
+        QCOMPARE(screenWidth(), 240);
+        QCOMPARE(screenHeight(), 320);
+    }
+
+    void resizingThePlacesScreensAnew()
+    {
+        showFrame();
+        frame->resize(320, 240);
+        QCOMPARE(base->geometry(), QRect(0, 26, 320, 188));
+        QCOMPARE(screenWidth(), 320);
+    }
+
+    void modalScreenCoversTheScreenAreaAndReturnsItsResult_data()
+    {
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("full screen") << false << QRect(0, 26, 240, 268);
+        QTest::newRow("floating screen") << true << QRect(0, 0, 240, 320);
+    }
+
+    void modalScreenCoversTheScreenAreaAndReturnsItsResult()
+    {
+        QFETCH(bool, floating);
+        QFETCH(QRect, area);
+        showFrame();
+        ProbeScreen modal(QStringLiteral("Modal"), floating);
+        QRect seen;
+        QWidget *atTopBar = nullptr;
+        QWidget *atSoftKeys = nullptr;
+        whileOpen([&] {
+            seen = modal.geometry();
+            atTopBar = frame->childAt(120, 5);
+            atSoftKeys = frame->childAt(5, 310);
+            QCOMPARE(frame->topScreen(), &modal);
+            modal.finish(7);
+        });
+        QCOMPARE(runModal(&modal), 7);
+        QCOMPARE(seen, area);
+        // The bars stay above every screen, floating ones too.
+        QVERIFY(atTopBar && !modal.isAncestorOf(atTopBar) && atTopBar != &modal);
+        QVERIFY(atSoftKeys && !modal.isAncestorOf(atSoftKeys) && atSoftKeys != &modal);
+        QCOMPARE(frame->topScreen(), base);
+        QVERIFY(modal.isHidden());
+    }
+
+    void finishedScreenIsNotShown()
+    {
+        ProbeScreen modal;
+        modal.finish(3);
+        QCOMPARE(runModal(&modal), 3);
+        QVERIFY(modal.isHidden());
+        QCOMPARE(frame->openScreenCount(), 1);
+    }
+
+    void screensBelowTheTopOneGetNoInput()
+    {
+        showFrame();
+        ProbeScreen modal(QStringLiteral("Modal"), true);
+        int baseKeys = -1;
+        int basePresses = -1;
+        whileOpen([&] {
+            QTest::keyClick(base, Qt::Key_A);
+            QTest::mouseClick(base, Qt::LeftButton, {}, QPoint(10, 10));
+            QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, QPoint(10, 60));
+            QTest::keyClick(&modal, Qt::Key_B);
+            baseKeys = base->keys;
+            basePresses = base->presses;
+            modal.finish(0);
+        });
+        runModal(&modal);
+        QCOMPARE(baseKeys, 0);
+        QCOMPARE(basePresses, 0);
+        QCOMPARE(modal.keys, 1);
+        QCOMPARE(modal.presses, 1);
+        QTest::keyClick(base, Qt::Key_A);
+        QCOMPARE(base->keys, 1);
+    }
+
+    void focusMovesToTheOpenedScreenAndBack()
+    {
+        showFrame();
+        base->setFocus();
+        QCOMPARE(QApplication::focusWidget(), base);
+        ProbeScreen modal;
+        QWidget *focused = nullptr;
+        whileOpen([&] {
+            focused = QApplication::focusWidget();
+            modal.finish(0);
+        });
+        runModal(&modal);
+        QCOMPARE(focused, &modal);
+        QCOMPARE(QApplication::focusWidget(), base);
+    }
+
+    void topBarShowsTitleAndOkButtonWhereAsked()
+    {
+        showFrame();
+        QToolButton *ok = button(*frame, "okButton");
+        QVERIFY(ok->isHidden());
+        ProbeScreen modal(QStringLiteral("List"));
+        modal.okButton = true;
+        bool okShown = false;
+        whileOpen([&] {
+            okShown = ok->isVisible();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            modal.finish(0);
+        });
+        runModal(&modal);
+        QVERIFY(okShown);
+        QCOMPARE(modal.commands, QList<int>({CommandOk}));
+        QVERIFY(ok->isHidden());
+    }
+
+    void softKeysSendTheirCommandsByClickAndShortcut()
+    {
+        showFrame();
+        ProbeScreen modal;
+        modal.left = {QStringLiteral("Done"), CommandDone, nullptr, QStringLiteral("Ctrl+K; F9")};
+        modal.right = {QStringLiteral("Add"), 124, nullptr, {}};
+        QString leftText, leftTip;
+        bool rightShown = false;
+        whileOpen([&] {
+            QToolButton *left = button(*frame, "leftSoftKey");
+            leftText = left->text();
+            leftTip = left->toolTip();
+            rightShown = button(*frame, "rightSoftKey")->isVisible();
+            QTest::mouseClick(left, Qt::LeftButton);
+            QTest::mouseClick(button(*frame, "rightSoftKey"), Qt::LeftButton);
+            QTest::keyClick(&modal, Qt::Key_K, Qt::ControlModifier);
+            QTest::keyClick(&modal, Qt::Key_F9);
+            modal.finish(0);
+        });
+        runModal(&modal);
+        QCOMPARE(leftText, QStringLiteral("Done"));
+        QCOMPARE(leftTip, QStringLiteral("Done (Ctrl+K, F9)"));
+        QVERIFY(rightShown);
+        QCOMPARE(modal.commands, QList<int>({CommandDone, 124, CommandDone, CommandDone}));
+        // The modal's shortcuts left with it.
+        QTest::keyClick(base, Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(modal.commands.size(), 4);
+        QVERIFY(button(*frame, "leftSoftKey")->isHidden());
+    }
+
+    void softKeyWithMenuOpensTheMenuAboveTheKey()
+    {
+        showFrame();
+        QMenu menu;
+        QAction *about = menu.addAction(QStringLiteral("About"));
+        bool triggered = false;
+        connect(about, &QAction::triggered, this, [&] { triggered = true; });
+        base->right = {QStringLiteral("Options"), 0, &menu, QStringLiteral("F10")};
+        emit base->softKeysChanged();
+        QRect menuArea;
+        QTimer::singleShot(50, this, [&] {
+            menuArea = menu.geometry();
+            QTest::keyClick(&menu, Qt::Key_Down);
+            QTest::keyClick(&menu, Qt::Key_Return);
+        });
+        QTest::keyClick(base, Qt::Key_F10);
+        QVERIFY(triggered);
+        QVERIFY(base->commands.isEmpty());
+        const QRect key(button(*frame, "rightSoftKey")->mapToGlobal(QPoint(0, 0)),
+                        button(*frame, "rightSoftKey")->size());
+        QCOMPARE(menuArea.bottom() + 1, key.top());
+    }
+
+    void secondClickOfTheOpeningDoubleClickDoesNotReachTheNewScreen()
+    {
+        showFrame();
+        ProbeScreen modal;
+        int modalPresses = -1;
+        int modalDoubleClicks = -1;
+        bool opened = false;
+        base->onRelease = [&] {
+            if (std::exchange(opened, true))
+                return;
+            QTimer::singleShot(0, this, [&] {
+                whileOpen([&] {
+                    // The second press follows the first click at once: a double click.
+                    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+                    QTest::mousePress(frame->windowHandle(), Qt::LeftButton, {}, QPoint(50, 100));
+                    QTest::mouseRelease(frame->windowHandle(), Qt::LeftButton, {}, QPoint(50, 100));
+                    modalPresses = modal.presses;
+                    modalDoubleClicks = modal.doubleClicks;
+                    modal.finish(0);
+                });
+                runModal(&modal);
+            });
+        };
+        QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, QPoint(50, 100));
+        QTRY_COMPARE(modalPresses, 0);
+        QCOMPARE(modalDoubleClicks, 0);
+    }
+
+    void closingTheWindowTellsEveryOpenScreenTopFirstAndShutsDownOnce()
+    {
+        showFrame();
+        app().loggingOption = 1;
+        QStringList order;
+        base->closingOrder = &order;
+        ProbeScreen middle(QStringLiteral("Middle"));
+        ProbeScreen top(QStringLiteral("Top"));
+        middle.closingOrder = &order;
+        top.closingOrder = &order;
+        int middleResult = -1;
+        int topResult = -1;
+        whileOpen([&] {
+            whileOpen([&] {
+                frame->close();
+                frame->close();
+            });
+            topResult = runModal(&top);
+            QVERIFY(programIsClosing());
+        });
+        middleResult = runModal(&middle);
+        QCOMPARE(order, QStringList({"Top", "Middle", "Base"}));
+        QVERIFY(programIsClosing());
+        QVERIFY(frame->isHidden());
+        QCOMPARE(topResult, 0);
+        QCOMPARE(middleResult, 0);
+        const QByteArray log = readBytes(data->path(QStringLiteral("Zorvane.log")));
+        QCOMPARE(log.count("Shutting down..."), 1);
+        QVERIFY(app().dataDir.isEmpty());
+        // Nothing opens once the program is closing.
+        ProbeScreen late;
+        QCOMPARE(runModal(&late), 0);
+        QVERIFY(late.isHidden());
+    }
+
+    void screenThatCannotSaveKeepsTheProgramOpen()
+    {
+        showFrame();
+        ProbeScreen modal;
+        modal.allowsClosing = false;
+        bool stillOpen = false;
+        whileOpen([&] {
+            frame->close();
+            stillOpen = frame->isVisible() && !programIsClosing();
+            modal.finish(0);
+        });
+        runModal(&modal);
+        QVERIFY(stillOpen);
+        QVERIFY(!app().dataDir.isEmpty());
+    }
+
+    void geometryIsRememberedInAnExistingStoreOnly()
+    {
+        showFrame();
+        frame->setGeometry(100, 120, 300, 400);
+        frame->rememberGeometry();
+        QVERIFY(!openSettingsKey());
+
+        writeSettingsStore({{QStringLiteral("InstallDir"), data->dir()}});
+        frame->rememberGeometry();
+        QVERIFY(!openSettingsKey()->value(QStringLiteral("geometry")).toByteArray().isEmpty());
+
+        Frame again;
+        again.restoreRememberedGeometry();
+        QCOMPARE(again.size(), QSize(300, 400));
+    }
+
+    void messageBoxTakesTheQueuedAnswerWithoutShowing()
+    {
+        queueMessageAnswer(QMessageBox::No);
+        const auto answer = showMessage(nullptr, QStringLiteral("Zorvane"), QStringLiteral("Sure?"),
+                                        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(answer, QMessageBox::No);
+        QCOMPARE(messageLog(), QStringList({"Sure?"}));
+    }
+
+    void messageBoxWithoutAnswerIsShownOverTheFrame()
+    {
+        showFrame();
+        QWidget *parentSeen = nullptr;
+        QTimer::singleShot(50, this, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            parentSeen = box ? box->parentWidget() : nullptr;
+            if (box)
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        showMessage(nullptr, QStringLiteral("Zorvane"), QStringLiteral("Notice"),
+                    QMessageBox::Information);
+        QCOMPARE(parentSeen, frame.get());
+    }
+
+    // Without a window manager nobody hands the activation back when the box
+    // goes, and the frame's shortcuts would stop working.
+    void frameIsActiveAgainAfterAMessageBox()
+    {
+        showFrame();
+        QTimer::singleShot(50, this, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        showMessage(nullptr, QStringLiteral("Zorvane"), QStringLiteral("Notice"),
+                    QMessageBox::Information);
+        QTRY_COMPARE(QApplication::activeWindow(), frame.get());
+    }
+};
+
+ZORVANE_TEST_MAIN_WIDGETS(FrameTest)
+#include "tst_frame.moc"

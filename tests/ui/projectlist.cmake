@@ -1,2 +1,0 @@
-zorvane_test(tst_projectlist SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_projectlist.cpp
-             LIBS zorvane_ui zorvane_datafiles zorvane_testsupport)

@@ -1,0 +1,705 @@
+#include "app/application.h"
+#include "core/appcontext.h"
+#include "core/clock.h"
+#include "store/itemops.h"
+#include "store/projecttable.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
+#include "ui/entrydialog/entrydialog.h"
+#include "ui/itemlist/itemlistscreen.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/frame.h"
+#include "ui/kit/messagebox.h"
+#include "ui/projectlist/helppage.h"
+#include "ui/projectlist/projectlistscreen.h"
+#include "ui/projectlist/projectrowview.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyleHints>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+struct Record {
+    QString name;
+    int open = 0;
+    int completed = 0;
+    int today = 0;
+};
+
+// "proj.dat" bytes: 100 bytes a record, a name of 40 UTF-16 units, five int32.
+QByteArray projDat(const QList<Record> &records)
+{
+    QByteArray bytes;
+    for (const Record &record : records) {
+        QByteArray one(ProjectRecordSize, '\0');
+        const QByteArray name = utf16(record.name);
+        one.replace(0, name.size(), name);
+        const int32_t counters[] = {record.open, record.completed, record.today};
+        for (int i = 0; i < 3; ++i)
+            for (int b = 0; b < 4; ++b)
+                one[80 + 4 * i + b] = char((uint32_t(counters[i]) >> (8 * b)) & 0xFF);
+        bytes += one;
+    }
+    return bytes;
+}
+
+QRgb rgbAt(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+// Pixels of region in `colour` (exactly).
+int pixelsOf(const QImage &image, const QRect &region, QRgb colour)
+{
+    int count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            count += rgbAt(image, x, y) == (colour & 0xFFFFFF);
+    return count;
+}
+
+int darkPixels(const QImage &image, const QRect &region)
+{
+    int count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 100;
+    return count;
+}
+
+QRgb highlight()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Highlight).rgb() & 0xFFFFFF;
+}
+
+QRgb highlightedText()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::HighlightedText).rgb() &
+        0xFFFFFF;
+}
+
+// Receives the URLs that QDesktopServices would hand to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+}  // namespace
+
+class ProjectListTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DataDirFixture> data;
+    std::unique_ptr<Frame> frame;
+    ProjectListScreen *list = nullptr;
+
+    void start(int dpi = 96)
+    {
+        pinDisplayDpi(dpi, dpi);
+        makeFonts();
+        frame = std::make_unique<Frame>();
+        frame->setShutdownSequence(runShutdownSequence);
+        list = new ProjectListScreen(frame.get());
+        frame->setBaseScreen(list);
+        list->initialise();
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+    }
+
+    void writeTable(const QList<Record> &records)
+    {
+        writeBytes(data->path(QStringLiteral("proj.dat")), projDat(records));
+    }
+
+    void writeProjectFiles(const QString &name)
+    {
+        for (const QString suffix : {"", "_Archive", "_History"})
+            writeBytes(data->path(name + suffix + QStringLiteral(".txt")),
+                       utf16File({QStringLiteral("-----")}));
+    }
+
+    QImage screenImage() const { return list->grab().toImage(); }
+
+    ProjectRowView *rows() const { return list->rows(); }
+
+    QPoint rowCentre(int row) const
+    {
+        return rows()->viewport()->mapTo(frame.get(), rows()->rowRect(row).center());
+    }
+
+    // Runs step once, as soon as a screen of type T is on top of the frame.
+    template<typename T> void whenOnTop(std::function<void(T *)> step)
+    {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, step] {
+            if (auto *screen = qobject_cast<T *>(frame->topScreen())) {
+                poll->stop();
+                poll->deleteLater();
+                step(screen);
+            }
+        });
+        poll->start(10);
+    }
+
+    // Runs step in the next nested loop (a screen or a menu that opens).
+    static void whenOpen(std::function<void()> step, int delayMs = 0)
+    {
+        QTimer::singleShot(delayMs, qApp, std::move(step));
+    }
+
+    static QMenu *openPopup() { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }
+
+    // Chooses entry `index` (0 first) of the menu that is about to open.
+    static void chooseInNextMenu(int index, QString *texts = nullptr)
+    {
+        whenOpen(
+            [index, texts] {
+                QMenu *menu = openPopup();
+                QVERIFY(menu);
+                if (texts) {
+                    QStringList shown;
+                    for (QAction *action : menu->actions())
+                        shown.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+                    *texts = shown.join(QLatin1Char('|'));
+                }
+                if (index < 0) {
+                    menu->close();
+                    return;
+                }
+                menu->setActiveAction(menu->actions().at(index));
+                QTest::keyClick(menu, Qt::Key_Return);
+            },
+            100);
+    }
+
+    QStringList projectNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < app().table.projectCount; ++i)
+            names.append((*app().table.projects)[i].nameString());
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        pinClock(QDateTime(QDate(2026, 3, 5), QTime(14, 7)));
+    }
+
+    void init()
+    {
+        removeSettingsStore();
+        data = std::make_unique<DataDirFixture>();
+        pinClock(QDateTime(QDate(2026, 3, 5), QTime(14, 7)));
+        messageLog().clear();
+    }
+
+    void cleanup()
+    {
+        frame.reset();
+        data.reset();
+        app().blackStyle = 0;
+    }
+
+    void firstStartShowsHomeAndWorkWithRowZeroSelected()
+    {
+        start();
+        QCOMPARE(rows()->rowCount(), 2);
+        QCOMPARE(projectNames(), QStringList({"Home", "Work"}));
+        QCOMPARE(rows()->itemData(0), 0);
+        QCOMPARE(rows()->itemData(1), 1);
+        QCOMPARE(rows()->selectedRow(), 0);
+        QCOMPARE(rows()->columnWidth(), 238);
+        QCOMPARE(rows()->geometry(), QRect(0, 26, 240, 242));
+        QVERIFY(rows()->hasFocus());
+    }
+
+    void headerBandShowsTitleWithShadowAndThePlusButton()
+    {
+        start();
+        const QImage image = screenImage();
+        const Palette &palette = lightPalette;
+        QVERIFY(qAbs(qGray(image.pixel(2, 0)) - qGray(palette.headerTop)) <= 4);
+        QVERIFY(qAbs(qGray(image.pixel(2, 25)) - qGray(palette.headerBottom)) <= 4);
+        // The white title has its dark copy one pixel above it.
+        const QRect title(60, 0, 120, 26);
+        int shadowed = 0;
+        for (int y = 1; y < 26; ++y)
+            for (int x = title.left(); x < title.right(); ++x)
+                shadowed += rgbAt(image, x, y) == 0xFFFFFF &&
+                    rgbAt(image, x, y - 1) == (palette.headerBottom & 0xFFFFFF);
+        QVERIFY2(shadowed > 10, qPrintable(QString::number(shadowed)));
+        // The "+" face from S - 31 to S - 3, no "<" on the left.
+        QCOMPARE(rgbAt(image, 240 - 26, 6), FixedColour::buttonFace & 0xFFFFFF);
+        QVERIFY(rgbAt(image, 16, 6) != (FixedColour::buttonFace & 0xFFFFFF));
+        QVERIFY(pixelsOf(image, QRect(209, 1, 28, 24), 0xFFFFFF) > 3);
+        // The rows begin right under the band.
+        QCOMPARE(rgbAt(image, 3, 26), highlight());
+    }
+
+    void headerDividingLineShowsBelowTheBandAt192Dpi()
+    {
+        start(192);
+        const QImage image = screenImage();
+        QCOMPARE(list->width(), 480);
+        QCOMPARE(rgbAt(image, 100, 51), 0x000000u);
+        QCOMPARE(rows()->geometry().top(), 52);
+    }
+
+    void rowsArePaintedInTheirColours_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::newRow("white style") << 0;
+        QTest::newRow("black style") << 1;
+    }
+
+    void rowsArePaintedInTheirColours()
+    {
+        QFETCH(int, style);
+        writeTable({{"Home", 4, 2, 1}, {"Work", 5, 0, 0}});
+        app().blackStyle = style;
+        start();
+        const Palette &palette = style ? darkPalette : lightPalette;
+        const QImage image = screenImage();
+        const int row0 = 26;
+        const int row1 = 26 + 40;
+
+        // Row 0 is selected: highlight colours, its counters line too, no separator.
+        QCOMPARE(rgbAt(image, 3, row0 + 20), highlight());
+        QCOMPARE(rgbAt(image, 100, row0 + 39), highlight());
+        QVERIFY(pixelsOf(image, QRect(10, row0 + 1, 200, 36), highlightedText()) > 20);
+        QCOMPARE(pixelsOf(image, QRect(10, row0 + 1, 200, 36), palette.statsText), 0);
+
+        // Row 1: background, name in the text colour, counters in statsText, separator.
+        QCOMPARE(rgbAt(image, 3, row1 + 20), palette.background & 0xFFFFFF);
+        QVERIFY(pixelsOf(image, QRect(10, row1 + 1, 200, 18), palette.text) > 20);
+        QVERIFY(pixelsOf(image, QRect(10, row1 + 22, 200, 15), palette.statsText) > 20);
+        QCOMPARE(pixelsOf(image, QRect(10, row1 + 1, 200, 18), palette.statsText), 0);
+        QCOMPARE(rgbAt(image, 100, row1 + 39), palette.separator & 0xFFFFFF);
+        QCOMPARE(rgbAt(image, 5, row1 + 39), palette.separator & 0xFFFFFF);
+        QCOMPARE(rgbAt(image, 234, row1 + 39), palette.separator & 0xFFFFFF);
+        QCOMPARE(rgbAt(image, 4, row1 + 39), palette.background & 0xFFFFFF);
+        QCOMPARE(rgbAt(image, 235, row1 + 39), palette.background & 0xFFFFFF);
+        QCOMPARE(rgbAt(image, 100, row1 + 38), palette.background & 0xFFFFFF);
+    }
+
+    void rowGeometryScalesWithTheDisplay()
+    {
+        writeTable({{"Home", 4, 0, 0}, {"Work", 5, 0, 0}});
+        start(192);
+        QCOMPARE(ProjectRowView::rowHeight(), 80);
+        QCOMPARE(rows()->columnWidth(), 480 - 4);
+        const QImage image = screenImage();
+        const int row1 = 52 + 80;
+        const QRgb separator = lightPalette.separator & 0xFFFFFF;
+        QCOMPARE(rgbAt(image, 100, row1 + 77), separator);
+        QCOMPARE(rgbAt(image, 100, row1 + 78), separator);
+        QCOMPARE(rgbAt(image, 100, row1 + 79), lightPalette.background & 0xFFFFFF);
+        QCOMPARE(rgbAt(image, 100, row1 + 76), lightPalette.background & 0xFFFFFF);
+    }
+
+    void emptyTableShowsTheNoProjectsRowThatOpensNothing()
+    {
+        writeTable({});
+        start();
+        QCOMPARE(rows()->rowCount(), 1);
+        QCOMPARE(rows()->itemData(0), NoProject);
+        const QImage image = screenImage();
+        // Drawn in the text colour, not filled although selected, no counters line.
+        QCOMPARE(rgbAt(image, 3, 26 + 20), 0xFFFFFFu);
+        QVERIFY(darkPixels(image, QRect(10, 26, 200, 40)) > 10);
+        QCOMPARE(pixelsOf(image, QRect(0, 26, 240, 40), highlight()), 0);
+
+        QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(0));
+        QTest::keyClick(rows(), Qt::Key_Return);
+        QTest::mouseDClick(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(0));
+        bool opened = false;
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            if (frame->topScreen() != list) {
+                opened = true;
+                frame->topScreen()->finish(0);
+            }
+        });
+        watchdog.start(10);
+        QTest::qWait(100);
+        QVERIFY(!opened);
+    }
+
+    void openingAProjectShowsItsListAndSavesTheCountersAfterwards_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click") << "click";
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("double click") << "double click";
+        QTest::newRow("Return pressed twice") << "Return twice";
+    }
+
+    void openingAProjectShowsItsListAndSavesTheCountersAfterwards()
+    {
+        QFETCH(QString, how);
+        writeTable({{"Home", 9, 0, 0}, {"Work", 9, 0, 0}});
+        writeBytes(data->path("Work.txt"), utf16File({"-----", "one", "two"}));
+        writeBytes(data->path("Work_Archive.txt"), utf16File({}));
+        writeBytes(data->path("Work_History.txt"), utf16File({}));
+        start();
+        saveProjectData();
+        const QByteArray before = readBytes(data->path("proj.dat"));
+
+        int shownProject = -1;
+        int openCount = 0;
+        int openings = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *items = qobject_cast<ItemListScreen *>(frame->topScreen())) {
+                ++openings;
+                shownProject = app().openProject;
+                items->command(CommandDone);
+            }
+        });
+        closer.start(10);
+        if (how == "click") {
+            QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(1));
+        } else if (how.startsWith("Return")) {
+            rows()->selectRow(1);
+            QTest::keyClick(rows(), Qt::Key_Return);
+            if (how == "Return twice")
+                QTest::keyClick(rows(), Qt::Key_Return);
+        } else {
+            QTest::mouseDClick(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(1));
+        }
+        QTRY_COMPARE(shownProject, 1);
+        QTRY_COMPARE(frame->topScreen(), list);
+        QTest::qWait(100);
+        QCOMPARE(openings, 1);
+        openCount = (*app().table.projects)[1].openCount;
+        QCOMPARE(openCount, 2);
+        QVERIFY(!app().table.projectsDirty);
+        const QByteArray after = readBytes(data->path("proj.dat"));
+        QCOMPARE(after.size(), 200);
+        QCOMPARE(after.mid(100 + 80, 4), QByteArray("\x02\0\0\0", 4));
+        QVERIFY(after != before);
+    }
+
+    void closingTheWindowWithAListOpenWritesTheListBackFirst()
+    {
+        writeTable({{"Home", 0}});
+        writeBytes(data->path("Home.txt"), utf16File({"-----", "old"}));
+        writeBytes(data->path("Home_Archive.txt"), utf16File({}));
+        writeBytes(data->path("Home_History.txt"), utf16File({}));
+        start();
+        app().loggingOption = 1;
+        bool stillOpen = false;
+        whenOnTop<ItemListScreen>([&](ItemListScreen *) {
+            addStringToEnd(0, QStringLiteral("added"));
+            frame->close();
+            stillOpen = frame->isVisible();
+        });
+        QTest::keyClick(rows(), Qt::Key_Return);
+        QTRY_VERIFY(programIsClosing());
+        QVERIFY(!stillOpen);
+        // A written list ends with the text's terminator.
+        QCOMPARE(readBytes(data->path("Home.txt")),
+                 utf16File({"-----", "old", "added"}) + QByteArray(2, '\0'));
+        // The counters reached "proj.dat" too: the list was written before the shutdown.
+        QCOMPARE(readBytes(data->path("proj.dat")).mid(80, 4), QByteArray("\x02\0\0\0", 4));
+        const QByteArray log = readBytes(data->path("Zorvane.log"));
+        QVERIFY(log.indexOf("writeListData") < log.indexOf("Shutting down..."));
+    }
+
+    void plusZoneOfTheHeaderCreatesAProjectAndReloads_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("right edge") << 239 << true;
+        QTest::newRow("left end of the zone") << 200 << true;
+        QTest::newRow("left of the zone") << 199 << false;
+        QTest::newRow("middle of the band") << 120 << false;
+    }
+
+    void plusZoneOfTheHeaderCreatesAProjectAndReloads()
+    {
+        QFETCH(int, x);
+        QFETCH(bool, opens);
+        start();
+        bool opened = false;
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            auto *entry = qobject_cast<EntryDialog *>(frame->topScreen());
+            if (!entry)
+                return;
+            opened = true;
+            QTest::keyClicks(entry->edit(), QStringLiteral("Shopping"));
+            QTest::keyClick(entry->edit(), Qt::Key_Return);
+        });
+        watchdog.start(10);
+        QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, QPoint(x, 26 + 13));
+        QTest::qWait(100);
+        QTRY_COMPARE(frame->topScreen(), list);
+        QCOMPARE(opened, opens);
+        QCOMPARE(rows()->rowCount(), opens ? 3 : 2);
+        if (opens) {
+            QCOMPARE(projectNames().last(), QStringLiteral("Shopping"));
+            QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 300);
+            QCOMPARE(rows()->selectedRow(), -1);
+        }
+    }
+
+    void ctrlNOpensTheEntryAndEscapeCreatesNothing()
+    {
+        start();
+        bool opened = false;
+        whenOnTop<EntryDialog>([&](EntryDialog *entry) {
+            opened = true;
+            QTest::keyClicks(entry->edit(), QStringLiteral("Never"));
+            QTest::keyClick(entry->edit(), Qt::Key_Escape);
+        });
+        QTest::keyClick(rows(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(opened);
+        QTRY_COMPARE(frame->topScreen(), list);
+        QCOMPARE(projectNames(), QStringList({"Home", "Work"}));
+        QVERIFY(!QFileInfo::exists(data->path("Never.txt")));
+    }
+
+    void rowMenuDeleteRemovesTheProjectAndItsFiles()
+    {
+        writeTable({{"Home", 1}, {"Work", 2}, {"Garden", 3}});
+        for (const char *name : {"Home", "Work", "Garden"})
+            writeProjectFiles(QString::fromLatin1(name));
+        start();
+        QString texts;
+        chooseInNextMenu(0, &texts);
+        QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(0));
+        QTRY_COMPARE(projectNames(), QStringList({"Work", "Garden"}));
+        QCOMPARE(texts, QStringLiteral("Delete|View Archive|View History|Recurring List"));
+        for (const char *suffix : {"", "_Archive", "_History"})
+            QVERIFY(!QFileInfo::exists(data->path(QStringLiteral("Home%1.txt").arg(suffix))));
+        QVERIFY(QFileInfo::exists(data->path("Work.txt")));
+        QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 200);
+        QCOMPARE(rows()->rowCount(), 2);
+        QVERIFY(messageLog().isEmpty());
+    }
+
+    void deletingTheLastProjectLeavesTheNoProjectsRow()
+    {
+        writeTable({{"Home", 1}});
+        writeProjectFiles("Home");
+        start();
+        chooseInNextMenu(0);
+        QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(0));
+        QTRY_COMPARE(rows()->rowCount(), 1);
+        QCOMPARE(rows()->itemData(0), NoProject);
+        QCOMPARE(rows()->selectedRow(), -1);
+        const QImage image = screenImage();
+        QCOMPARE(pixelsOf(image, QRect(0, 26, 240, 40), highlight()), 0);
+        QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 0);
+    }
+
+    void rowMenuOnTheNoProjectsRowChangesNothing()
+    {
+        writeTable({});
+        start();
+        chooseInNextMenu(0);
+        QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(0));
+        QTest::qWait(200);
+        QCOMPARE(rows()->rowCount(), 1);
+        QVERIFY(messageLog().isEmpty());
+    }
+
+    void recurringListOnlyShowsTheNotice()
+    {
+        start();
+        saveProjectData();
+        const QByteArray before = readBytes(data->path("proj.dat"));
+        queueMessageAnswer(QMessageBox::Ok);
+        chooseInNextMenu(3);
+        QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(1));
+        QTRY_COMPARE(messageLog(), QStringList({"Recurring list view not YET available"}));
+        QCOMPARE(projectNames(), QStringList({"Home", "Work"}));
+        QCOMPARE(readBytes(data->path("proj.dat")), before);
+    }
+
+    void longPressOpensTheRowMenuAndOpensNoProject()
+    {
+        start();
+        bool menuShown = false;
+        const int hold = QGuiApplication::styleHints()->mousePressAndHoldInterval();
+        whenOpen(
+            [&] {
+                menuShown = openPopup() != nullptr;
+                if (openPopup())
+                    openPopup()->close();
+            },
+            hold + 300);
+        QTest::mousePress(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(1));
+        QTRY_VERIFY_WITH_TIMEOUT(menuShown, hold + 2000);
+        QTest::mouseRelease(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(1));
+        QTest::qWait(50);
+        QCOMPARE(frame->topScreen(), list);
+        QCOMPARE(rows()->selectedRow(), 1);
+    }
+
+    void keyboardReachesTheRowMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+
+    void keyboardReachesTheRowMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        start();
+        int menus = 0;
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            if (QMenu *menu = openPopup()) {
+                ++menus;
+                menu->close();
+            }
+        });
+        watchdog.start(20);
+        if (key == Qt::Key_Menu) {
+            // The platform turns the Menu key into a context menu event.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                    rows()->viewport()->mapToGlobal(QPoint(1, 1)));
+            QApplication::sendEvent(rows()->viewport(), &event);
+        } else {
+            QTest::keyClick(rows(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
+        QTest::qWait(300);
+        QCOMPARE(menus, 1);
+    }
+
+    void deleteKeyAsksBeforeDeleting_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << QStringList({"Home"});
+        QTest::newRow("no") << int(QMessageBox::No) << QStringList({"Home", "Work"});
+    }
+
+    void deleteKeyAsksBeforeDeleting()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, left);
+        start();
+        rows()->selectRow(1);
+        queueMessageAnswer(QMessageBox::StandardButton(answer));
+        QTest::keyClick(rows(), Qt::Key_Delete);
+        QCOMPARE(projectNames(), left);
+        QCOMPARE(messageLog().size(), 1);
+        QVERIFY(messageLog().first().contains("\"Work\""));
+    }
+
+    void keysMoveTheSelection()
+    {
+        writeTable({{"A"}, {"B"}, {"C"}, {"D"}, {"E"}, {"F"}, {"G"}, {"H"}});
+        start();
+        QTest::keyClick(rows(), Qt::Key_Down);
+        QCOMPARE(rows()->selectedRow(), 1);
+        QTest::keyClick(rows(), Qt::Key_End);
+        QCOMPARE(rows()->selectedRow(), 7);
+        QVERIFY(rows()->rowRect(7).bottom() < rows()->viewport()->height());
+        QTest::keyClick(rows(), Qt::Key_Up);
+        QCOMPARE(rows()->selectedRow(), 6);
+        QTest::keyClick(rows(), Qt::Key_Home);
+        QCOMPARE(rows()->selectedRow(), 0);
+        QCOMPARE(rows()->rowRect(0).top(), 0);
+    }
+
+    void columnFollowsTheScrollEstimateAndLandscape_data()
+    {
+        QTest::addColumn<int>("projects");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("column");
+        QTest::newRow("5 projects, portrait") << 5 << QSize(240, 320) << 238;
+        QTest::newRow("6 projects, portrait") << 6 << QSize(240, 320) << 222;
+        QTest::newRow("2 projects, landscape") << 2 << QSize(320, 240) << 302;
+    }
+
+    void columnFollowsTheScrollEstimateAndLandscape()
+    {
+        QFETCH(int, projects);
+        QFETCH(QSize, size);
+        QFETCH(int, column);
+        QList<Record> records;
+        for (int i = 0; i < projects; ++i)
+            records.append({QStringLiteral("P%1").arg(i)});
+        writeTable(records);
+        start();
+        frame->resize(size);
+        QCOMPARE(rows()->columnWidth(), column);
+    }
+
+    void escapeEndsTheProgramAndSavesAChangedTable()
+    {
+        start();
+        QVERIFY(app().table.projectsDirty);
+        QTest::keyClick(rows(), Qt::Key_Escape);
+        QVERIFY(programIsClosing());
+        QVERIFY(frame->isHidden());
+        QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 200);
+    }
+
+    void doneSoftKeyEndsTheProgram()
+    {
+        start();
+        auto *done = frame->findChild<QToolButton *>(QStringLiteral("leftSoftKey"));
+        QCOMPARE(done->text(), QStringLiteral("Done"));
+        QVERIFY(done->toolTip().contains("Ctrl+Q"));
+        QTest::mouseClick(done, Qt::LeftButton);
+        QVERIFY(programIsClosing());
+    }
+
+    void optionsSoftKeyOpensItsMenu()
+    {
+        start();
+        QString texts;
+        chooseInNextMenu(-1, &texts);
+        QTest::keyClick(rows(), Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(texts, QStringLiteral("Settings|Backup|-|About"));
+        QCOMPARE(frame->topScreen(), list);
+    }
+
+    void helpOpensThePageAtMain()
+    {
+        start();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QTest::keyClick(rows(), Qt::Key_F1);
+        QTRY_COMPARE(catcher.urls.size(), 1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        const QUrl url = catcher.urls.first();
+        QCOMPARE(url.fragment(), QStringLiteral("main"));
+        QCOMPARE(url.toLocalFile(), helpPagePath());
+        QVERIFY(readBytes(url.toLocalFile()).contains("id=\"main\""));
+    }
+};
+
+ZORVANE_TEST_MAIN_WIDGETS(ProjectListTest)
+#include "tst_projectlist.moc"
