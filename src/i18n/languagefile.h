@@ -1,6 +1,6 @@
 #pragma once
 
-#include "i18n/strings.h"
+#include "i18n/stringid.h"
 
 #include <QString>
 #include <QStringView>

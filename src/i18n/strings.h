@@ -1,12 +1,10 @@
 #pragma once
 
+#include "i18n/stringid.h"
+
 #include <QString>
 
 class QObject;
-
-using StringId = int;
-
-inline constexpr StringId LastStringId = 42;
 
 // The id of the counters line of a project row, a format with three integers.
 inline constexpr StringId CountersStringId = 33;
