@@ -36,10 +36,11 @@ int main(int argc, char **argv)
     app().dataDir = dir.path();
 
     app().language = 0;
-    std::printf("English lookup:                    %8.2f us\n", microsecondsPerLookup(36));
+    std::printf("English lookup:                    %8.2f us\n",
+                microsecondsPerLookup(Text::ReviewQuestion));
     app().language = 1;
-    std::printf("German lookup, first entry:        %8.2f us\n", microsecondsPerLookup(0));
-    std::printf("German lookup, last entry:         %8.2f us\n", microsecondsPerLookup(37));
+    std::printf("German lookup, first entry:        %8.2f us\n", microsecondsPerLookup(Text::Ok));
+    std::printf("German lookup, last entry:         %8.2f us\n", microsecondsPerLookup(Text::Add));
     std::printf("German lookup, entry not in file:  %8.2f us\n", microsecondsPerLookup(12));
     return 0;
 }

@@ -150,7 +150,7 @@ void getString(StringId id, QObject *window)
 QString formatCounters(int open, int completed, int today)
 {
     const std::array<int, 3> values {open, completed, today};
-    if (const std::optional<QString> line = substituteIntegers(getString(CountersStringId), values))
+    if (const std::optional<QString> line = substituteIntegers(getString(Text::Counters), values))
         return *line;
-    return *substituteIntegers(defaultString(CountersStringId), values);
+    return *substituteIntegers(defaultString(Text::Counters), values);
 }

@@ -6,9 +6,6 @@
 
 class QObject;
 
-// The id of the counters line of a project row, a format with three integers.
-inline constexpr StringId CountersStringId = 33;
-
 // The text for id: translated from the current language's file, or the built-in
 // English text, or empty for an id outside 0 to 42.
 QString getString(StringId id);
@@ -22,7 +19,7 @@ void translateString(StringId id);
 // The built-in English text of id ("" outside 0 to 42).
 QString defaultString(StringId id);
 
-// The counters line of a project row: text 33 with its three %d replaced, in
+// The counters line of a project row: Text::Counters with its three %d replaced, in
 // order, by open, completed and today. A translation that is not a usable
 // format (not exactly three %d, or any other % conversion) gives the English line.
 QString formatCounters(int open, int completed, int today);

@@ -104,8 +104,8 @@ void TestLanguageFiles::translatesEveryTextOfTheEnglishTable()
         QCOMPARE(getString(id), app().translatedString);
     }
     // A sample that shows the file is really in its language, not a copy of the English.
-    QVERIFY(getString(1) != defaultString(1));
-    QVERIFY(getString(36) != defaultString(36));
+    QVERIFY(getString(Text::Cancel) != defaultString(Text::Cancel));
+    QVERIFY(getString(Text::ReviewQuestion) != defaultString(Text::ReviewQuestion));
 }
 
 void TestLanguageFiles::countersFormatKeepsItsThreeIntegers()
@@ -115,8 +115,8 @@ void TestLanguageFiles::countersFormatKeepsItsThreeIntegers()
     const QString name = languageFileName(language);
     QVERIFY(QFile::copy(shippedPath(name), data.path(name)));
     app().language = language;
-    QCOMPARE(getString(CountersStringId).count(QStringLiteral("%d")), 3);
-    QCOMPARE(getString(CountersStringId).count(QLatin1Char('%')), 3);
+    QCOMPARE(getString(Text::Counters).count(QStringLiteral("%d")), 3);
+    QCOMPARE(getString(Text::Counters).count(QLatin1Char('%')), 3);
     const QString line = formatCounters(111, 222, 333);
     QVERIFY(line != QStringLiteral("Items: 111  Completed: 222  (Today: 333)"));
     const qsizetype open = line.indexOf(QStringLiteral("111"));

@@ -134,7 +134,7 @@ void TestStrings::englishNeedsNoFile()
     for (const char *name : {"lg_DE.txt", "lg_IT.txt", "lg_FR.txt", "lg_.txt", "lg_0.txt"})
         writeBytes(data.path(name), utf16File({"title", "2=Translated", "38=Extra"}));
     app().language = language;
-    QCOMPARE(getString(2), QStringLiteral("Done"));
+    QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
     QCOMPARE(getString(38), QString());
     QVERIFY(app().translatedString.isEmpty());
 }
@@ -153,9 +153,9 @@ void TestStrings::noDataDirectoryGivesEnglish()
     DataDirFixture data;
     writeBytes(data.path("lg_DE.txt"), utf16File({"title", "2=Fertig"}));
     app().language = 1;
-    QCOMPARE(getString(2), QStringLiteral("Fertig"));
+    QCOMPARE(getString(Text::Done), QStringLiteral("Fertig"));
     app().dataDir.clear();
-    QCOMPARE(getString(2), QStringLiteral("Done"));
+    QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
 }
 
 void TestStrings::entryRules_data()
@@ -232,7 +232,7 @@ void TestStrings::entryRules()
 void TestStrings::oddFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("expected");  // the text for id 2
+    QTest::addColumn<QString>("expected");  // the text for Text::Done
 
     const QByteArray entries = utf16("title\r\n2=Fertig\r\n");
     QTest::newRow("empty file") << QByteArray() << "Done";
@@ -266,8 +266,8 @@ void TestStrings::oddFiles()
     DataDirFixture data;
     writeBytes(data.path("lg_DE.txt"), bytes);
     app().language = 1;
-    QCOMPARE(getString(2), expected);
-    QCOMPARE(getString(3), QStringLiteral("Options"));
+    QCOMPARE(getString(Text::Done), expected);
+    QCOMPARE(getString(Text::Options), QStringLiteral("Options"));
 }
 
 void TestStrings::fileOverTheSizeLimitIsNotRead()
@@ -277,7 +277,7 @@ void TestStrings::fileOverTheSizeLimitIsNotRead()
     bytes.append(QByteArray(LanguageFileMaxBytes - bytes.size() + 2, 'x'));
     writeBytes(data.path("lg_DE.txt"), bytes);
     app().language = 1;
-    QCOMPARE(getString(2), QStringLiteral("Done"));
+    QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
 }
 
 void TestStrings::fileJustUnderTheSizeLimitIsRead()
@@ -289,7 +289,7 @@ void TestStrings::fileJustUnderTheSizeLimitIsRead()
     QCOMPARE(bytes.size(), LanguageFileMaxBytes);
     writeBytes(data.path("lg_DE.txt"), bytes);
     app().language = 1;
-    QCOMPARE(getString(2), QStringLiteral("Fertig"));
+    QCOMPARE(getString(Text::Done), QStringLiteral("Fertig"));
 }
 
 void TestStrings::directoryInPlaceOfTheFileGivesEnglish()
@@ -297,7 +297,7 @@ void TestStrings::directoryInPlaceOfTheFileGivesEnglish()
     DataDirFixture data;
     QVERIFY(QDir(data.dir()).mkdir("lg_FR.txt"));
     app().language = 3;
-    QCOMPARE(getString(2), QStringLiteral("Done"));
+    QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
 }
 
 void TestStrings::everyLookupReadsTheFileAgain()
@@ -305,11 +305,11 @@ void TestStrings::everyLookupReadsTheFileAgain()
     DataDirFixture data;
     app().language = 2;
     writeBytes(data.path("lg_IT.txt"), utf16File({"title", "2=Fine"}));
-    QCOMPARE(getString(2), QStringLiteral("Fine"));
+    QCOMPARE(getString(Text::Done), QStringLiteral("Fine"));
     writeBytes(data.path("lg_IT.txt"), utf16File({"title", "2=Chiudi"}));
-    QCOMPARE(getString(2), QStringLiteral("Chiudi"));
+    QCOMPARE(getString(Text::Done), QStringLiteral("Chiudi"));
     QVERIFY(QFile::remove(data.path("lg_IT.txt")));
-    QCOMPARE(getString(2), QStringLiteral("Done"));
+    QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
 }
 
 void TestStrings::translatedStringHoldsTheLastLookup()
@@ -317,8 +317,8 @@ void TestStrings::translatedStringHoldsTheLastLookup()
     DataDirFixture data;
     writeBytes(data.path("lg_DE.txt"), utf16File({"title", "2=Fertig", "3=Menü"}));
     app().language = 1;
-    const QString first = getString(2);
-    const QString second = getString(3);
+    const QString first = getString(Text::Done);
+    const QString second = getString(Text::Options);
     QCOMPARE(app().translatedString, QStringLiteral("Menü"));
     // A returned text is the caller's own copy: the next lookup does not change it.
     QCOMPARE(first, QStringLiteral("Fertig"));
@@ -330,13 +330,13 @@ void TestStrings::emptyTranslatedStringWhenTranslateStringFindsNothing()
     DataDirFixture data;
     writeBytes(data.path("lg_DE.txt"), utf16File({"title", "2=Fertig"}));
     app().language = 1;
-    translateString(2);
+    translateString(Text::Done);
     QCOMPARE(app().translatedString, QStringLiteral("Fertig"));
-    translateString(3);
+    translateString(Text::Options);
     QVERIFY(app().translatedString.isEmpty());
-    translateString(2);
+    translateString(Text::Done);
     app().language = 0;
-    translateString(2);
+    translateString(Text::Done);
     QVERIFY(app().translatedString.isEmpty());
 }
 
@@ -345,14 +345,14 @@ void TestStrings::windowFormSetsTheTextProperty()
     DataDirFixture data;
     writeBytes(data.path("lg_FR.txt"), utf16File({"title", "2=Terminé"}));
     QObject window;
-    getString(3, &window);
+    getString(Text::Options, &window);
     QCOMPARE(window.property("text").toString(), QStringLiteral("Options"));
     app().language = 3;
-    getString(2, &window);
+    getString(Text::Done, &window);
     QCOMPARE(window.property("text").toString(), QStringLiteral("Terminé"));
     getString(12, &window);
     QCOMPARE(window.property("text").toString(), QString());
-    getString(2, nullptr);
+    getString(Text::Done, nullptr);
 }
 
 void TestStrings::windowFormLeavesTheTextForIdsOutsideTheTable_data()

@@ -153,7 +153,7 @@ EntryDialog::EntryDialog(int parameter, const QImage &backdrop, QWidget *parent)
 
 Screen::SoftKey EntryDialog::leftSoftKey() const
 {
-    return {getString(2), CommandDone, nullptr, QString()};
+    return {getString(Text::Done), CommandDone, nullptr, QString()};
 }
 
 QRect EntryDialog::dialogRect() const

@@ -25,7 +25,8 @@ int lastKey = 0;
 
 bool askReviewQuestion(QWidget *owner)
 {
-    return showMessage(owner, QStringLiteral("Zorvane"), getString(36), QMessageBox::Information,
+    return showMessage(owner, QStringLiteral("Zorvane"), getString(Text::ReviewQuestion),
+                       QMessageBox::Information,
                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -45,12 +45,12 @@ ItemListScreen::~ItemListScreen() = default;
 
 Screen::SoftKey ItemListScreen::leftSoftKey() const
 {
-    return {getString(2), CommandDone, nullptr, BackShortcuts};
+    return {getString(Text::Done), CommandDone, nullptr, BackShortcuts};
 }
 
 Screen::SoftKey ItemListScreen::rightSoftKey() const
 {
-    return {getString(37), CommandAddItem, nullptr, AddShortcut};
+    return {getString(Text::Add), CommandAddItem, nullptr, AddShortcut};
 }
 
 // Opens when first shown, once the screen has its size: the number of rows
@@ -133,9 +133,9 @@ bool ItemListScreen::event(QEvent *event)
     QString tip;
     if (help->pos().y() < headerHeight()) {
         if (inBackButtonZone(x))
-            tip = withShortcutHint(getString(2), BackShortcuts);
+            tip = withShortcutHint(getString(Text::Done), BackShortcuts);
         else if (inAddButtonZone(x, width()))
-            tip = withShortcutHint(getString(37), AddShortcut);
+            tip = withShortcutHint(getString(Text::Add), AddShortcut);
     }
     if (tip.isEmpty())
         QToolTip::hideText();

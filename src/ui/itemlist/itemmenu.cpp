@@ -15,10 +15,10 @@
 int trackItemMenu(QWidget *owner, QPoint globalPoint)
 {
     static constexpr std::array<std::pair<int, StringId>, 4> entries {{
-        {ItemCompleted, 5},
-        {ItemMoveToEnd, 6},
-        {ItemArchive, 7},
-        {ItemRenameAndMove, 24},
+        {ItemCompleted, Text::Completed},
+        {ItemMoveToEnd, Text::MoveToEnd},
+        {ItemArchive, Text::Archive},
+        {ItemRenameAndMove, Text::RenameAndMove},
     }};
     QMenu menu(owner);
     menu.setObjectName(QStringLiteral("itemMenu"));

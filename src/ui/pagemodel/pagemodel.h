@@ -28,9 +28,10 @@ void notePaintedRow(int row, int line, bool selected);
 // Counts one item action (Completed, Move to End, Archive, Rename and move) in the current pass.
 void notePageAction();
 
-// Asks the review question; true for Yes. The screen shows getString(36) in a
-// message box owned by itself, caption "Zorvane", Yes and No, information icon;
-// tests answer directly. An empty function counts as No.
+// Asks the review question; true for Yes. The screen shows
+// getString(Text::ReviewQuestion) in a message box owned by itself, caption
+// "Zorvane", Yes and No, information icon; tests answer directly. An empty
+// function counts as No.
 using ReviewQuestion = std::function<bool()>;
 
 // Decides where the next page starts, with every pass rule; may ask the review question.

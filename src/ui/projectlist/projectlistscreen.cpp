@@ -23,18 +23,6 @@ namespace {
 constexpr int HeaderUnits = 26;
 constexpr int NewProjectZoneUnits = 40;
 
-enum TextId {
-    TextDone = 2,
-    TextOptions = 3,
-    TextSettings = 4,
-    TextArchiveView = 23,
-    TextRecurringList = 25,
-    TextBackup = 26,
-    TextAbout = 17,
-    TextDelete = 22,
-    TextHistoryView = 34,
-};
-
 const QString RecurringListNotice = QStringLiteral("Recurring list view not YET available");
 
 }  // namespace
@@ -68,10 +56,10 @@ void ProjectListScreen::initialise()
 void ProjectListScreen::buildOptionsMenu()
 {
     options_->setObjectName(QStringLiteral("optionsMenu"));
-    const std::pair<int, int> entries[] = {{CommandSettings, TextSettings},
-                                           {CommandBackup, TextBackup},
+    const std::pair<int, int> entries[] = {{CommandSettings, Text::Settings},
+                                           {CommandBackup, Text::Backup},
                                            {0, 0},
-                                           {CommandAbout, TextAbout}};
+                                           {CommandAbout, Text::About}};
     for (const auto &[commandId, textId] : entries) {
         if (commandId == 0) {
             options_->addSeparator();
@@ -100,12 +88,12 @@ void ProjectListScreen::addShortcut(const QKeySequence &keys, int commandId)
 
 Screen::SoftKey ProjectListScreen::leftSoftKey() const
 {
-    return SoftKey {getString(TextDone), CommandDone, nullptr, QStringLiteral("Ctrl+Q; Ctrl+W")};
+    return SoftKey {getString(Text::Done), CommandDone, nullptr, QStringLiteral("Ctrl+Q; Ctrl+W")};
 }
 
 Screen::SoftKey ProjectListScreen::rightSoftKey() const
 {
-    return SoftKey {getString(TextOptions), 0, options_, QStringLiteral("Alt+O; F10")};
+    return SoftKey {getString(Text::Options), 0, options_, QStringLiteral("Alt+O; F10")};
 }
 
 // A posted command that finds another screen opened meanwhile (a key
@@ -195,10 +183,10 @@ void ProjectListScreen::showRowMenu(QPoint globalPoint)
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("rowMenu"));
-    const std::pair<int, int> entries[] = {{RowDelete, TextDelete},
-                                           {RowViewArchive, TextArchiveView},
-                                           {RowViewHistory, TextHistoryView},
-                                           {RowRecurringList, TextRecurringList}};
+    const std::pair<int, int> entries[] = {{RowDelete, Text::Delete},
+                                           {RowViewArchive, Text::ViewArchive},
+                                           {RowViewHistory, Text::ViewHistory},
+                                           {RowRecurringList, Text::RecurringList}};
     for (const auto &[commandId, textId] : entries) {
         QAction *action = menu.addAction(getString(textId));
         action->setData(commandId);

@@ -14,12 +14,6 @@
 #include <QScrollBar>
 #include <QStyleHints>
 
-namespace {
-
-constexpr int NoProjectsText = 9;
-
-}  // namespace
-
 ProjectRowView::ProjectRowView(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("projectRows"));
@@ -168,7 +162,7 @@ void ProjectRowView::paintNoProjectsRow(QPainter &painter, QRect r, bool selecte
     painter.setFont(font());
     r.setLeft(r.left() + ScaleX(10));
     painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     getString(NoProjectsText));
+                     getString(Text::NoProjects));
     if (!selected)
         paintSeparator(painter, r.y() + r.height());
 }

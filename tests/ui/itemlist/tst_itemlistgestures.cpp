@@ -317,7 +317,7 @@ void ItemListGesturesTest::reviewQuestionIsAskedThroughTheMessageBox()
 
     queueMessageAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
     QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
-    QCOMPARE(messageLog(), QStringList {getString(36)});
+    QCOMPARE(messageLog(), QStringList {getString(Text::ReviewQuestion)});
     QCOMPARE(fixture.record().backlogPasses, 2);
     QCOMPARE(line(0), yes ? QStringLiteral("\u00B1b0") : QStringLiteral("b0"));
     QCOMPARE(app().list.markerLine, yes ? 24 : 10);
@@ -388,8 +388,8 @@ void ItemListGesturesTest::dismissedItemMenuCountsNothing()
     onNextMenu([&](QMenu *menu) {
         menuShown = true;
         QCOMPARE(menu->actions().size(), 4);
-        QCOMPARE(menu->actions().at(0)->text(), getString(5));
-        QCOMPARE(menu->actions().at(3)->text(), getString(24));
+        QCOMPARE(menu->actions().at(0)->text(), getString(Text::Completed));
+        QCOMPARE(menu->actions().at(3)->text(), getString(Text::RenameAndMove));
         QTest::keyClick(menu, Qt::Key_Escape);
     });
     QTest::keyClick(fixture.rows(), Qt::Key_Return);
