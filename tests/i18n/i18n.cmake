@@ -1,3 +1,5 @@
 zorvane_test(tst_strings SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_strings.cpp LIBS zorvane_i18n)
 zorvane_test(tst_languagefiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_languagefiles.cpp
              LIBS zorvane_i18n)
+zorvane_test(tst_refusalreasons SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_refusalreasons.cpp
+             LIBS zorvane_i18n)

@@ -1,6 +1,7 @@
 #include "ui/entrydialog/entrydialog.h"
 
 #include "core/appcontext.h"
+#include "i18n/refusalreasons.h"
 #include "i18n/strings.h"
 #include "store/itemops.h"
 #include "store/projecttable.h"
@@ -14,7 +15,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace {
@@ -33,50 +33,17 @@ constexpr int ReasonGapUnits = 3;
 
 constexpr int NewProject = -1;
 
-// Why a name cannot be a project's, in the four interface languages
-// (app().language: 0 English, 1 German, 2 Italian, 3 French).
-enum RefusalReason {
-    ReasonInvalidCharacter,
-    ReasonBadEnding,
-    ReasonReserved,
-    ReasonAlreadyExists,
-    ReasonNotCreated,
-    ReasonCount
-};
-
-using ReasonTexts = std::array<const char16_t *, ReasonCount>;
-
-constexpr std::array<ReasonTexts, 4> refusalTexts {{
-    {u"Not allowed: < > : \" / \\ | ? *", u"No dot or blank at the end.", u"This name is reserved.",
-     u"This project already exists.", u"The project could not be created."},
-    {u"Nicht erlaubt: < > : \" / \\ | ? *", u"Endet auf Punkt oder Leerzeichen.",
-     u"Dieser Name ist reserviert.", u"Dieses Projekt gibt es schon.",
-     u"Anlegen ist fehlgeschlagen."},
-    {u"Non ammessi: < > : \" / \\ | ? *", u"Niente punto o spazio alla fine.",
-     u"Questo nome è riservato.", u"Questo progetto esiste già.",
-     u"Impossibile creare il progetto."},
-    {u"Interdits : < > : \" / \\ | ? *", u"Pas de point ni d'espace à la fin.",
-     u"Ce nom est réservé.", u"Ce projet existe déjà.", u"Création du projet impossible."},
-}};
-
-QString refusalText(RefusalReason reason)
-{
-    const int language = app().language;
-    const ReasonTexts &texts = refusalTexts[language >= 1 && language <= 3 ? language : 0];
-    return QString::fromUtf16(texts[reason]);
-}
-
 QString refusalFor(ProjectNameProblem problem)
 {
     switch (problem) {
     case ProjectNameProblem::InvalidCharacter:
-        return refusalText(ReasonInvalidCharacter);
+        return refusalText(RefusalReason::InvalidCharacter);
     case ProjectNameProblem::BadEnding:
-        return refusalText(ReasonBadEnding);
+        return refusalText(RefusalReason::BadEnding);
     case ProjectNameProblem::Reserved:
-        return refusalText(ReasonReserved);
+        return refusalText(RefusalReason::Reserved);
     case ProjectNameProblem::AlreadyExists:
-        return refusalText(ReasonAlreadyExists);
+        return refusalText(RefusalReason::AlreadyExists);
     case ProjectNameProblem::None:
     case ProjectNameProblem::Empty:
         break;
@@ -199,7 +166,7 @@ void EntryDialog::confirm(int id)
         return;
     }
     if (createNewProject(text) != 1) {
-        refuse(refusalText(ReasonNotCreated));
+        refuse(refusalText(RefusalReason::NotCreated));
         return;
     }
     finish(id);
