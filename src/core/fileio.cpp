@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,6 +67,55 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes)
     if (!file.commit())
         return false;
     syncFolderOf(path);
+    return true;
+}
+
+QString copyToTemporaryBeside(const QString &source, const QString &target,
+                              const std::function<bool(qint64)> &keepGoing)
+{
+    if (source.isEmpty() || target.isEmpty())
+        return {};
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QTemporaryFile out(QFileInfo(target).absolutePath() + QStringLiteral("/.zorvane-copy-XXXXXX"));
+    if (!out.open())
+        return {};
+    // Read and written a chunk at a time, so a large file is never held whole
+    // and keepGoing is heard every megabyte.
+    constexpr qint64 chunkSize = 1024 * 1024;
+    QByteArray chunk(chunkSize, Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 n = in.read(chunk.data(), chunkSize);
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        if (!writeAll(out, QByteArray::fromRawData(chunk.constData(), n)))
+            return {};
+        copied += n;
+        if (keepGoing && !keepGoing(copied))
+            return {};
+    }
+    if (!flushAndSync(out))
+        return {};
+    // The copy gets the permissions of the file it replaces, or of its source;
+    // where the file system has none (a FAT card) that fails, harmlessly.
+    const QFileInfo replaced(target);
+    out.setPermissions(replaced.exists() ? replaced.permissions() : in.permissions());
+    out.setAutoRemove(false);
+    return out.fileName();
+}
+
+bool renameOver(const QString &temporary, const QString &target)
+{
+    if (temporary.isEmpty() || target.isEmpty())
+        return false;
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) !=
+        0)
+        return false;
+    syncFolderOf(target);
     return true;
 }
 

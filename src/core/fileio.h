@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 // Writes all of bytes to device; false on any short or failed write.
@@ -12,6 +14,21 @@ bool writeAll(QIODevice &device, const QByteArray &bytes);
 // flushed and fsynced, renamed over the old one, and the folder is fsynced. On
 // any failure the old file stays whole and false is returned.
 bool saveFileAtomically(const QString &path, const QByteArray &bytes);
+
+// Copies the file at source into a new temporary file in the folder of target,
+// a chunk at a time, then flushes and fsyncs it; target itself is not touched.
+// After every chunk keepGoing (when given) hears the bytes copied so far and
+// may return false to stop. The temporary file's name begins with a dot and
+// holds neither ".txt" nor ".dat", so a leftover is never taken for a data
+// file. Returns its path; empty when the copy failed or was stopped (the
+// temporary file is then removed).
+QString copyToTemporaryBeside(const QString &source, const QString &target,
+                              const std::function<bool(qint64)> &keepGoing = {});
+
+// Puts a temporary file made by copyToTemporaryBeside in target's place in one
+// step (a rename that replaces target), then fsyncs the folder. False when the
+// rename failed; the temporary file is then left for the caller to remove.
+bool renameOver(const QString &temporary, const QString &target);
 
 enum class AppendOpen { CreateIfMissing, ExistingOnly };
 
