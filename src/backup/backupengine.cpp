@@ -159,6 +159,12 @@ QString makeKeptFolder()
     return QDir().mkpath(folder) ? folder : QString();
 }
 
+// A restore that changed nothing leaves no empty restore-kept folder behind.
+void removeEmptyKeptParent()
+{
+    QDir(app().dataDir).rmdir(QStringLiteral("restore-kept"));
+}
+
 // Copies each data file the restore replaces into the kept folder; "" and the
 // folder removed when one could not be kept or the caller cancelled.
 QString keepReplacedFiles(const std::vector<RestoreCopy> &plan, ProgressCounter &counter,
@@ -177,6 +183,11 @@ QString keepReplacedFiles(const std::vector<RestoreCopy> &plan, ProgressCounter 
     for (const RestoreCopy &copy : plan) {
         if (!copy.replaces)
             continue;
+        if (counter.cancelled()) {
+            QDir(folder).removeRecursively();
+            removeEmptyKeptParent();
+            return {};
+        }
         const CopyResult kept = copyAtomically(pathIn(app().dataDir, copy.targetName),
                                                pathIn(folder, copy.targetName), counter);
         if (kept != CopyResult::Copied) {
@@ -185,6 +196,7 @@ QString keepReplacedFiles(const std::vector<RestoreCopy> &plan, ProgressCounter 
                 result.failedFiles.append(copy.targetName);
             }
             QDir(folder).removeRecursively();
+            removeEmptyKeptParent();
             return {};
         }
     }
@@ -319,7 +331,16 @@ BackupResult restoreFromFolder(const QString &folder, const BackupProgressCallba
         }
     }
 
-    // Everything is copied: from here on the restore is not cancelled any more.
+    // A cancel heard up to here still changes nothing; from here on the
+    // restore is not cancelled any more.
+    if (counter.cancelled()) {
+        removeTemporaries(plan);
+        QDir(result.keptFolder).removeRecursively();
+        removeEmptyKeptParent();
+        result.keptFolder.clear();
+        result.outcome = BackupOutcome::Cancelled;
+        return result;
+    }
     for (size_t i = 0; i < plan.size(); ++i) {
         if (!renameOver(plan[i].temporary, pathIn(dataDir, plan[i].targetName))) {
             ++result.filesFailed;

@@ -33,7 +33,7 @@ void removeOldBackups(const QString &root, int kept)
 
 void logFailure(const QString &folder, const QByteArray &what)
 {
-    writeLog("* Daily backup into " + logText(folder) + ": " + what);
+    writeLog("* Daily backup into " + logText(folder) + " " + what);
 }
 
 }  // namespace
@@ -68,13 +68,14 @@ DailyBackupResult makeDailyBackup(const QString &root, int kept)
     result.filesFailed = copied.filesFailed;
     if (!copied.complete()) {
         logFailure(result.folder,
-                   QByteArray::number(copied.filesFailed) + " files could not be copied");
+                   "failed: " + QByteArray::number(copied.filesFailed) + " of " +
+                       QByteArray::number(copied.filesListed) + " files could not be copied");
         QDir(filling).removeRecursively();
         result.outcome = DailyBackupOutcome::Failed;
         return result;
     }
     if (!QDir().rename(filling, result.folder)) {
-        logFailure(result.folder, "the folder could not be made");
+        logFailure(result.folder, "failed: the folder could not be made");
         QDir(filling).removeRecursively();
         result.outcome = DailyBackupOutcome::Failed;
         return result;

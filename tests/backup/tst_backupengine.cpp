@@ -1,0 +1,572 @@
+#include "backup/backupengine.h"
+#include "backup/backupfiles.h"
+
+#include "core/appcontext.h"
+#include "core/clock.h"
+#include "store/projecttable.h"
+
+#include "support/filesizelimit.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <optional>
+
+using namespace testsupport;
+
+using Files = QMap<QString, QByteArray>;
+
+namespace {
+
+// The files directly in folder with their bytes; a symbolic link as its target.
+Files filesIn(const QString &folder)
+{
+    Files files;
+    for (const QFileInfo &info :
+         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        files.insert(info.fileName(),
+                     info.isSymLink() ? "-> " + QFile::encodeName(info.symLinkTarget())
+                                      : readBytes(info.filePath()));
+    }
+    return files;
+}
+
+// Every entry below folder, folders included, as paths relative to it.
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(folder).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
+}
+
+void writeFiles(const QString &folder, const Files &files)
+{
+    QDir().mkpath(folder);
+    for (auto it = files.begin(); it != files.end(); ++it)
+        writeBytes(folder + QLatin1Char('/') + it.key(), it.value());
+}
+
+// "name=content" entries, for short tables.
+Files filesFrom(const QStringList &entries)
+{
+    Files files;
+    for (const QString &entry : entries) {
+        const qsizetype at = entry.indexOf(u'=');
+        files.insert(entry.left(at), entry.mid(at + 1).toUtf8());
+    }
+    return files;
+}
+
+// A file that opens but cannot be read, for any user (root too): reading
+// /proc/self/mem at offset 0 fails with EIO, as a bad sector of a card would.
+void makeUnreadable(const QString &path)
+{
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
+}
+
+const QByteArray BigFile(5 * 1024 * 1024 + 1, 'b');
+
+// Cancels at the first report that `when` accepts.
+BackupProgressCallback cancelWhen(std::function<bool(const BackupProgress &)> when)
+{
+    return [when](const BackupProgress &p) { return !when(p); };
+}
+
+using CancelRule = std::function<bool(const BackupProgress &)>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CancelRule)
+Q_DECLARE_METATYPE(BackupOutcome)
+
+class TestBackupEngine : public QObject {
+    Q_OBJECT
+
+    std::optional<DataDirFixture> data;
+    std::optional<QTemporaryDir> elsewhere;
+    QString backup;  // the backup folder of a test, in a folder of its own
+
+private slots:
+    void init()
+    {
+        data.emplace();
+        elsewhere.emplace();
+        backup = elsewhere->filePath(QStringLiteral("Zorvane_Backup"));
+        unpinClock();
+    }
+
+    void filesTakingPart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("takesPart");
+        QTest::newRow("project file") << "proj.dat" << true;
+        QTest::newRow("list") << "Home.txt" << true;
+        QTest::newRow("history") << "Home_History.txt" << true;
+        QTest::newRow("project named Bulg_Trip") << "Bulg_Trip.txt" << true;
+        QTest::newRow("Bulg_Trip's archive") << "Bulg_Trip_Archive.txt" << true;
+        QTest::newRow("lg_ elsewhere in a name") << "lg_notes.txt" << true;
+        QTest::newRow("lg_ with a digit") << "lg_D1.txt" << true;
+        QTest::newRow("language file") << "lg_DE.txt" << false;
+        QTest::newRow("language file in other case") << "LG_fr.TXT" << false;
+        QTest::newRow("the log") << "Zorvane.log" << false;
+        QTest::newRow(".dat inside the name") << "old.dat.bak" << true;
+        QTest::newRow(".txt inside the name") << "notes.txt.bak" << true;
+        QTest::newRow("neither piece") << "picture.png" << false;
+        QTest::newRow("a copy's temporary file") << ".zorvane-copy-AbC123" << false;
+    }
+
+    void filesTakingPart()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, takesPart);
+        QCOMPARE(takesPartInBackup(name), takesPart);
+    }
+
+    void languageFilesTheLogAndFoldersStayOutOfBothDirections()
+    {
+        writeFiles(data->dir(),
+                   filesFrom({"proj.dat=table", "Bulg_Trip.txt=trip", "lg_DE.txt=de",
+                              "lg_it.TXT=it", "Zorvane.log=log", "picture.png=png"}));
+        QDir(data->dir()).mkpath(QStringLiteral("Old.txt"));
+        writeBytes(data->path(QStringLiteral("Old.txt/inside.txt")), "inside");
+
+        const BackupResult backedUp = backupToFolder(backup);
+        QCOMPARE(backedUp.outcome, BackupOutcome::Finished);
+        QCOMPARE(backedUp.folder, backup);
+        QCOMPARE(backedUp.filesListed, 2);
+        QCOMPARE(backedUp.filesCopied, 2);
+        QVERIFY(backedUp.complete());
+        QCOMPARE(entriesBelow(backup), QStringList({"Bulg_Trip.txt", "proj.dat"}));
+
+        writeFiles(backup, filesFrom({"lg_FR.txt=fr", "Zorvane.log=old log", "Bulg_Trip.txt=new"}));
+        const BackupResult restored = restoreFromFolder(backup);
+        QCOMPARE(restored.outcome, BackupOutcome::Finished);
+        QCOMPARE(restored.filesCopied, 2);
+        const Files after = filesIn(data->dir());
+        QCOMPARE(after.value("Bulg_Trip.txt"), QByteArray("new"));
+        QCOMPARE(after.value("Zorvane.log"), QByteArray("log"));
+        QVERIFY(!after.contains("lg_FR.txt"));
+    }
+
+    void roundTripOfTwentyProjectsIsByteIdentical()
+    {
+        for (int i = 1; i < 20; ++i)
+            QVERIFY(createNewProject(QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(createNewProject(QStringLiteral("Bulg_Trip")));
+        saveProjectData();
+        // Bytes no text editor would leave: an odd size, a lone surrogate, bytes
+        // that are no UTF-16 at all, a file without byte-order mark.
+        writeBytes(data->path("Project 03.txt"), QByteArray("\xFF\xFE-\0-\0-\0", 7));
+        writeBytes(data->path("Project 04_History.txt"), QByteArray("\xFF\xFE\x00\xD8x\0", 6));
+        QByteArray everyByte;
+        for (int b = 0; b < 256; ++b)
+            everyByte.append(char(b));
+        writeBytes(data->path("Bulg_Trip_Archive.txt"), everyByte);
+        writeBytes(data->path("Project 05.txt"), QByteArray());
+        writeFiles(data->dir(), filesFrom({"lg_DE.txt=de", "Zorvane.log=log"}));
+        const Files before = filesIn(data->dir());
+        QCOMPARE(before.size(), 1 + 20 * 3 + 2);
+
+        const BackupResult backedUp = backupToFolder(backup);
+        QVERIFY(backedUp.complete());
+        QCOMPARE(backedUp.filesCopied, 61);
+        Files expectedBackup = before;
+        expectedBackup.remove("lg_DE.txt");
+        expectedBackup.remove("Zorvane.log");
+        QCOMPARE(filesIn(backup), expectedBackup);
+
+        // The data changes after the backup: files rewritten, cut short, removed.
+        for (const QString &name : expectedBackup.keys())
+            writeBytes(data->path(name), "changed");
+        writeBytes(data->path("proj.dat"), "cut");
+        QFile::remove(data->path("Project 07_Archive.txt"));
+
+        const BackupResult restored = restoreFromFolder(backup);
+        QCOMPARE(restored.outcome, BackupOutcome::Finished);
+        QCOMPARE(restored.filesCopied, 61);
+        QCOMPARE(filesIn(data->dir()), before);
+    }
+
+    void backupSavesAChangedProjectTableFirst()
+    {
+        writeBytes(data->path("proj.dat"), QByteArray());
+        ProjectRecord home;
+        home.setName(u"Home");
+        home.openCount = 7;
+        app().table.projects = std::vector<ProjectRecord> {home};
+        app().table.projectCount = 1;
+        app().table.projectsDirty = 1;
+
+        const BackupResult result = backupToFolder(backup);
+        QVERIFY(!result.projectTableUnsaved);
+        QCOMPARE(app().table.projectsDirty, 0);
+        const QByteArray saved = readBytes(backup + QStringLiteral("/proj.dat"));
+        QCOMPARE(saved.size(), 100);
+        QVERIFY(saved.startsWith(utf16(QStringLiteral("Home"))));
+        QCOMPARE(saved.at(80), char(7));
+    }
+
+    void backupSaysWhenTheChangedTableCouldNotBeSaved()
+    {
+        writeBytes(data->path("proj.dat"), QByteArray());
+        app().table.projects = std::vector<ProjectRecord>(1);
+        (*app().table.projects)[0].setName(u"Home");
+        app().table.projectCount = 1;
+        app().table.projectsDirty = 1;
+
+        BackupResult result;
+        {
+            const FileSizeLimit limit(50);  // the table's 100 bytes do not fit
+            result = backupToFolder(backup);
+        }
+        QVERIFY(result.projectTableUnsaved);
+        QCOMPARE(app().table.projectsDirty, 1);
+        QVERIFY(result.complete());
+        QCOMPARE(readBytes(backup + QStringLiteral("/proj.dat")), QByteArray());
+    }
+
+    void aFailedBackupCopyLeavesTheOldCopyWhole_data()
+    {
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("larger than the storage takes") << false;
+        QTest::newRow("a source that cannot be read") << true;
+    }
+
+    void aFailedBackupCopyLeavesTheOldCopyWhole()
+    {
+        QFETCH(bool, unreadable);
+        writeFiles(data->dir(), filesFrom({"Home.txt=new home"}));
+        if (unreadable)
+            makeUnreadable(data->path("Work.txt"));
+        else
+            writeBytes(data->path("Work.txt"), QByteArray(64 * 1024, 'w'));
+        writeFiles(backup, filesFrom({"Work.txt=old work copy"}));
+
+        BackupResult result;
+        {
+            const FileSizeLimit limit(4096);
+            result = backupToFolder(backup);
+        }
+        QCOMPARE(result.outcome, BackupOutcome::Finished);
+        QCOMPARE(result.listed(), 1);
+        QVERIFY(!result.complete());
+        QCOMPARE(result.filesListed, 2);
+        QCOMPARE(result.filesCopied, 1);
+        QCOMPARE(result.filesFailed, 1);
+        QCOMPARE(result.failedFiles, QStringList {"Work.txt"});
+        QCOMPARE(result.folder, backup);
+        // No temporary file is left beside the copies.
+        QCOMPARE(filesIn(backup), filesFrom({"Home.txt=new home", "Work.txt=old work copy"}));
+    }
+
+    void aRestoreWithAFileThatCannotBeCopiedChangesNothing_data()
+    {
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("larger than the storage takes") << false;
+        QTest::newRow("a backup file that cannot be read") << true;
+    }
+
+    void aRestoreWithAFileThatCannotBeCopiedChangesNothing()
+    {
+        QFETCH(bool, unreadable);
+        writeFiles(data->dir(),
+                   filesFrom({"proj.dat=my table", "Home.txt=my home", "Work.txt=my work"}));
+        writeFiles(backup, filesFrom({"proj.dat=backup table", "Home.txt=backup home"}));
+        if (unreadable)
+            makeUnreadable(backup + QStringLiteral("/Work.txt"));
+        else
+            writeBytes(backup + QStringLiteral("/Work.txt"), QByteArray(64 * 1024, 'w'));
+        const Files before = filesIn(data->dir());
+        const QStringList entriesBefore = entriesBelow(data->dir());
+
+        BackupResult result;
+        {
+            const FileSizeLimit limit(4096);
+            result = restoreFromFolder(backup);
+        }
+        QCOMPARE(result.outcome, BackupOutcome::NotRestored);
+        QCOMPARE(result.listed(), 1);
+        QCOMPARE(result.filesCopied, 0);
+        QCOMPARE(result.filesFailed, 1);
+        QCOMPARE(result.failedFiles, QStringList {"Work.txt"});
+        QVERIFY(result.keptFolder.isEmpty());
+        QCOMPARE(filesIn(data->dir()), before);
+        QCOMPARE(entriesBelow(data->dir()), entriesBefore);
+    }
+
+    void restoreReachesTheDataFileOfTheSameNameInAnyCase_data()
+    {
+        QTest::addColumn<QStringList>("backupFiles");
+        QTest::addColumn<QStringList>("dataFiles");
+        QTest::addColumn<QStringList>("dataAfter");
+        QTest::newRow("backup in upper case")
+            << QStringList {"HOME.TXT=saved"} << QStringList {"Home.txt=mine"}
+            << QStringList {"Home.txt=saved"};
+        QTest::newRow("data file in lower case")
+            << QStringList {"Home.txt=saved"} << QStringList {"home.txt=mine"}
+            << QStringList {"home.txt=saved"};
+        QTest::newRow("both cases in the backup: the exact name wins")
+            << QStringList {"HOME.TXT=upper", "Home.txt=exact"} << QStringList {"Home.txt=mine"}
+            << QStringList {"Home.txt=exact"};
+        QTest::newRow("no data file: made under the name as listed")
+            << QStringList {"HOME.TXT=saved"} << QStringList {} << QStringList {"HOME.TXT=saved"};
+        QTest::newRow("Bulg_Trip with its history in lower case")
+            << QStringList {"Bulg_Trip.txt=trip", "bulg_trip_history.txt=history"}
+            << QStringList {"Bulg_Trip.txt=old", "Bulg_Trip_History.txt=old history"}
+            << QStringList {"Bulg_Trip.txt=trip", "Bulg_Trip_History.txt=history"};
+    }
+
+    void restoreReachesTheDataFileOfTheSameNameInAnyCase()
+    {
+        QFETCH(QStringList, backupFiles);
+        QFETCH(QStringList, dataFiles);
+        QFETCH(QStringList, dataAfter);
+        writeFiles(backup, filesFrom(backupFiles));
+        writeFiles(data->dir(), filesFrom(dataFiles));
+        QCOMPARE(restoreFromFolder(backup).outcome, BackupOutcome::Finished);
+        QCOMPARE(filesIn(data->dir()), filesFrom(dataAfter));
+    }
+
+    void restoreKeepsTheFilesItReplacesInADatedFolder()
+    {
+        pinClock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        writeFiles(data->dir(),
+                   filesFrom({"proj.dat=on disk", "Home.txt=my home", "Notes.txt=only mine"}));
+        // The table in memory has changed: it is saved first, so it is what is kept.
+        app().table.projects = std::vector<ProjectRecord>(1);
+        (*app().table.projects)[0].setName(u"Mine");
+        app().table.projectCount = 1;
+        app().table.projectsDirty = 1;
+        const QByteArray backupTable(100, 't');
+        writeFiles(
+            backup,
+            Files {{"proj.dat", backupTable}, {"Home.txt", "backup home"}, {"Extra.txt", "new"}});
+
+        const BackupResult result = restoreFromFolder(backup);
+        QCOMPARE(result.outcome, BackupOutcome::Finished);
+        QCOMPARE(result.filesCopied, 3);
+        QCOMPARE(result.keptFolder, data->path("restore-kept/2024-05-06_070809"));
+        const Files kept = filesIn(result.keptFolder);
+        QCOMPARE(kept.keys(), QStringList({"Home.txt", "proj.dat"}));
+        QCOMPARE(kept.value("Home.txt"), QByteArray("my home"));
+        QCOMPARE(kept.value("proj.dat").size(), 100);
+        QVERIFY(kept.value("proj.dat").startsWith(utf16(QStringLiteral("Mine"))));
+        QCOMPARE(filesIn(data->dir()),
+                 (Files {{"proj.dat", backupTable},
+                         {"Home.txt", "backup home"},
+                         {"Extra.txt", "new"},
+                         {"Notes.txt", "only mine"}}));
+        // The stale table in memory must not be saved over the restored file.
+        QCOMPARE(app().table.projectsDirty, 0);
+
+        const BackupResult again = restoreFromFolder(backup);
+        QCOMPARE(again.keptFolder, data->path("restore-kept/2024-05-06_070809_2"));
+        QCOMPARE(filesIn(again.keptFolder).value("Home.txt"), QByteArray("backup home"));
+        QCOMPARE(filesIn(again.keptFolder).value("Extra.txt"), QByteArray("new"));
+    }
+
+    void aRenameThatFailsHalfWayPutsBackWhatWasRenamed()
+    {
+        writeFiles(data->dir(), filesFrom({"A.txt=my a", "Home.txt=my home"}));
+        writeFiles(backup, filesFrom({"A.txt=backup a", "Home.txt=backup home", "Z.txt=backup z"}));
+        // Once every copy is made, something takes the place of Z.txt, so its rename fails.
+        const auto blockZ = [this](const BackupProgress &p) {
+            if (p.filesDone == p.filesTotal)
+                QDir(data->dir()).mkdir(QStringLiteral("Z.txt"));
+            return true;
+        };
+        const BackupResult result = restoreFromFolder(backup, blockZ);
+        QCOMPARE(result.outcome, BackupOutcome::NotRestored);
+        QCOMPARE(result.failedFiles, QStringList {"Z.txt"});
+        QCOMPARE(filesIn(data->dir()), filesFrom({"A.txt=my a", "Home.txt=my home"}));
+        QCOMPARE(filesIn(result.keptFolder), filesFrom({"A.txt=my a", "Home.txt=my home"}));
+    }
+
+    void nothingToCopyChangesNothing_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QStringList>("backupFiles");  // "none": no backup folder
+        QTest::addColumn<QStringList>("dataFiles");
+        const QStringList mine {"proj.dat=mine", "Home.txt=my home", "lg_DE.txt=de"};
+        QTest::newRow("restore without a backup folder")
+            << int(BackupDirection::Restore) << QStringList {"none"} << mine;
+        QTest::newRow("restore from an empty folder")
+            << int(BackupDirection::Restore) << QStringList {} << mine;
+        QTest::newRow("restore from language files and a log only")
+            << int(BackupDirection::Restore) << QStringList {"lg_FR.txt=fr", "Zorvane.log=log"}
+            << mine;
+        QTest::newRow("backup of a data folder without data files")
+            << int(BackupDirection::Backup) << QStringList {"none"}
+            << QStringList {"lg_DE.txt=de", "Zorvane.log=log"};
+    }
+
+    void nothingToCopyChangesNothing()
+    {
+        QFETCH(int, direction);
+        QFETCH(QStringList, backupFiles);
+        QFETCH(QStringList, dataFiles);
+        if (backupFiles != QStringList {"none"})
+            writeFiles(backup, filesFrom(backupFiles));
+        writeFiles(data->dir(), filesFrom(dataFiles));
+        const QStringList dataBefore = entriesBelow(data->dir());
+        const Files backupBefore = filesIn(backup);
+        const bool backupExisted = QFileInfo::exists(backup);
+
+        const BackupResult result = BackupDirection(direction) == BackupDirection::Backup
+            ? backupToFolder(backup)
+            : restoreFromFolder(backup);
+        QCOMPARE(result.outcome, BackupOutcome::NothingToCopy);
+        QCOMPARE(result.listed(), 0);
+        QCOMPARE(result.filesCopied, 0);
+        QCOMPARE(entriesBelow(data->dir()), dataBefore);
+        QCOMPARE(filesIn(data->dir()), filesFrom(dataFiles));
+        QCOMPARE(QFileInfo::exists(backup), backupExisted);
+        QCOMPARE(filesIn(backup), backupBefore);
+    }
+
+    void progressIsHeardForEveryFileAndEveryMegabyte_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("steps");
+        // A restore also counts the three data files it keeps.
+        QTest::newRow("backup") << int(BackupDirection::Backup) << 3;
+        QTest::newRow("restore") << int(BackupDirection::Restore) << 6;
+    }
+
+    void progressIsHeardForEveryFileAndEveryMegabyte()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, steps);
+        const Files files {{"A.txt", "a"}, {"B.txt", "bb"}, {"Big.txt", BigFile}};
+        writeFiles(data->dir(), files);
+        writeFiles(backup, files);
+        QList<BackupProgress> heard;
+        const auto listen = [&heard](const BackupProgress &p) {
+            heard.append(p);
+            return true;
+        };
+        const BackupResult result = BackupDirection(direction) == BackupDirection::Backup
+            ? backupToFolder(backup, listen)
+            : restoreFromFolder(backup, listen);
+        QVERIFY(result.complete());
+
+        const qint64 bytes = (1 + 2 + BigFile.size()) * (steps / 3);
+        QVERIFY(!heard.isEmpty());
+        QCOMPARE(heard.first().filesDone, 0);
+        QCOMPARE(heard.first().bytesDone, 0);
+        QCOMPARE(heard.last().filesDone, steps);
+        QCOMPARE(heard.last().bytesDone, bytes);
+        int withinBigFile = 0;
+        for (qsizetype i = 0; i < heard.size(); ++i) {
+            QCOMPARE(heard[i].filesTotal, steps);
+            QCOMPARE(heard[i].bytesTotal, bytes);
+            if (i > 0) {
+                QVERIFY(heard[i].filesDone >= heard[i - 1].filesDone);
+                QVERIFY(heard[i].bytesDone >= heard[i - 1].bytesDone);
+            }
+            if (heard[i].filesDone == 2 && heard[i].bytesDone > 3)
+                ++withinBigFile;
+        }
+        QVERIFY2(withinBigFile >= 5, qPrintable(QString::number(withinBigFile)));
+    }
+
+    void cancellingABackupLeavesWholeFilesOnly_data()
+    {
+        QTest::addColumn<CancelRule>("cancel");
+        QTest::addColumn<QStringList>("backupAfter");
+        QTest::addColumn<BackupOutcome>("outcome");
+        QTest::newRow("before the first file")
+            << CancelRule([](const BackupProgress &) { return true; })
+            << QStringList {"Big.txt=old big"} << BackupOutcome::Cancelled;
+        QTest::newRow("after two files")
+            << CancelRule([](const BackupProgress &p) { return p.filesDone == 2; })
+            << QStringList {"A.txt=a", "B.txt=bb", "Big.txt=old big"} << BackupOutcome::Cancelled;
+        QTest::newRow("inside the big file: its old copy stays")
+            << CancelRule([](const BackupProgress &p) { return p.bytesDone > 2 * 1024 * 1024; })
+            << QStringList {"A.txt=a", "B.txt=bb", "Big.txt=old big"} << BackupOutcome::Cancelled;
+        QTest::newRow("after the last file it is too late")
+            << CancelRule([](const BackupProgress &p) { return p.filesDone == 3; })
+            << QStringList {"A.txt=a", "B.txt=bb", "Big.txt=big"} << BackupOutcome::Finished;
+    }
+
+    void cancellingABackupLeavesWholeFilesOnly()
+    {
+        QFETCH(CancelRule, cancel);
+        QFETCH(QStringList, backupAfter);
+        QFETCH(BackupOutcome, outcome);
+        writeFiles(data->dir(), Files {{"A.txt", "a"}, {"B.txt", "bb"}, {"Big.txt", BigFile}});
+        writeFiles(backup, filesFrom({"Big.txt=old big"}));
+        const BackupResult result = backupToFolder(backup, cancelWhen(cancel));
+        QCOMPARE(result.outcome, outcome);
+        Files expected = filesFrom(backupAfter);
+        if (expected.value("Big.txt") == "big")
+            expected["Big.txt"] = BigFile;
+        QCOMPARE(filesIn(backup), expected);
+    }
+
+    void cancellingARestoreChangesNothing_data()
+    {
+        QTest::addColumn<CancelRule>("cancel");
+        QTest::newRow("before the first file")
+            << CancelRule([](const BackupProgress &) { return true; });
+        QTest::newRow("inside the big file")
+            << CancelRule([](const BackupProgress &p) { return p.bytesDone > 2 * 1024 * 1024; });
+        QTest::newRow("while keeping the replaced files")
+            << CancelRule([](const BackupProgress &p) { return p.filesDone == 4; });
+        QTest::newRow("after the last copy, before anything is replaced")
+            << CancelRule([](const BackupProgress &p) { return p.filesDone == p.filesTotal; });
+    }
+
+    void cancellingARestoreChangesNothing()
+    {
+        QFETCH(CancelRule, cancel);
+        writeFiles(data->dir(), filesFrom({"A.txt=my a", "B.txt=my b", "Big.txt=my big"}));
+        writeFiles(backup, Files {{"A.txt", "a"}, {"B.txt", "bb"}, {"Big.txt", BigFile}});
+        const QStringList entriesBefore = entriesBelow(data->dir());
+        const BackupResult result = restoreFromFolder(backup, cancelWhen(cancel));
+        QCOMPARE(result.outcome, BackupOutcome::Cancelled);
+        QCOMPARE(result.filesCopied, 0);
+        QVERIFY(result.keptFolder.isEmpty());
+        QCOMPARE(filesIn(data->dir()), filesFrom({"A.txt=my a", "B.txt=my b", "Big.txt=my big"}));
+        QCOMPARE(entriesBelow(data->dir()), entriesBefore);
+    }
+
+    void backupDataUsesTheFolderOfTheChosenTarget_data()
+    {
+        QTest::addColumn<int>("backupTarget");
+        QTest::addColumn<QString>("root");  // below the test's own folder
+        QTest::newRow("documents folder") << 1 << "Documents";
+        QTest::newRow("no card: the home folder") << 0 << "home";
+    }
+
+    void backupDataUsesTheFolderOfTheChosenTarget()
+    {
+        QFETCH(int, backupTarget);
+        QFETCH(QString, root);
+        writeFiles(data->dir(), filesFrom({"Home.txt=mine"}));
+        const BackupPlaces places {
+            {}, elsewhere->filePath("Documents"), elsewhere->filePath("home")};
+        app().backupTarget = backupTarget;
+        const QString folder = elsewhere->filePath(root + "/Zorvane_Backup");
+
+        const BackupResult backedUp = backupData(BackupDirection::Backup, places);
+        QCOMPARE(backedUp.folder, folder);
+        QCOMPARE(filesIn(folder), filesFrom({"Home.txt=mine"}));
+
+        writeBytes(folder + "/Home.txt", "from the backup");
+        const BackupResult restored = backupData(BackupDirection::Restore, places);
+        QCOMPARE(restored.folder, folder);
+        QCOMPARE(readBytes(data->path("Home.txt")), QByteArray("from the backup"));
+    }
+};
+
+ZORVANE_TEST_MAIN_GUILESS(TestBackupEngine)
+#include "tst_backupengine.moc"
