@@ -137,15 +137,6 @@ std::vector<RestoreCopy> planRestore(const QStringList &sourceNames)
     return plan;
 }
 
-void removeTemporaries(std::vector<RestoreCopy> &plan)
-{
-    for (RestoreCopy &copy : plan) {
-        if (!copy.temporary.isEmpty())
-            QFile::remove(copy.temporary);
-        copy.temporary.clear();
-    }
-}
-
 // A new folder restore-kept/yyyy-MM-dd_HHmmss in the data folder (with a
 // number added when a restore in the same second made one); "" when it cannot
 // be made.
@@ -203,6 +194,49 @@ QString keepReplacedFiles(const std::vector<RestoreCopy> &plan, ProgressCounter 
     return folder;
 }
 
+// Copies every backup file into a temporary file beside its data file; the
+// data folder is not changed. False when a copy failed or the caller cancelled.
+bool stageCopies(std::vector<RestoreCopy> &plan, const QString &folder, ProgressCounter &counter,
+                 BackupResult &result)
+{
+    for (RestoreCopy &copy : plan) {
+        if (counter.cancelled())
+            break;
+        const QString target = pathIn(app().dataDir, copy.targetName);
+        const QFileInfo existing(target);
+        if (existing.exists() && !existing.isFile()) {
+            ++result.filesFailed;
+            result.failedFiles.append(copy.sourceName);
+            continue;
+        }
+        copy.temporary =
+            copyToTemporaryBeside(pathIn(folder, copy.sourceName), target, counter.chunkListener());
+        if (!copy.temporary.isEmpty()) {
+            counter.fileDone(fileSize(copy.temporary));
+        } else if (!counter.cancelled()) {
+            ++result.filesFailed;
+            result.failedFiles.append(copy.sourceName);
+        }
+    }
+    return !counter.cancelled() && result.filesFailed == 0;
+}
+
+// Removes what a restore made before it changed a data file: the temporary
+// files and the kept folder.
+void abandonRestore(std::vector<RestoreCopy> &plan, BackupResult &result)
+{
+    for (RestoreCopy &copy : plan) {
+        if (!copy.temporary.isEmpty())
+            QFile::remove(copy.temporary);
+        copy.temporary.clear();
+    }
+    if (!result.keptFolder.isEmpty()) {
+        QDir(result.keptFolder).removeRecursively();
+        removeEmptyKeptParent();
+        result.keptFolder.clear();
+    }
+}
+
 // Puts the renamed data files back as they were after a rename failed half-way:
 // the replaced ones from the kept folder, the created ones removed.
 void undoRenames(const std::vector<RestoreCopy> &plan, size_t renamed, const QString &keptFolder)
@@ -217,6 +251,23 @@ void undoRenames(const std::vector<RestoreCopy> &plan, size_t renamed, const QSt
     }
 }
 
+// Renames every temporary file over its data file. False when one could not
+// be renamed: the files renamed before it are then put back.
+bool renameAllOver(std::vector<RestoreCopy> &plan, BackupResult &result)
+{
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (!renameOver(plan[i].temporary, pathIn(app().dataDir, plan[i].targetName))) {
+            ++result.filesFailed;
+            result.failedFiles.append(plan[i].sourceName);
+            for (size_t rest = i; rest < plan.size(); ++rest)
+                QFile::remove(plan[rest].temporary);
+            undoRenames(plan, i, result.keptFolder);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isProjectFile(const QString &name)
 {
     return name.compare(u"proj.dat", Qt::CaseInsensitive) == 0;
@@ -229,7 +280,7 @@ BackupResult backupToFolder(const QString &folder, const BackupProgressCallback 
     BackupResult result;
     result.folder = folder;
     result.projectTableUnsaved = !saveChangedTable();
-    if (!app().hasDataDir())
+    if (!app().hasDataDir() || folder.isEmpty())
         return result;
     const QString dataDir = app().dataDir;
     const QStringList names = listBackupFiles(dataDir);
@@ -271,7 +322,7 @@ BackupResult restoreFromFolder(const QString &folder, const BackupProgressCallba
     BackupResult result;
     result.folder = folder;
     saveChangedTable();
-    if (!app().hasDataDir())
+    if (!app().hasDataDir() || folder.isEmpty())
         return result;
     const QString dataDir = app().dataDir;
     const QStringList names = listBackupFiles(folder);
@@ -290,67 +341,25 @@ BackupResult restoreFromFolder(const QString &folder, const BackupProgressCallba
             bytesTotal += fileSize(pathIn(dataDir, copy.targetName));
     }
     ProgressCounter counter(progress, steps, bytesTotal);
-
-    // First every file into a temporary file beside its data file; nothing of
-    // the data folder is touched yet.
     counter.report();
-    for (RestoreCopy &copy : plan) {
-        if (counter.cancelled())
-            break;
-        const QString target = pathIn(dataDir, copy.targetName);
-        if (QFileInfo::exists(target) && !QFileInfo(target).isFile()) {
-            ++result.filesFailed;
-            result.failedFiles.append(copy.sourceName);
-            continue;
-        }
-        copy.temporary =
-            copyToTemporaryBeside(pathIn(folder, copy.sourceName), target, counter.chunkListener());
-        if (!copy.temporary.isEmpty()) {
-            counter.fileDone(fileSize(copy.temporary));
-        } else if (!counter.cancelled()) {
-            ++result.filesFailed;
-            result.failedFiles.append(copy.sourceName);
-        }
+
+    const bool replacesAny =
+        std::any_of(plan.begin(), plan.end(), [](const RestoreCopy &c) { return c.replaces; });
+    bool prepared = stageCopies(plan, folder, counter, result);
+    if (prepared && replacesAny) {
+        result.keptFolder = keepReplacedFiles(plan, counter, result);
+        prepared = !result.keptFolder.isEmpty();
     }
-    if (counter.cancelled() || result.filesFailed > 0) {
-        removeTemporaries(plan);
+    // A cancel heard up to here still changes nothing; the renames are not cancelled.
+    if (!prepared || counter.cancelled()) {
+        abandonRestore(plan, result);
         if (counter.cancelled())
             result.outcome = BackupOutcome::Cancelled;
         return result;
     }
-
-    const bool replacesAny =
-        std::any_of(plan.begin(), plan.end(), [](const RestoreCopy &c) { return c.replaces; });
-    if (replacesAny) {
-        result.keptFolder = keepReplacedFiles(plan, counter, result);
-        if (result.keptFolder.isEmpty()) {
-            removeTemporaries(plan);
-            if (counter.cancelled())
-                result.outcome = BackupOutcome::Cancelled;
-            return result;
-        }
-    }
-
-    // A cancel heard up to here still changes nothing; from here on the
-    // restore is not cancelled any more.
-    if (counter.cancelled()) {
-        removeTemporaries(plan);
-        QDir(result.keptFolder).removeRecursively();
-        removeEmptyKeptParent();
-        result.keptFolder.clear();
-        result.outcome = BackupOutcome::Cancelled;
+    if (!renameAllOver(plan, result))
         return result;
-    }
-    for (size_t i = 0; i < plan.size(); ++i) {
-        if (!renameOver(plan[i].temporary, pathIn(dataDir, plan[i].targetName))) {
-            ++result.filesFailed;
-            result.failedFiles.append(plan[i].sourceName);
-            removeTemporaries(plan);
-            undoRenames(plan, i, result.keptFolder);
-            return result;
-        }
-        plan[i].temporary.clear();
-    }
+
     // The table in memory must not be saved over the restored project file.
     if (std::any_of(plan.begin(), plan.end(),
                     [](const RestoreCopy &c) { return isProjectFile(c.targetName); }))

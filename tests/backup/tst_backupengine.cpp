@@ -515,28 +515,44 @@ private slots:
     void cancellingARestoreChangesNothing_data()
     {
         QTest::addColumn<CancelRule>("cancel");
+        QTest::addColumn<QStringList>("dataFiles");
+        const QStringList mine {"A.txt=my a", "B.txt=my b", "Big.txt=my big"};
         QTest::newRow("before the first file")
-            << CancelRule([](const BackupProgress &) { return true; });
+            << CancelRule([](const BackupProgress &) { return true; }) << mine;
         QTest::newRow("inside the big file")
-            << CancelRule([](const BackupProgress &p) { return p.bytesDone > 2 * 1024 * 1024; });
+            << CancelRule([](const BackupProgress &p) { return p.bytesDone > 2 * 1024 * 1024; })
+            << mine;
         QTest::newRow("while keeping the replaced files")
-            << CancelRule([](const BackupProgress &p) { return p.filesDone == 4; });
+            << CancelRule([](const BackupProgress &p) { return p.filesDone == 4; }) << mine;
         QTest::newRow("after the last copy, before anything is replaced")
-            << CancelRule([](const BackupProgress &p) { return p.filesDone == p.filesTotal; });
+            << CancelRule([](const BackupProgress &p) { return p.filesDone == p.filesTotal; })
+            << mine;
+        QTest::newRow("after the last copy into a data folder that has none of the files")
+            << CancelRule([](const BackupProgress &p) { return p.filesDone == p.filesTotal; })
+            << QStringList {"Other.txt=mine"};
     }
 
     void cancellingARestoreChangesNothing()
     {
         QFETCH(CancelRule, cancel);
-        writeFiles(data->dir(), filesFrom({"A.txt=my a", "B.txt=my b", "Big.txt=my big"}));
+        QFETCH(QStringList, dataFiles);
+        // Run from a folder of its own, so a restore that removed the wrong folder shows.
+        const QString workingFolder = elsewhere->filePath(QStringLiteral("cwd"));
+        QVERIFY(QDir().mkpath(workingFolder));
+        writeBytes(workingFolder + QStringLiteral("/keep.txt"), "keep");
+        const QString oldWorkingFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workingFolder));
+        writeFiles(data->dir(), filesFrom(dataFiles));
         writeFiles(backup, Files {{"A.txt", "a"}, {"B.txt", "bb"}, {"Big.txt", BigFile}});
         const QStringList entriesBefore = entriesBelow(data->dir());
         const BackupResult result = restoreFromFolder(backup, cancelWhen(cancel));
+        QDir::setCurrent(oldWorkingFolder);
         QCOMPARE(result.outcome, BackupOutcome::Cancelled);
         QCOMPARE(result.filesCopied, 0);
         QVERIFY(result.keptFolder.isEmpty());
-        QCOMPARE(filesIn(data->dir()), filesFrom({"A.txt=my a", "B.txt=my b", "Big.txt=my big"}));
+        QCOMPARE(filesIn(data->dir()), filesFrom(dataFiles));
         QCOMPARE(entriesBelow(data->dir()), entriesBefore);
+        QCOMPARE(filesIn(workingFolder), filesFrom({"keep.txt=keep"}));
     }
 
     void backupDataUsesTheFolderOfTheChosenTarget_data()
