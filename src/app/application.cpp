@@ -4,6 +4,7 @@
 #include "core/appcontext.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/version.h"
 #include "store/datadir.h"
 #include "store/projecttable.h"
 #include "ui/kit/fonts.h"
@@ -90,7 +91,7 @@ int zorvaneMain(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvane"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QApplication::setApplicationVersion(QLatin1String(ZorvaneVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("zorvane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     // The frame decides when the program ends: closing it runs the shutdown first.

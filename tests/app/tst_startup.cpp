@@ -2,6 +2,7 @@
 #include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/settings.h"
+#include "core/version.h"
 #include "store/datadir.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
@@ -315,6 +316,17 @@ private slots:
         const QStringList lines = ownLines(program->readAllStandardError());
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.first().contains("zorvane --data-dir DIR"));
+        QVERIFY(!QFileInfo::exists(home.storeFile()));
+    }
+
+    void versionOptionPrintsTheProjectVersion()
+    {
+        ProgramHome home;
+        const auto program = home.start({QStringLiteral("--version")});
+        QVERIFY(endsWithin(*program, 60000));
+        QCOMPARE(program->exitCode(), 0);
+        QCOMPARE(program->readAllStandardOutput(),
+                 QByteArray("Zorvane ") + QByteArray(ZorvaneVersion) + '\n');
         QVERIFY(!QFileInfo::exists(home.storeFile()));
     }
 
