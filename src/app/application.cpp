@@ -108,7 +108,7 @@ int zorvaneMain(int argc, char **argv)
                        "lists when new)."),
         QStringLiteral("DIR"));
     parser.addOption(dataDirOption);
-    if (!parser.parse(application.arguments())) {
+    if (!parser.parse(QApplication::arguments())) {
         printLine(QStringLiteral("zorvane: ") + parser.errorText());
         printLine(QStringLiteral("usage: zorvane [--data-dir DIR]"));
         return 2;
@@ -144,6 +144,6 @@ int zorvaneMain(int argc, char **argv)
         QMetaObject::invokeMethod(
             frame.get(), [&frame] { frame->closeProgram(); }, Qt::QueuedConnection);
     }
-    application.exec();
+    QApplication::exec();
     return 0;
 }

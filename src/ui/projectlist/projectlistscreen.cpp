@@ -67,10 +67,11 @@ void ProjectListScreen::buildOptionsMenu()
         }
         QAction *action = options_->addAction(getString(textId));
         action->setData(commandId);
-        connect(action, &QAction::triggered, this, [this, commandId] { command(commandId); });
+        // Named captures, as clang before 16 (clang-tidy) cannot capture structured bindings.
+        connect(action, &QAction::triggered, this, [this, id = commandId] { command(id); });
         // The language may have changed since the menu was built.
         connect(options_, &QMenu::aboutToShow, action,
-                [action, textId] { action->setText(getString(textId)); });
+                [action, id = textId] { action->setText(getString(id)); });
     }
 }
 
@@ -135,8 +136,6 @@ void ProjectListScreen::command(int id)
     case CommandBackup:
     case CommandAbout:
         // These screens are not part of the program yet.
-        break;
-    default:
         break;
     }
 }
@@ -216,8 +215,6 @@ void ProjectListScreen::rowCommand(int commandId)
         layOutAfterScreen();
         break;
     case RowViewHistory:
-        break;
-    default:
         break;
     }
 }
