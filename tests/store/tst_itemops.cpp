@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
+#include "support/projectfixture.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
@@ -16,35 +17,21 @@ const QByteArray BomBytes("\xFF\xFE", 2);
 // A project "Home" with its three files: the list holds `lines` (and is loaded),
 // the history and the archive hold only the byte-order mark. The clock reads 5 March, 14:07.
 // The load sets openCount to the list's item count.
-class HomeProject {
+class HomeProject : public ProjectOnDisk {
 public:
-    explicit HomeProject(const QStringList &lines)
+    explicit HomeProject(const QStringList &lines) : ProjectOnDisk(lines)
     {
-        ProjectRecord record;
-        record.setName(u"Home");
-        record.completedTotal = 20;
-        record.completedToday = 2;
-        app().table.projects = std::vector<ProjectRecord> {record};
-        app().table.projectCount = 1;
-        writeBytes(path(u"Home.txt"), utf16File(lines));
-        writeBytes(historyPath(), BomBytes);
-        writeBytes(archivePath(), BomBytes);
+        record().completedTotal = 20;
+        record().completedToday = 2;
         pinClock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)));
         getListData(0, ListKindList);
         app().table.projectsDirty = 0;
     }
     ~HomeProject() { unpinClock(); }
 
-    QString path(QStringView name) const { return data.path(name.toString()); }
-    QString historyPath() const { return path(u"Home_History.txt"); }
-    QString archivePath() const { return path(u"Home_Archive.txt"); }
     QByteArray history() const { return readBytes(historyPath()); }
     QByteArray archive() const { return readBytes(archivePath()); }
-    QByteArray log() const { return readBytes(path(u"Zorvane.log")); }
-    ProjectRecord &record() const { return (*app().table.projects)[0]; }
-
-private:
-    DataDirFixture data;
+    QByteArray log() const { return readBytes(logPath()); }
 };
 
 QByteArray historyLine(const QString &markAndText)
@@ -209,7 +196,7 @@ void ItemOpsTest::moveToEndKeepsALongItemWhole()
     QCOMPARE(wholeListLine(2), item);
     QCOMPARE(home.history(), BomBytes + historyLine(QStringLiteral("\u00BB ") + item.left(259)));
     QCOMPARE(writeListData(0), 1);
-    QCOMPARE(readBytes(home.path(u"Home.txt")),
+    QCOMPARE(readBytes(home.listPath()),
              utf16File({QStringLiteral("-----"), item}) + QByteArray(2, '\0'));
 }
 

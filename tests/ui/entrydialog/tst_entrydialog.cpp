@@ -1,6 +1,7 @@
 #include "core/appcontext.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
+#include "support/pixels.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 #include "ui/entrydialog/entrydialog.h"
@@ -18,6 +19,9 @@
 #include <functional>
 #include <memory>
 
+using testsupport::grabImage;
+using testsupport::rgbAt;
+
 namespace {
 
 // A screen under the dialog: white, with one black square at (10, 150) to (60, 200).
@@ -30,11 +34,6 @@ protected:
         painter.fillRect(QRect(10, 150, 50, 50), Qt::black);
     }
 };
-
-QRgb rgbAt(const QImage &image, QPoint p)
-{
-    return image.pixel(p) & 0xFFFFFF;
-}
 
 // The held list's lines, without the empty line after the last line break.
 QStringList listLines()
@@ -274,13 +273,13 @@ void EntryDialogTest::backgroundShowsTheScreenBehindDimmed()
 {
     const QPoint whiteSpot = base->mapTo(frame.get(), QPoint(200, 220));
     const QPoint blackSpot = base->mapTo(frame.get(), QPoint(30, 170));
-    const QImage before = frame->grab().toImage();
+    const QImage before = grabImage(frame.get());
     QCOMPARE(rgbAt(before, whiteSpot), QRgb(0xFFFFFF));
     QCOMPARE(rgbAt(before, blackSpot), QRgb(0x000000));
 
     QImage during;
     runDialog(0, [&](EntryDialog *dialog) {
-        during = frame->grab().toImage();
+        during = grabImage(frame.get());
         QTest::keyClick(dialog->edit(), Qt::Key_Escape);
     });
     QVERIFY(actRan);
@@ -293,7 +292,7 @@ void EntryDialogTest::windowGrownBehindTheDialogShowsTheDimmedBackground()
     QImage grown;
     runDialog(0, [&](EntryDialog *dialog) {
         frame->resize(frame->width() + 100, frame->height() + 100);
-        grown = frame->grab().toImage();
+        grown = grabImage(frame.get());
         QTest::keyClick(dialog->edit(), Qt::Key_Escape);
     });
     QVERIFY(actRan);

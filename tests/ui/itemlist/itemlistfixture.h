@@ -1,6 +1,7 @@
 #pragma once
 
-#include "support/testfiles.h"
+#include "support/pixels.h"
+#include "support/projectfixture.h"
 
 #include "core/appcontext.h"
 #include "store/listtext.h"
@@ -19,28 +20,14 @@
 #include <memory>
 #include <vector>
 
-// A data directory with one project ("Home") whose list file holds `lines`,
-// with an empty archive and history, the table held in memory, and the item
-// list screen opened on it.
-class ItemListFixture {
+// One project ("Home") on disk whose list file holds `lines`, the item list
+// screen opened on it.
+class ItemListFixture : public testsupport::ProjectOnDisk {
 public:
-    explicit ItemListFixture(const QStringList &lines, int currentLine = 0)
+    explicit ItemListFixture(const QStringList &lines, int currentLine = 0) : ProjectOnDisk(lines)
     {
-        ProjectRecord record;
-        record.setName(u"Home");
-        record.currentLine = currentLine;
-        app().table.projects = std::vector<ProjectRecord> {record};
-        app().table.projectCount = 1;
-        testsupport::writeBytes(listPath(), testsupport::utf16File(lines));
-        testsupport::writeBytes(archivePath(), QByteArray("\xFF\xFE", 2));
-        testsupport::writeBytes(historyPath(), QByteArray("\xFF\xFE", 2));
+        record().currentLine = currentLine;
     }
-
-    QString listPath() const { return data.path(QStringLiteral("Home.txt")); }
-    QString archivePath() const { return data.path(QStringLiteral("Home_Archive.txt")); }
-    QString historyPath() const { return data.path(QStringLiteral("Home_History.txt")); }
-    QString logPath() const { return data.path(QStringLiteral("Zorvane.log")); }
-    ProjectRecord &record() const { return (*app().table.projects)[0]; }
 
     // Opens the screen at heightUnits x widthUnits design units (168 high: seven rows).
     ItemListScreen *open(int project = 0, int widthUnits = 240, int heightUnits = 168)
@@ -61,7 +48,6 @@ public:
     // The centre of row `row` of the list, in the rows' coordinates.
     QPoint rowCentre(int row) const { return rows()->rowRect(row).center(); }
 
-    testsupport::DataDirFixture data;
     std::unique_ptr<ItemListScreen> screen;
 };
 
@@ -144,14 +130,4 @@ inline void chooseMenuCommand(QMenu *menu, int command)
         }
     }
     QTest::keyClick(menu, Qt::Key_Escape);
-}
-
-inline bool isReddish(QRgb pixel)
-{
-    return qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
-}
-
-inline bool isDark(QRgb pixel)
-{
-    return qRed(pixel) < 100 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
 }

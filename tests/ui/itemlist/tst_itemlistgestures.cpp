@@ -620,7 +620,7 @@ void ItemListGesturesTest::headerButtonLooksPressedFor250ms()
     QVERIFY(fixture.open());
     ItemListScreen *screen = fixture.screen.get();
     const QPoint face(ScaleX(5), ScaleY(13));
-    auto faceColour = [&] { return screen->grab().toImage().pixel(face) & 0xFFFFFF; };
+    auto faceColour = [&] { return rgbAt(grabImage(screen), face); };
     QCOMPARE(faceColour(), FixedColour::buttonFace & 0xFFFFFF);
 
     QTest::mousePress(screen, Qt::LeftButton, {}, face);

@@ -7,16 +7,10 @@
 #include "ui/pagemodel/pagemodel.h"
 
 #include <QDir>
-#include <QImage>
 
 using namespace testsupport;
 
 namespace {
-
-QImage grabRows(ItemRows *rows)
-{
-    return rows->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // Pixels of the page indicator's corner that show text in red or in a dark colour.
 struct IndicatorInk {
@@ -26,26 +20,9 @@ struct IndicatorInk {
 
 IndicatorInk indicatorInk(const QImage &image)
 {
-    IndicatorInk ink;
-    for (int y = image.height() - ScaleY(18); y < image.height(); ++y) {
-        for (int x = image.width() - ScaleX(30); x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            ink.red += isReddish(pixel);
-            ink.dark += isDark(pixel);
-        }
-    }
-    return ink;
-}
-
-bool rowHasPixel(const QImage &image, const QRect &row, QRgb colour)
-{
-    for (int y = row.top(); y <= row.bottom(); ++y) {
-        for (int x = row.left(); x <= row.right(); ++x) {
-            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
-                return true;
-        }
-    }
-    return false;
+    const QRect corner(image.width() - ScaleX(30), image.height() - ScaleY(18), ScaleX(30),
+                       ScaleY(18));
+    return {pixelsWhere(image, corner, isReddish), pixelsWhere(image, corner, isDark)};
 }
 
 }  // namespace
@@ -135,20 +112,20 @@ void ItemListScreenTest::workedExamplePaintsMarkerLinesAndIndicator()
     QFETCH(bool, redIndicator);
     ItemListFixture fixture(listLines(10, 23), currentLine);
     QVERIFY(fixture.open());
-    const QImage image = grabRows(fixture.rows());
+    const QImage image = grabImage(fixture.rows());
     QCOMPARE(app().page.rowsShown, rowsShown);
 
     const int x = image.width() / 2;
     for (int row = 0; row < 7; ++row) {
         const QRect r = fixture.rows()->rowRect(row);
-        const bool bottomRed = (image.pixel(x, r.bottom()) & 0xFFFFFF) == 0xFF0000 &&
-            (image.pixel(x, r.bottom() - 1) & 0xFFFFFF) == 0xFF0000;
-        const bool topRed = (image.pixel(x, r.top()) & 0xFFFFFF) == 0xFF0000 &&
-            (image.pixel(x, r.top() + 1) & 0xFFFFFF) == 0xFF0000;
+        const bool bottomRed =
+            rgbAt(image, x, r.bottom()) == 0xFF0000 && rgbAt(image, x, r.bottom() - 1) == 0xFF0000;
+        const bool topRed =
+            rgbAt(image, x, r.top()) == 0xFF0000 && rgbAt(image, x, r.top() + 1) == 0xFF0000;
         QCOMPARE(bottomRed, row == bottomRedRow);
         QCOMPARE(topRed, row == topRedRow);
         if (row >= rowsShown) {
-            QCOMPARE(image.pixel(x, r.center().y()) & 0xFFFFFF, 0xFFFFFFu);
+            QCOMPARE(rgbAt(image, x, r.center().y()), 0xFFFFFFu);
         }
     }
     const IndicatorInk ink = indicatorInk(image);
@@ -166,18 +143,18 @@ void ItemListScreenTest::doneRowIsStruckThroughInDoneText()
         {QStringLiteral("-----"), QStringLiteral("open item"), QStringLiteral("^finished item")},
         1);
     QVERIFY(fixture.open());
-    const QImage image = grabRows(fixture.rows());
+    const QImage image = grabImage(fixture.rows());
     const QRect doneRow = fixture.rows()->rowRect(1);
-    QVERIFY(rowHasPixel(image, doneRow, lightPalette.doneText));
-    QVERIFY(!rowHasPixel(image, fixture.rows()->rowRect(0), lightPalette.doneText));
+    QVERIFY(pixelsOf(image, doneRow, lightPalette.doneText) > 0);
+    QCOMPARE(pixelsOf(image, fixture.rows()->rowRect(0), lightPalette.doneText), 0);
 
     // Selected, it keeps the strike-through but takes the highlight's text colour.
     fixture.rows()->selectRow(1);
-    const QImage selected = grabRows(fixture.rows());
-    QVERIFY(!rowHasPixel(selected, doneRow, lightPalette.doneText));
+    const QImage selected = grabImage(fixture.rows());
+    QCOMPARE(pixelsOf(selected, doneRow, lightPalette.doneText), 0);
     const QRgb highlightText =
         fixture.rows()->palette().color(QPalette::Active, QPalette::HighlightedText).rgb();
-    QVERIFY(rowHasPixel(selected, doneRow, highlightText));
+    QVERIFY(pixelsOf(selected, doneRow, highlightText) > 0);
 }
 
 void ItemListScreenTest::reviewRowIsBlackOnTheYellowBoxInBothStyles_data()
@@ -194,20 +171,16 @@ void ItemListScreenTest::reviewRowIsBlackOnTheYellowBoxInBothStyles()
                              QStringLiteral("last"), QStringLiteral("-----")});
     app().blackStyle = blackStyle;
     QVERIFY(fixture.open());
-    const QImage image = grabRows(fixture.rows());
+    const QImage image = grabImage(fixture.rows());
     const QRect r = fixture.rows()->rowRect(1);
     const QRgb background = blackStyle ? darkPalette.background : lightPalette.background;
-    QCOMPARE(image.pixel(r.left() + ScaleX(1), r.center().y()) & 0xFFFFFF, background & 0xFFFFFF);
-    QCOMPARE(image.pixel(r.right() - ScaleX(3), r.top() + ScaleY(2)) & 0xFFFFFF,
+    QCOMPARE(rgbAt(image, r.left() + ScaleX(1), r.center().y()), background & 0xFFFFFF);
+    QCOMPARE(rgbAt(image, r.right() - ScaleX(3), r.top() + ScaleY(2)),
              FixedColour::reviewBox & 0xFFFFFF);
-    QCOMPARE(image.pixel(r.right() - ScaleX(3), r.top() + ScaleY(1)) & 0xFFFFFF,
-             background & 0xFFFFFF);
-    int darkInBox = 0;
-    for (int y = r.top() + ScaleY(2); y < r.bottom() - ScaleY(2); ++y) {
-        for (int x = ScaleX(3); x < r.width() / 2; ++x)
-            darkInBox += isDark(image.pixel(x, y));
-    }
-    QVERIFY(darkInBox > 0);
+    QCOMPARE(rgbAt(image, r.right() - ScaleX(3), r.top() + ScaleY(1)), background & 0xFFFFFF);
+    const QRect box(QPoint(ScaleX(3), r.top() + ScaleY(2)),
+                    QPoint(r.width() / 2 - 1, r.bottom() - ScaleY(2) - 1));
+    QVERIFY(pixelsWhere(image, box, isDark) > 0);
 }
 
 void ItemListScreenTest::selectedReviewRowShowsNeitherBoxNorMark()
@@ -216,10 +189,10 @@ void ItemListScreenTest::selectedReviewRowShowsNeitherBoxNorMark()
                              QStringLiteral("other"), QStringLiteral("-----")},
                             0);
     QVERIFY(fixture.open());
-    const QImage marked = grabRows(fixture.rows()).copy(fixture.rows()->rowRect(0));
+    const QImage marked = grabImage(fixture.rows()).copy(fixture.rows()->rowRect(0));
     fixture.rows()->selectRow(1);
-    const QImage plain = grabRows(fixture.rows()).copy(fixture.rows()->rowRect(1));
-    QVERIFY(!rowHasPixel(marked, marked.rect(), FixedColour::reviewBox));
+    const QImage plain = grabImage(fixture.rows()).copy(fixture.rows()->rowRect(1));
+    QCOMPARE(pixelsOf(marked, marked.rect(), FixedColour::reviewBox), 0);
     QCOMPARE(marked, plain);
 }
 
@@ -227,12 +200,9 @@ void ItemListScreenTest::listOfOnlyTheMarkerShowsNoRowsAndNoIndicator()
 {
     ItemListFixture fixture({QStringLiteral("-----")});
     QVERIFY(fixture.open());
-    const QImage image = grabRows(fixture.rows());
+    const QImage image = grabImage(fixture.rows());
     QCOMPARE(app().page.rowsShown, 0);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            QCOMPARE(image.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
-    }
+    QCOMPARE(pixelsOf(image, image.rect(), 0xFFFFFF), image.width() * image.height());
 }
 
 void ItemListScreenTest::projectThatIsNotARecordShowsNoRows()
@@ -251,13 +221,10 @@ void ItemListScreenTest::wideIndicatorIsNotCutOff()
     // 700 active items on 7 rows: "1 / 100" is wider than the 30-unit corner.
     ItemListFixture fixture(listLines(0, 700));
     QVERIFY(fixture.open());
-    const QImage image = grabRows(fixture.rows());
-    int inkLeftOfCorner = 0;
-    for (int y = image.height() - ScaleY(18); y < image.height(); ++y) {
-        for (int x = image.width() - ScaleX(60); x < image.width() - ScaleX(30); ++x)
-            inkLeftOfCorner += isReddish(image.pixel(x, y));
-    }
-    QVERIFY(inkLeftOfCorner > 0);
+    const QImage image = grabImage(fixture.rows());
+    const QRect leftOfCorner(image.width() - ScaleX(60), image.height() - ScaleY(18),
+                             ScaleX(60) - ScaleX(30), ScaleY(18));
+    QVERIFY(pixelsWhere(image, leftOfCorner, isReddish) > 0);
 }
 
 void ItemListScreenTest::refreshListViewLogsItsLine()

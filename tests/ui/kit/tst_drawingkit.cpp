@@ -1,4 +1,5 @@
 #include "core/appcontext.h"
+#include "support/pixels.h"
 #include "support/testmain.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -7,6 +8,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+
+using testsupport::rgbAt;
 
 namespace {
 
@@ -35,11 +38,6 @@ Band paintedBand(int dpi, const QString &title, int left, int right, int clientW
     QPainter painter(&band.image);
     paintHeaderBand(painter, clientWidth, screenWidth, title, 26, left, right);
     return band;
-}
-
-QRgb rgb(const QImage &image, int x, int y)
-{
-    return image.pixel(x, y) & 0xFFFFFF;
 }
 
 int brightness(QRgb colour)
@@ -223,13 +221,14 @@ void DrawingKitTest::headerBandHasGradientAndDividingLine()
     const int lineWidth = dpi / 96;
     const int lineTop = band.H - lineWidth / 2;
 
-    QVERIFY(near(rgb(band.image, 120, 0), palette.headerTop, 4));
-    QVERIFY(near(rgb(band.image, 120, lineTop - 1), palette.headerBottom, 4));
-    QVERIFY(brightness(rgb(band.image, 120, 0)) >= brightness(rgb(band.image, 120, band.H / 2)));
+    QVERIFY(near(rgbAt(band.image, 120, 0), palette.headerTop, 4));
+    QVERIFY(near(rgbAt(band.image, 120, lineTop - 1), palette.headerBottom, 4));
+    QVERIFY(brightness(rgbAt(band.image, 120, 0)) >=
+            brightness(rgbAt(band.image, 120, band.H / 2)));
     for (int x : {0, 120, 239}) {
         for (int row = lineTop; row < lineTop + lineWidth; ++row)
-            QCOMPARE(rgb(band.image, x, row), QRgb(0x000000));
-        QCOMPARE(rgb(band.image, x, lineTop + lineWidth), fill & 0xFFFFFF);
+            QCOMPARE(rgbAt(band.image, x, row), QRgb(0x000000));
+        QCOMPARE(rgbAt(band.image, x, lineTop + lineWidth), fill & 0xFFFFFF);
     }
     QCOMPARE(band.H, dpi == 96 ? 26 : 52);
 }
@@ -257,8 +256,8 @@ void DrawingKitTest::titleShadowIsDrawnOneUnitAboveTheWhiteTitle()
     int right = -1;
     for (int row = 0; row < titled.H && firstWhiteRow < 0; ++row) {
         for (int x = 0; x < 240; ++x) {
-            const QRgb before = rgb(plain.image, x, row);
-            const QRgb after = rgb(titled.image, x, row);
+            const QRgb before = rgbAt(plain.image, x, row);
+            const QRgb after = rgbAt(titled.image, x, row);
             if (after != before && firstInkRow < 0)
                 firstInkRow = row;
             if (after == 0xFFFFFF && firstWhiteRow < 0)
@@ -267,7 +266,7 @@ void DrawingKitTest::titleShadowIsDrawnOneUnitAboveTheWhiteTitle()
     }
     for (int row = 0; row < titled.H; ++row) {
         for (int x = 0; x < 240; ++x) {
-            if (rgb(titled.image, x, row) != rgb(plain.image, x, row)) {
+            if (rgbAt(titled.image, x, row) != rgbAt(plain.image, x, row)) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
@@ -278,8 +277,8 @@ void DrawingKitTest::titleShadowIsDrawnOneUnitAboveTheWhiteTitle()
     bool fullShadowInFirstRows = false;
     for (int row = firstInkRow; row < firstInkRow + drop; ++row) {
         for (int x = 0; x < 240; ++x) {
-            const QRgb after = rgb(titled.image, x, row);
-            QVERIFY(brightness(after) <= brightness(rgb(plain.image, x, row)));
+            const QRgb after = rgbAt(titled.image, x, row);
+            QVERIFY(brightness(after) <= brightness(rgbAt(plain.image, x, row)));
             fullShadowInFirstRows |= after == shadow;
         }
     }
@@ -288,7 +287,8 @@ void DrawingKitTest::titleShadowIsDrawnOneUnitAboveTheWhiteTitle()
     bool whiteWithShadowAbove = false;
     for (int x = 0; x < 240; ++x) {
         for (int row = drop; row < titled.H; ++row) {
-            if (rgb(titled.image, x, row) == 0xFFFFFF && rgb(titled.image, x, row - drop) == shadow)
+            if (rgbAt(titled.image, x, row) == 0xFFFFFF &&
+                rgbAt(titled.image, x, row - drop) == shadow)
                 whiteWithShadowAbove = true;
         }
     }
@@ -318,26 +318,26 @@ void DrawingKitTest::headerButtonsShowTheirFaces()
     const int middle = band.H / 2;
     const int S = 240;
 
-    QCOMPARE(rgb(band.image, ScaleX(5), middle), face);
-    QCOMPARE(rgb(band.image, S - ScaleX(5), middle), face);
+    QCOMPARE(rgbAt(band.image, ScaleX(5), middle), face);
+    QCOMPARE(rgbAt(band.image, S - ScaleX(5), middle), face);
     // One-pixel black outline on the face's left and right edges.
-    QCOMPARE(rgb(band.image, ScaleX(2), middle), QRgb(0x000000));
-    QCOMPARE(rgb(band.image, ScaleX(30) - 1, middle), QRgb(0x000000));
-    QCOMPARE(rgb(band.image, S - ScaleX(31), middle), QRgb(0x000000));
-    QCOMPARE(rgb(band.image, S - ScaleX(3) - 1, middle), QRgb(0x000000));
-    QVERIFY(rgb(band.image, ScaleX(2) + 1, middle) != 0x000000);
-    QVERIFY(rgb(band.image, ScaleX(2) - 1, middle) != 0x000000);
+    QCOMPARE(rgbAt(band.image, ScaleX(2), middle), QRgb(0x000000));
+    QCOMPARE(rgbAt(band.image, ScaleX(30) - 1, middle), QRgb(0x000000));
+    QCOMPARE(rgbAt(band.image, S - ScaleX(31), middle), QRgb(0x000000));
+    QCOMPARE(rgbAt(band.image, S - ScaleX(3) - 1, middle), QRgb(0x000000));
+    QVERIFY(rgbAt(band.image, ScaleX(2) + 1, middle) != 0x000000);
+    QVERIFY(rgbAt(band.image, ScaleX(2) - 1, middle) != 0x000000);
 
     // The glyphs: white with their shadow, between the face edges.
     bool leftGlyph = false;
     bool rightGlyph = false;
     for (int row = 0; row < band.H; ++row) {
         for (int x = ScaleX(9); x < ScaleX(30); ++x)
-            leftGlyph |= rgb(band.image, x, row) == 0xFFFFFF;
+            leftGlyph |= rgbAt(band.image, x, row) == 0xFFFFFF;
         for (int x = S - ScaleX(31); x < S - ScaleX(11); ++x)
-            rightGlyph |= rgb(band.image, x, row) == 0xFFFFFF;
+            rightGlyph |= rgbAt(band.image, x, row) == 0xFFFFFF;
         for (int x = S - ScaleX(11); x < S; ++x)
-            QVERIFY(rgb(band.image, x, row) != 0xFFFFFF);
+            QVERIFY(rgbAt(band.image, x, row) != 0xFFFFFF);
     }
     QVERIFY(leftGlyph);
     QVERIFY(rightGlyph);
@@ -348,9 +348,9 @@ void DrawingKitTest::buttonStateNoneDrawsNothing()
     const Band band = paintedBand(96, QStringLiteral("A"), 0, 2);
     for (int row = 0; row < band.H; ++row) {
         for (int x = 0; x < ScaleX(31); ++x)
-            QCOMPARE(rgb(band.image, x, row), rgb(band.image, ScaleX(60), row));
+            QCOMPARE(rgbAt(band.image, x, row), rgbAt(band.image, ScaleX(60), row));
     }
-    QCOMPARE(rgb(band.image, 240 - ScaleX(5), band.H / 2), QRgb(0xBEBEBE));
+    QCOMPARE(rgbAt(band.image, 240 - ScaleX(5), band.H / 2), QRgb(0xBEBEBE));
 }
 
 void DrawingKitTest::dividingLineSpansTheScreenWhenTheClientIsNarrower()
@@ -359,12 +359,12 @@ void DrawingKitTest::dividingLineSpansTheScreenWhenTheClientIsNarrower()
         const Band band = paintedBand(dpi, QStringLiteral("Home"), 0, 0, 200, 480);
         const int lineWidth = dpi / 96;
         for (int x : {0, 199, 200, 479})
-            QCOMPARE(rgb(band.image, x, band.H - lineWidth / 2), QRgb(0x000000));
+            QCOMPARE(rgbAt(band.image, x, band.H - lineWidth / 2), QRgb(0x000000));
         QCOMPARE(band.H, ScaleY(26));
         // The band itself covers only the client.
         for (int row = 0; row < band.H - lineWidth / 2; ++row) {
-            QVERIFY(rgb(band.image, 199, row) != (fill & 0xFFFFFF));
-            QCOMPARE(rgb(band.image, 200, row), fill & 0xFFFFFF);
+            QVERIFY(rgbAt(band.image, 199, row) != (fill & 0xFFFFFF));
+            QCOMPARE(rgbAt(band.image, 200, row), fill & 0xFFFFFF);
         }
     }
 }
@@ -377,20 +377,20 @@ void DrawingKitTest::titleWiderThanTheScreenIsClippedOnBothSides()
     bool inkAtLeftEdge = false;
     bool inkAtRightEdge = false;
     for (int row = 0; row < clipped.H; ++row) {
-        inkAtLeftEdge |= rgb(clipped.image, 0, row) == 0xFFFFFF;
-        inkAtRightEdge |= rgb(clipped.image, 239, row) == 0xFFFFFF;
+        inkAtLeftEdge |= rgbAt(clipped.image, 0, row) == 0xFFFFFF;
+        inkAtRightEdge |= rgbAt(clipped.image, 239, row) == 0xFFFFFF;
     }
     QVERIFY(inkAtLeftEdge);
     QVERIFY(inkAtRightEdge);
     // With a screen wider than the client, nothing of the title lies beyond the client.
     for (int row = 0; row < band.H; ++row) {
         for (int x = 240; x < 480; ++x)
-            QCOMPARE(rgb(band.image, x, row), fill & 0xFFFFFF);
+            QCOMPARE(rgbAt(band.image, x, row), fill & 0xFFFFFF);
     }
     // Nothing of it lies below the band.
     for (int x = 0; x < 240; ++x) {
         for (int row = clipped.H + 1; row < clipped.image.height(); ++row)
-            QCOMPARE(rgb(clipped.image, x, row), fill & 0xFFFFFF);
+            QCOMPARE(rgbAt(clipped.image, x, row), fill & 0xFFFFFF);
     }
 }
 
@@ -416,7 +416,7 @@ void DrawingKitTest::fillGradientBlendsWithAlpha()
                      alpha);
     }
     for (const QPoint &p : {QPoint(0, 0), QPoint(39, 29), QPoint(20, 15)})
-        QCOMPARE(rgb(image, p.x(), p.y()), expected);
+        QCOMPARE(rgbAt(image, p.x(), p.y()), expected);
 }
 
 void DrawingKitTest::fillGradientExcludesRightAndBottomEdges()
@@ -426,12 +426,12 @@ void DrawingKitTest::fillGradientExcludesRightAndBottomEdges()
         QPainter painter(&image);
         fillGradient(painter, 2, 3, 8, 9, 0xFF102030, 0xFF102030, false, 255);
     }
-    QCOMPARE(rgb(image, 2, 3), QRgb(0x102030));
-    QCOMPARE(rgb(image, 7, 8), QRgb(0x102030));
-    QCOMPARE(rgb(image, 8, 8), fill & 0xFFFFFF);
-    QCOMPARE(rgb(image, 7, 9), fill & 0xFFFFFF);
-    QCOMPARE(rgb(image, 1, 3), fill & 0xFFFFFF);
-    QCOMPARE(rgb(image, 2, 2), fill & 0xFFFFFF);
+    QCOMPARE(rgbAt(image, 2, 3), QRgb(0x102030));
+    QCOMPARE(rgbAt(image, 7, 8), QRgb(0x102030));
+    QCOMPARE(rgbAt(image, 8, 8), fill & 0xFFFFFF);
+    QCOMPARE(rgbAt(image, 7, 9), fill & 0xFFFFFF);
+    QCOMPARE(rgbAt(image, 1, 3), fill & 0xFFFFFF);
+    QCOMPARE(rgbAt(image, 2, 2), fill & 0xFFFFFF);
 }
 
 void DrawingKitTest::fillGradientRunsFromColourAToColourB()
@@ -442,12 +442,12 @@ void DrawingKitTest::fillGradientRunsFromColourAToColourB()
         fillGradient(painter, 0, 0, 100, 50, 0xFF000000, 0xFFFFFFFF, false, 255);
         fillGradient(painter, 0, 50, 100, 100, 0xFF000000, 0xFFFFFFFF, true, 255);
     }
-    QVERIFY(near(rgb(image, 0, 20), 0x000000, 4));
-    QVERIFY(near(rgb(image, 99, 20), 0xFFFFFF, 4));
-    QCOMPARE(rgb(image, 50, 0), rgb(image, 50, 49));  // horizontal: columns are even
-    QVERIFY(near(rgb(image, 30, 50), 0x000000, 8));
-    QVERIFY(near(rgb(image, 30, 99), 0xFFFFFF, 8));
-    QCOMPARE(rgb(image, 0, 75), rgb(image, 99, 75));  // vertical: rows are even
+    QVERIFY(near(rgbAt(image, 0, 20), 0x000000, 4));
+    QVERIFY(near(rgbAt(image, 99, 20), 0xFFFFFF, 4));
+    QCOMPARE(rgbAt(image, 50, 0), rgbAt(image, 50, 49));  // horizontal: columns are even
+    QVERIFY(near(rgbAt(image, 30, 50), 0x000000, 8));
+    QVERIFY(near(rgbAt(image, 30, 99), 0xFFFFFF, 8));
+    QCOMPARE(rgbAt(image, 0, 75), rgbAt(image, 99, 75));  // vertical: rows are even
 }
 
 void DrawingKitTest::picturesHaveTheirSizesAndKeyColours_data()
@@ -476,8 +476,8 @@ void DrawingKitTest::picturesHaveTheirSizesAndKeyColours()
     const int w = size.width() - 1;
     const int h = size.height() - 1;
     for (const QPoint &corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)})
-        QCOMPARE(rgb(image, corner.x(), corner.y()), key);
-    QVERIFY(rgb(image, size.width() / 2, size.height() / 2) != key);
+        QCOMPARE(rgbAt(image, corner.x(), corner.y()), key);
+    QVERIFY(rgbAt(image, size.width() / 2, size.height() / 2) != key);
 }
 
 void DrawingKitTest::keyedImageLeavesKeyPixelsTransparent()
@@ -491,8 +491,8 @@ void DrawingKitTest::keyedImageLeavesKeyPixelsTransparent()
     int keyPixels = 0;
     for (int y = 0; y < 38; ++y) {
         for (int x = 0; x < 98; ++x) {
-            const QRgb source = rgb(face, x, y);
-            const QRgb shown = rgb(canvas, 10 + x, 5 + y);
+            const QRgb source = rgbAt(face, x, y);
+            const QRgb shown = rgbAt(canvas, 10 + x, 5 + y);
             if (source == 0x9D199D) {
                 ++keyPixels;
                 QCOMPARE(shown, QRgb(0xFF0000));
@@ -502,8 +502,8 @@ void DrawingKitTest::keyedImageLeavesKeyPixelsTransparent()
         }
     }
     QVERIFY(keyPixels >= 4);
-    QCOMPARE(rgb(canvas, 9, 5), QRgb(0xFF0000));
-    QCOMPARE(rgb(canvas, 108, 43), QRgb(0xFF0000));
+    QCOMPARE(rgbAt(canvas, 9, 5), QRgb(0xFF0000));
+    QCOMPARE(rgbAt(canvas, 108, 43), QRgb(0xFF0000));
 }
 
 void DrawingKitTest::keyedImageIsStretchedToTheRectangle()
@@ -519,16 +519,16 @@ void DrawingKitTest::keyedImageIsStretchedToTheRectangle()
     }
     for (int y = 0; y < 38; ++y) {
         for (int x = 0; x < 98; ++x) {
-            const QRgb source = rgb(face, x, y);
+            const QRgb source = rgbAt(face, x, y);
             const QRgb expected = source == 0x9D199D ? 0xFF0000 : source;
-            QCOMPARE(rgb(doubled, 2 * x, 2 * y), expected);
-            QCOMPARE(rgb(doubled, 2 * x + 1, 2 * y + 1), expected);
+            QCOMPARE(rgbAt(doubled, 2 * x, 2 * y), expected);
+            QCOMPARE(rgbAt(doubled, 2 * x + 1, 2 * y + 1), expected);
         }
     }
     for (const QPoint &corner : {QPoint(0, 0), QPoint(149, 0), QPoint(0, 49), QPoint(149, 49)})
-        QCOMPARE(rgb(odd, corner.x(), corner.y()), QRgb(0xFF0000));
-    QCOMPARE(rgb(odd, 75, 25), rgb(face, 49, 19));
-    QVERIFY(rgb(odd, 148, 25) != 0xFF0000);  // the face reaches the right edge
+        QCOMPARE(rgbAt(odd, corner.x(), corner.y()), QRgb(0xFF0000));
+    QCOMPARE(rgbAt(odd, 75, 25), rgbAt(face, 49, 19));
+    QVERIFY(rgbAt(odd, 148, 25) != 0xFF0000);  // the face reaches the right edge
 }
 
 void DrawingKitTest::keyedImageOfNothingDrawsNothing()

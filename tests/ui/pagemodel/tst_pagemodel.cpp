@@ -4,6 +4,7 @@
 #include "store/listtext.h"
 #include "ui/pagemodel/pagemodel.h"
 
+#include "support/projectfixture.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
@@ -32,31 +33,19 @@ QStringList numberedList(int backlog, int active)
 
 // One project "Work" whose list file holds `lines`, loaded with getListData and
 // opened as the item list opens it: page state reset for `rows` rows, page worked out.
-class OpenList {
+class OpenList : public ProjectOnDisk {
 public:
     OpenList(const QStringList &lines, int rows, int currentLine = 0, int backlogPasses = 0)
+        : ProjectOnDisk(lines, QStringLiteral("Work"))
     {
-        writeBytes(listPath(), utf16File(lines));
-        writeBytes(historyPath(), ByteOrderMark);
-        writeBytes(data.path("Work_Archive.txt"), ByteOrderMark);
-        ProjectRecord record;
-        record.setName(u"Work");
-        record.currentLine = currentLine;
-        record.backlogPasses = backlogPasses;
-        app().table.projects = std::vector<ProjectRecord> {record};
-        app().table.projectCount = 1;
+        record().currentLine = currentLine;
+        record().backlogPasses = backlogPasses;
         app().openProject = Project;
         pinClock(QDateTime(QDate(2024, 3, 5), QTime(14, 7)));
         getListData(Project, ListKindList);
         resetPageState(rows);
         computePageData(Project);
     }
-
-    QString listPath() const { return data.path("Work.txt"); }
-    QString historyPath() const { return data.path("Work_History.txt"); }
-
-private:
-    DataDirFixture data;
 };
 
 ProjectRecord &record()

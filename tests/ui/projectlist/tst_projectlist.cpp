@@ -3,8 +3,11 @@
 #include "core/clock.h"
 #include "store/itemops.h"
 #include "store/projecttable.h"
+#include "support/pixels.h"
+#include "support/projectfixture.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
+#include "support/urlcatcher.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/drawingkit.h"
@@ -17,7 +20,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -58,28 +60,9 @@ QByteArray projDat(const QList<Record> &records)
     return bytes;
 }
 
-QRgb rgbAt(const QImage &image, int x, int y)
-{
-    return image.pixel(x, y) & 0xFFFFFF;
-}
-
-// Pixels of region in `colour` (exactly).
-int pixelsOf(const QImage &image, const QRect &region, QRgb colour)
-{
-    int count = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x)
-            count += rgbAt(image, x, y) == (colour & 0xFFFFFF);
-    return count;
-}
-
 int darkPixels(const QImage &image, const QRect &region)
 {
-    int count = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x)
-            count += qGray(image.pixel(x, y)) < 100;
-    return count;
+    return pixelsWhere(image, region, [](QRgb pixel) { return qGray(pixel) < 100; });
 }
 
 QRgb highlight()
@@ -92,15 +75,6 @@ QRgb highlightedText()
     return QApplication::palette().color(QPalette::Active, QPalette::HighlightedText).rgb() &
         0xFFFFFF;
 }
-
-// Receives the URLs that QDesktopServices would hand to the desktop.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 }  // namespace
 
@@ -132,14 +106,7 @@ private:
         writeBytes(data->path(QStringLiteral("proj.dat")), projDat(records));
     }
 
-    void writeProjectFiles(const QString &name)
-    {
-        for (const QString suffix : {"", "_Archive", "_History"})
-            writeBytes(data->path(name + suffix + QStringLiteral(".txt")),
-                       utf16File({QStringLiteral("-----")}));
-    }
-
-    QImage screenImage() const { return list->grab().toImage(); }
+    QImage screenImage() const { return grabImage(list); }
 
     ProjectRowView *rows() const { return list->rows(); }
 
@@ -361,9 +328,7 @@ private slots:
     {
         QFETCH(QString, how);
         writeTable({{"Home", 9, 0, 0}, {"Work", 9, 0, 0}});
-        writeBytes(data->path("Work.txt"), utf16File({"-----", "one", "two"}));
-        writeBytes(data->path("Work_Archive.txt"), utf16File({}));
-        writeBytes(data->path("Work_History.txt"), utf16File({}));
+        writeProjectFiles(data->dir(), "Work", {"-----", "one", "two"});
         start();
         saveProjectData();
         const QByteArray before = readBytes(data->path("proj.dat"));
@@ -406,9 +371,7 @@ private slots:
     void closingTheWindowWithAListOpenWritesTheListBackFirst()
     {
         writeTable({{"Home", 0}});
-        writeBytes(data->path("Home.txt"), utf16File({"-----", "old"}));
-        writeBytes(data->path("Home_Archive.txt"), utf16File({}));
-        writeBytes(data->path("Home_History.txt"), utf16File({}));
+        writeProjectFiles(data->dir(), "Home", {"-----", "old"});
         start();
         app().loggingOption = 1;
         bool stillOpen = false;
@@ -487,7 +450,7 @@ private slots:
     {
         writeTable({{"Home", 1}, {"Work", 2}, {"Garden", 3}});
         for (const char *name : {"Home", "Work", "Garden"})
-            writeProjectFiles(QString::fromLatin1(name));
+            writeProjectFiles(data->dir(), QString::fromLatin1(name), {"-----"});
         start();
         QString texts;
         chooseInNextMenu(0, &texts);
@@ -505,7 +468,7 @@ private slots:
     void deletingTheLastProjectLeavesTheNoProjectsRow()
     {
         writeTable({{"Home", 1}});
-        writeProjectFiles("Home");
+        writeProjectFiles(data->dir(), "Home", {"-----"});
         start();
         chooseInNextMenu(0);
         QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(0));
@@ -689,11 +652,9 @@ private slots:
     void helpOpensThePageAtMain()
     {
         start();
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        const UrlCatcher catcher;
         QTest::keyClick(rows(), Qt::Key_F1);
         QTRY_COMPARE(catcher.urls.size(), 1);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         const QUrl url = catcher.urls.first();
         QCOMPARE(url.fragment(), QStringLiteral("main"));
         QCOMPARE(url.toLocalFile(), helpPagePath());

@@ -1,0 +1,31 @@
+#include "projectfixture.h"
+
+#include "core/appcontext.h"
+
+#include <vector>
+
+namespace testsupport {
+
+void writeProjectFiles(const QString &folder, const QString &name, const QStringList &lines)
+{
+    const QString stem = folder + QLatin1Char('/') + name;
+    writeBytes(stem + QStringLiteral(".txt"), utf16File(lines));
+    writeBytes(stem + QStringLiteral("_Archive.txt"), utf16File({}));
+    writeBytes(stem + QStringLiteral("_History.txt"), utf16File({}));
+}
+
+ProjectOnDisk::ProjectOnDisk(const QStringList &lines, const QString &name) : name_(name)
+{
+    ProjectRecord record;
+    record.setName(name);
+    app().table.projects = std::vector<ProjectRecord> {record};
+    app().table.projectCount = 1;
+    writeProjectFiles(dir(), name, lines);
+}
+
+ProjectRecord &ProjectOnDisk::record() const
+{
+    return (*app().table.projects)[0];
+}
+
+}  // namespace testsupport
