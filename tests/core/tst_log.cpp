@@ -26,15 +26,32 @@ class TestLog : public QObject {
 private slots:
     void cleanup() { unpinClock(); }
 
+    void lineIsTheStampTheMessageAndCrLf_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<int>("logging");
+        QTest::addColumn<QByteArray>("text");  // what the line holds after the stamp
+        QTest::newRow("a trace line")
+            << QByteArray("getListData") << 1 << QByteArray("getListData");
+        QTest::newRow("an empty message") << QByteArray() << 1 << QByteArray();
+        QTest::newRow("the message ends at its first NUL")
+            << QByteArray("abc\0def", 7) << 1 << QByteArray("abc");
+        QTest::newRow("a message with a single star passes with logging off")
+            << QByteArray("*x") << 0 << QByteArray("*x");
+    }
+
     void lineIsTheStampTheMessageAndCrLf()
     {
+        QFETCH(QByteArray, message);
+        QFETCH(int, logging);
+        QFETCH(QByteArray, text);
         DataDirFixture data;
         pinClock(fifthOfMarch);
-        app().loggingOption = 1;
-        QCOMPARE(writeLog("getListData"), 1);
+        app().loggingOption = logging;
+        QCOMPARE(writeLog(message), 1);
         QCOMPARE(fifthOfMarchStamp.size(), 17);
         QCOMPARE(readBytes(data.path(QStringLiteral("Zorvane.log"))),
-                 fifthOfMarchStamp + "getListData\r\n");
+                 fifthOfMarchStamp + text + "\r\n");
     }
 
     void clockCanBePinnedAndReleased()
@@ -43,25 +60,6 @@ private slots:
         QCOMPARE(localNow(), fifthOfMarch);
         unpinClock();
         QVERIFY(qAbs(localNow().secsTo(QDateTime::currentDateTime())) < 60);
-    }
-
-    void emptyMessageGivesTheStampAndCrLf()
-    {
-        DataDirFixture data;
-        pinClock(fifthOfMarch);
-        app().loggingOption = 1;
-        QCOMPARE(writeLog(""), 1);
-        QCOMPARE(readBytes(data.path(QStringLiteral("Zorvane.log"))), fifthOfMarchStamp + "\r\n");
-    }
-
-    void messageEndsAtItsFirstNul()
-    {
-        DataDirFixture data;
-        pinClock(fifthOfMarch);
-        app().loggingOption = 1;
-        writeLog(QByteArray("abc\0def", 7));
-        QCOMPARE(readBytes(data.path(QStringLiteral("Zorvane.log"))),
-                 fifthOfMarchStamp + "abc\r\n");
     }
 
     void traceLineWithLoggingOffWritesNothingAndCreatesNoFile()
@@ -78,14 +76,6 @@ private slots:
         writeExceptionNote("getListData");
         QCOMPARE(readBytes(data.path(QStringLiteral("Zorvane.log"))),
                  fifthOfMarchStamp + "** Exception: getListData **\r\n");
-    }
-
-    void messageWithASingleStarPassesWithLoggingOff()
-    {
-        DataDirFixture data;
-        pinClock(fifthOfMarch);
-        QCOMPARE(writeLog("*x"), 1);
-        QCOMPARE(readBytes(data.path(QStringLiteral("Zorvane.log"))), fifthOfMarchStamp + "*x\r\n");
     }
 
     void withoutDataDirectoryNotEvenAnExceptionNoteIsWritten()

@@ -52,9 +52,8 @@ private slots:
     void windowFormLeavesTheTextForIdsOutsideTheTable_data();
     void windowFormLeavesTheTextForIdsOutsideTheTable();
     void countersInEnglish();
-    void countersUseAUsableTranslation();
-    void countersFallBackForUnusableTranslations_data();
-    void countersFallBackForUnusableTranslations();
+    void countersUseOnlyAUsableTranslation_data();
+    void countersUseOnlyAUsableTranslation();
     void languageFileNames_data();
     void languageFileNames();
 };
@@ -380,35 +379,31 @@ void TestStrings::countersInEnglish()
              QStringLiteral("Items: -1  Completed: 0  (Today: 2147483647)"));
 }
 
-void TestStrings::countersUseAUsableTranslation()
-{
-    DataDirFixture data;
-    writeBytes(data.path("lg_DE.txt"),
-               utf16File({"title", "33=Offen %d, erledigt %d (heute %d) 100%%"}));
-    app().language = 1;
-    QCOMPARE(formatCounters(1, 2, 3), QStringLiteral("Offen 1, erledigt 2 (heute 3) 100%"));
-}
-
-void TestStrings::countersFallBackForUnusableTranslations_data()
+void TestStrings::countersUseOnlyAUsableTranslation_data()
 {
     QTest::addColumn<QString>("translation");
-    QTest::newRow("two %d") << "A %d B %d";
-    QTest::newRow("four %d") << "A %d B %d C %d D %d";
-    QTest::newRow("no conversion") << "Einträge";
-    QTest::newRow("a string conversion") << "%s %d %d %d";
-    QTest::newRow("a pointer conversion") << "%d %d %d %n";
-    QTest::newRow("a width") << "%5d %d %d";
-    QTest::newRow("a lone % at the end") << "%d %d %d %";
-    QTest::newRow("%ld") << "%ld %d %d";
+    QTest::addColumn<QString>("shown");
+    const QString english = QStringLiteral("Items: 1  Completed: 2  (Today: 3)");
+    QTest::newRow("three %d and a %%") << "Offen %d, erledigt %d (heute %d) 100%%"
+                                       << "Offen 1, erledigt 2 (heute 3) 100%";
+    QTest::newRow("two %d") << "A %d B %d" << english;
+    QTest::newRow("four %d") << "A %d B %d C %d D %d" << english;
+    QTest::newRow("no conversion") << "Einträge" << english;
+    QTest::newRow("a string conversion") << "%s %d %d %d" << english;
+    QTest::newRow("a pointer conversion") << "%d %d %d %n" << english;
+    QTest::newRow("a width") << "%5d %d %d" << english;
+    QTest::newRow("a lone % at the end") << "%d %d %d %" << english;
+    QTest::newRow("%ld") << "%ld %d %d" << english;
 }
 
-void TestStrings::countersFallBackForUnusableTranslations()
+void TestStrings::countersUseOnlyAUsableTranslation()
 {
     QFETCH(QString, translation);
+    QFETCH(QString, shown);
     DataDirFixture data;
     writeBytes(data.path("lg_DE.txt"), utf16File({"title", "33=" + translation}));
     app().language = 1;
-    QCOMPARE(formatCounters(1, 2, 3), QStringLiteral("Items: 1  Completed: 2  (Today: 3)"));
+    QCOMPARE(formatCounters(1, 2, 3), shown);
 }
 
 void TestStrings::languageFileNames_data()
