@@ -1,12 +1,10 @@
 #include "core/projectrecord.h"
 
+#include "core/textcut.h"
+
 QString cutProjectName(QStringView text)
 {
-    qsizetype length = std::min<qsizetype>(text.size(), ProjectNameMaxLength);
-    if (length > 0 && length < text.size() && text[length - 1].isHighSurrogate() &&
-        text[length].isLowSurrogate())
-        --length;
-    return text.left(length).toString();
+    return cutToUnits(text, ProjectNameMaxLength);
 }
 
 QString ProjectRecord::nameString() const

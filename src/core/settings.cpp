@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "core/appcontext.h"
+#include "core/textcut.h"
 
 #include <QFileInfo>
 
@@ -46,8 +47,8 @@ void readNumber(const QSettings &settings, const char *key, int32_t &field)
         field = *number;
 }
 
-// The data directory that InstallDir names: text only, up to its first NUL, at
-// most 259 code units (one fewer when the cut would split a surrogate pair).
+// The data directory that InstallDir names: text only, up to its first NUL, cut
+// to 259 code units.
 QString installDirFrom(const QVariant &value)
 {
     if (value.typeId() != QMetaType::QString)
@@ -56,12 +57,7 @@ QString installDirFrom(const QVariant &value)
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0)
         text.truncate(nul);
-    if (text.size() > InstallDirMaxLength) {
-        text.truncate(InstallDirMaxLength);
-        if (text.back().isHighSurrogate())
-            text.chop(1);
-    }
-    return text;
+    return cutToUnits(text, InstallDirMaxLength);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/entrydialog/entrydialog.h"
 
 #include "core/appcontext.h"
+#include "core/textcut.h"
 #include "i18n/refusalreasons.h"
 #include "i18n/strings.h"
 #include "store/itemops.h"
@@ -54,10 +55,7 @@ QString refusalFor(ProjectNameProblem problem)
 // At most EntryTextLimit code units, never ending inside a surrogate pair.
 QString takenText(const QString &text)
 {
-    qsizetype length = std::min<qsizetype>(text.size(), EntryTextLimit);
-    if (length > 0 && text.at(length - 1).isHighSurrogate())
-        --length;
-    return text.left(length);
+    return cutToUnits(text, EntryTextLimit);
 }
 
 QFont entryFont()

@@ -1,6 +1,7 @@
 #include "ui/itemlist/itemmenu.h"
 
 #include "core/appcontext.h"
+#include "core/textcut.h"
 #include "i18n/strings.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
@@ -67,10 +68,5 @@ void renameAndMove(QWidget *screen, int line, int project)
 
 QString prefillFor(const QString &line)
 {
-    if (line.size() <= PrefillMaxUnits)
-        return line;
-    int length = PrefillMaxUnits;
-    if (line.at(length - 1).isHighSurrogate())
-        --length;
-    return line.left(length);
+    return cutToUnits(line, PrefillMaxUnits);
 }
