@@ -9,11 +9,6 @@
 
 namespace {
 
-QSettings::Format settingsFormat()
-{
-    return QSettings::NativeFormat;
-}
-
 // The 32-bit number a stored value holds: an integer, or (in a text store such
 // as the INI file on Linux) text that is a plain decimal integer. Anything else
 // (other text, a list, a byte array) is a value of the wrong type.
@@ -41,9 +36,9 @@ std::optional<int32_t> storedNumber(const QVariant &value)
 }
 
 // A value that is absent or of the wrong type leaves field unchanged.
-void readNumber(const QSettings &settings, const char *key, int32_t &field)
+void readNumber(const QSettings &settings, QLatin1StringView key, int32_t &field)
 {
-    if (const auto number = storedNumber(settings.value(QLatin1String(key))))
+    if (const auto number = storedNumber(settings.value(key)))
         field = *number;
 }
 
@@ -62,11 +57,15 @@ QString installDirFrom(const QVariant &value)
 
 }  // namespace
 
+std::unique_ptr<QSettings> settingsStore()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("Wendrix"), QStringLiteral("Zorvane"));
+}
+
 std::unique_ptr<QSettings> openSettingsKey()
 {
-    auto settings =
-        std::make_unique<QSettings>(settingsFormat(), QSettings::UserScope,
-                                    QStringLiteral("Wendrix"), QStringLiteral("Zorvane"));
+    auto settings = settingsStore();
     if (!QFileInfo::exists(settings->fileName()))
         return nullptr;
     return settings;
@@ -79,11 +78,11 @@ void readSettings()
         return;
     AppContext &ctx = app();
     if (!ctx.hasDataDir())
-        ctx.dataDir = installDirFrom(settings->value(QStringLiteral("InstallDir")));
-    readNumber(*settings, "lang", ctx.language);
-    readNumber(*settings, "style", ctx.blackStyle);
-    readNumber(*settings, "loggingOption", ctx.loggingOption);
-    readNumber(*settings, "currDay", ctx.currDay);
+        ctx.dataDir = installDirFrom(settings->value(SettingsKey::InstallDir));
+    readNumber(*settings, SettingsKey::Lang, ctx.language);
+    readNumber(*settings, SettingsKey::Style, ctx.blackStyle);
+    readNumber(*settings, SettingsKey::LoggingOption, ctx.loggingOption);
+    readNumber(*settings, SettingsKey::CurrDay, ctx.currDay);
 }
 
 void writeSettings()
@@ -91,8 +90,8 @@ void writeSettings()
     const auto settings = openSettingsKey();
     if (!settings)
         return;
-    settings->setValue(QStringLiteral("lang"), app().language);
-    settings->setValue(QStringLiteral("style"), app().blackStyle);
+    settings->setValue(SettingsKey::Lang, app().language);
+    settings->setValue(SettingsKey::Style, app().blackStyle);
     settings->sync();
 }
 
@@ -101,7 +100,7 @@ bool writeCurrDay(int32_t day)
     const auto settings = openSettingsKey();
     if (!settings)
         return false;
-    settings->setValue(QStringLiteral("currDay"), day);
+    settings->setValue(SettingsKey::CurrDay, day);
     settings->sync();
     return settings->status() == QSettings::NoError;
 }

@@ -1,12 +1,28 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QSettings>
 
 #include <cstdint>
 #include <memory>
 
+// The values of the settings store, each named here once.
+namespace SettingsKey {
+inline constexpr QLatin1StringView InstallDir {"InstallDir"};
+inline constexpr QLatin1StringView Lang {"lang"};
+inline constexpr QLatin1StringView Style {"style"};
+inline constexpr QLatin1StringView LoggingOption {"loggingOption"};
+inline constexpr QLatin1StringView CurrDay {"currDay"};
+inline constexpr QLatin1StringView BackupLast {"backupLast"};
+inline constexpr QLatin1StringView Geometry {"geometry"};
+}  // namespace SettingsKey
+
 // The settings store: QSettings, organisation "Wendrix", application "Zorvane",
-// user scope. It is opened but never created (the installer, or --data-dir,
+// user scope, whether it exists yet or not: the first value written creates it,
+// which only the data-directory set-up (--data-dir) may do.
+std::unique_ptr<QSettings> settingsStore();
+
+// The same store, opened but never created (the installer, or --data-dir,
 // creates it): nullptr when the store does not exist.
 std::unique_ptr<QSettings> openSettingsKey();
 

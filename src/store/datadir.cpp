@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
@@ -28,11 +27,10 @@ DataDirSetup failed(const QString &why)
 
 bool storeInstallDir(const QString &path)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
-                       QStringLiteral("Zorvane"));
-    settings.setValue(QStringLiteral("InstallDir"), path);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const auto settings = settingsStore();
+    settings->setValue(SettingsKey::InstallDir, path);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 void copyLanguageFiles(const QString &dir)

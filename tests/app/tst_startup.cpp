@@ -6,6 +6,7 @@
 #include "store/datadir.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
+#include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 #include "ui/kit/drawingkit.h"
@@ -40,10 +41,10 @@ QStringList logLines(const QString &path)
     return lines;
 }
 
-QVariant storedValue(const char *key)
+QVariant storedValue(QLatin1StringView key)
 {
     const auto settings = openSettingsKey();
-    return settings ? settings->value(QLatin1String(key)) : QVariant();
+    return settings ? settings->value(key) : QVariant();
 }
 
 // A temporary home for runs of the real program: its own settings store,
@@ -121,12 +122,6 @@ private:
     std::unique_ptr<DataDirFixture> data;
     std::unique_ptr<Frame> frame;
 
-    void storeSettings(QVariantMap values)
-    {
-        values.insert(QStringLiteral("InstallDir"), data->dir());
-        writeSettingsStore(values);
-    }
-
     ProjectListScreen *projectList() const
     {
         return qobject_cast<ProjectListScreen *>(frame->topScreen());
@@ -155,7 +150,9 @@ private slots:
 
     void startReadsSettingsLoadsTheTableAndAppliesTheDailyReset()
     {
-        storeSettings({{"lang", 0}, {"style", 1}});
+        writeSettingsStore({{SettingsKey::InstallDir, data->dir()},
+                            {SettingsKey::Lang, 0},
+                            {SettingsKey::Style, 1}});
         const QString dataDir = data->dir();
         resetAppContext();
         frame = startProgram();
@@ -167,7 +164,7 @@ private slots:
         QCOMPARE(projectList()->rows()->selectedRow(), 0);
         // currDay was absent: the first start resets and stores the day.
         QCOMPARE(app().currDay, 5);
-        QCOMPARE(storedValue("currDay").toInt(), 5);
+        QCOMPARE(storedValue(SettingsKey::CurrDay).toInt(), 5);
         QCOMPARE(frame->size(), QSize(240, 320));
         QVERIFY(frame->isHidden());
     }
@@ -193,7 +190,9 @@ private slots:
         table[0] = 'A';
         table[100] = 'B';
         writeBytes(data->path("proj.dat"), table);
-        storeSettings({{"currDay", storedDay}, {"loggingOption", 1}});
+        writeSettingsStore({{SettingsKey::InstallDir, data->dir()},
+                            {SettingsKey::CurrDay, storedDay},
+                            {SettingsKey::LoggingOption, 1}});
         resetAppContext();
         frame = startProgram();
         frame->show();
@@ -205,9 +204,9 @@ private slots:
         QTest::mouseClick(done, Qt::LeftButton);
 
         QVERIFY(programIsClosing());
-        QCOMPARE(storedValue("lang").toInt(), 2);
-        QCOMPARE(storedValue("style").toInt(), 1);
-        QVERIFY(!storedValue("geometry").toByteArray().isEmpty());
+        QCOMPARE(storedValue(SettingsKey::Lang).toInt(), 2);
+        QCOMPARE(storedValue(SettingsKey::Style).toInt(), 1);
+        QVERIFY(!storedValue(SettingsKey::Geometry).toByteArray().isEmpty());
         QCOMPARE(QFileInfo(data->path("proj.dat")).size(), tableSize);
         QVERIFY(app().dataDir.isEmpty());
         QVERIFY(!app().table.projects.has_value());
@@ -225,13 +224,13 @@ private slots:
 
     void withoutInstallDirNothingIsReadAndTheCloseIsPending()
     {
-        writeSettingsStore({{QStringLiteral("lang"), 0}});
+        writeSettingsStore({{SettingsKey::Lang, 0}});
         resetAppContext();
         frame = startProgram();
         QVERIFY(!app().hasDataDir());
         QVERIFY(!app().table.projects.has_value());
         QVERIFY(!QFileInfo::exists(data->path("proj.dat")));
-        QVERIFY(!storedValue("currDay").isValid());
+        QVERIFY(!storedValue(SettingsKey::CurrDay).isValid());
     }
 
     void dataDirSetUpWritesTheStarterListsOfTheDefaultTable()
@@ -239,7 +238,7 @@ private slots:
         const QString dir = data->dir() + QStringLiteral("/new/Zorvane");
         const DataDirSetup setup = setUpDataDir(dir);
         QVERIFY2(setup.ok, qPrintable(setup.error));
-        QCOMPARE(storedValue("InstallDir").toString(), dir);
+        QCOMPARE(storedValue(SettingsKey::InstallDir).toString(), dir);
         for (const char *language : {"lg_DE.txt", "lg_IT.txt", "lg_FR.txt"})
             QVERIFY(QFileInfo(dir + '/' + language).size() > 2);
         QVERIFY(!QFileInfo::exists(dir + "/proj.dat"));
@@ -341,9 +340,9 @@ private slots:
         QCOMPARE(program->exitCode(), 0);
         QCOMPARE(QFileInfo(home.dataDir() + "/proj.dat").size(), 200);
         const QSettings store(home.storeFile(), QSettings::IniFormat);
-        QCOMPARE(store.value("InstallDir").toString(), home.dataDir());
-        QCOMPARE(store.value("style").toInt(), 0);
-        QVERIFY(!store.value("geometry").toByteArray().isEmpty());
+        QCOMPARE(store.value(SettingsKey::InstallDir).toString(), home.dataDir());
+        QCOMPARE(store.value(SettingsKey::Style).toInt(), 0);
+        QVERIFY(!store.value(SettingsKey::Geometry).toByteArray().isEmpty());
     }
 
     void secondStartRaisesTheRunningWindowAndEnds()

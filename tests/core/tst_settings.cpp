@@ -1,25 +1,19 @@
 #include "core/appcontext.h"
 #include "core/settings.h"
 
+#include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 using namespace testsupport;
 
 namespace {
 
-QSettings storeOnDisk()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
-                     QStringLiteral("Zorvane"));
-}
-
 QString storeFileName()
 {
-    return storeOnDisk().fileName();
+    return settingsStore()->fileName();
 }
 
 }  // namespace
@@ -39,6 +33,28 @@ private slots:
         QCOMPARE(storeFileName(),
                  QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) +
                      QStringLiteral("/Wendrix/Zorvane.conf"));
+    }
+
+    // The stores of earlier runs hold these names: a key renamed in the code
+    // would lose every user's settings.
+    void keysAreTheNamesTheStoreHolds_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("InstallDir") << QString(SettingsKey::InstallDir) << "InstallDir";
+        QTest::newRow("lang") << QString(SettingsKey::Lang) << "lang";
+        QTest::newRow("style") << QString(SettingsKey::Style) << "style";
+        QTest::newRow("loggingOption") << QString(SettingsKey::LoggingOption) << "loggingOption";
+        QTest::newRow("currDay") << QString(SettingsKey::CurrDay) << "currDay";
+        QTest::newRow("backupLast") << QString(SettingsKey::BackupLast) << "backupLast";
+        QTest::newRow("geometry") << QString(SettingsKey::Geometry) << "geometry";
+    }
+
+    void keysAreTheNamesTheStoreHolds()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QCOMPARE(key, name);
     }
 
     void resetPutsTheContextBackToItsInitialValues()
@@ -80,7 +96,7 @@ private slots:
 
     void firstStartWithOnlyInstallDirGivesTheDefaults()
     {
-        writeSettingsStore({{QStringLiteral("InstallDir"), QStringLiteral("/home/u/Zorvane")}});
+        writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/home/u/Zorvane")}});
         readSettings();
         QCOMPARE(app().dataDir, QStringLiteral("/home/u/Zorvane"));
         QCOMPARE(app().language, 0);
@@ -91,11 +107,11 @@ private slots:
 
     void everyStoredValueIsRead()
     {
-        writeSettingsStore({{QStringLiteral("InstallDir"), QStringLiteral("/data")},
-                            {QStringLiteral("lang"), 2},
-                            {QStringLiteral("style"), 1},
-                            {QStringLiteral("loggingOption"), 1},
-                            {QStringLiteral("currDay"), 17}});
+        writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/data")},
+                            {SettingsKey::Lang, 2},
+                            {SettingsKey::Style, 1},
+                            {SettingsKey::LoggingOption, 1},
+                            {SettingsKey::CurrDay, 17}});
         readSettings();
         QCOMPARE(app().dataDir, QStringLiteral("/data"));
         QCOMPARE(app().language, 2);
@@ -129,9 +145,9 @@ private slots:
     {
         QFETCH(QVariant, stored);
         QFETCH(QString, dataDir);
-        QVariantMap values {{QStringLiteral("lang"), 1}};
+        QVariantMap values {{SettingsKey::Lang, 1}};
         if (stored.isValid())
-            values.insert(QStringLiteral("InstallDir"), stored);
+            values.insert(SettingsKey::InstallDir, stored);
         writeSettingsStore(values);
         readSettings();
         QCOMPARE(app().dataDir, dataDir);
@@ -140,7 +156,7 @@ private slots:
 
     void aDataDirectoryAlreadySetIsKept()
     {
-        writeSettingsStore({{QStringLiteral("InstallDir"), QStringLiteral("/other")}});
+        writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/other")}});
         app().dataDir = QStringLiteral("/data");
         readSettings();
         QCOMPARE(app().dataDir, QStringLiteral("/data"));
@@ -168,10 +184,11 @@ private slots:
     {
         QFETCH(QVariant, stored);
         QFETCH(int, field);
-        QVariantMap values {{QStringLiteral("InstallDir"), QStringLiteral("/data")}};
+        QVariantMap values {{SettingsKey::InstallDir, QStringLiteral("/data")}};
         if (stored.isValid()) {
-            for (const char *key : {"lang", "style", "loggingOption", "currDay"})
-                values.insert(QLatin1String(key), stored);
+            for (const QLatin1StringView key : {SettingsKey::Lang, SettingsKey::Style,
+                                                SettingsKey::LoggingOption, SettingsKey::CurrDay})
+                values.insert(key, stored);
         }
         writeSettingsStore(values);
         app().language = app().blackStyle = app().loggingOption = app().currDay = 7;
@@ -184,8 +201,8 @@ private slots:
 
     void writingStoresOnlyLanguageAndStyle()
     {
-        writeSettingsStore({{QStringLiteral("InstallDir"), QStringLiteral("/data")},
-                            {QStringLiteral("loggingOption"), 0}});
+        writeSettingsStore(
+            {{SettingsKey::InstallDir, QStringLiteral("/data")}, {SettingsKey::LoggingOption, 0}});
         readSettings();
         app().language = 2;
         app().blackStyle = 1;
@@ -193,19 +210,19 @@ private slots:
         app().currDay = 9;
         app().dataDir = QStringLiteral("/elsewhere");
         writeSettings();
-        QSettings stored = storeOnDisk();
-        QCOMPARE(stored.value(QStringLiteral("lang")).toInt(), 2);
-        QCOMPARE(stored.value(QStringLiteral("style")).toInt(), 1);
-        QCOMPARE(stored.value(QStringLiteral("loggingOption")).toInt(), 0);
-        QVERIFY(!stored.contains(QStringLiteral("currDay")));
-        QCOMPARE(stored.value(QStringLiteral("InstallDir")).toString(), QStringLiteral("/data"));
+        const auto stored = settingsStore();
+        QCOMPARE(stored->value(SettingsKey::Lang).toInt(), 2);
+        QCOMPARE(stored->value(SettingsKey::Style).toInt(), 1);
+        QCOMPARE(stored->value(SettingsKey::LoggingOption).toInt(), 0);
+        QVERIFY(!stored->contains(SettingsKey::CurrDay));
+        QCOMPARE(stored->value(SettingsKey::InstallDir).toString(), QStringLiteral("/data"));
     }
 
     void currDayIsStoredIntoAnExistingStore()
     {
-        writeSettingsStore({{QStringLiteral("InstallDir"), QStringLiteral("/data")}});
+        writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/data")}});
         QVERIFY(writeCurrDay(12));
-        QCOMPARE(storeOnDisk().value(QStringLiteral("currDay")).toInt(), 12);
+        QCOMPARE(settingsStore()->value(SettingsKey::CurrDay).toInt(), 12);
         readSettings();
         QCOMPARE(app().currDay, 12);
     }

@@ -1,15 +1,16 @@
 #include "core/appcontext.h"
 #include "core/clock.h"
+#include "core/settings.h"
 #include "store/projecttable.h"
 
 #include "support/filesizelimit.h"
+#include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSettings>
 
 #include <csignal>
 #include <new>
@@ -738,13 +739,11 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(bool, resets);
         DataDirFixture data;
-        QVariantMap store {{QStringLiteral("InstallDir"), data.dir()}};
+        QVariantMap store {{SettingsKey::InstallDir, data.dir()}};
         if (storedDay)
-            store.insert(QStringLiteral("currDay"), storedDay);
+            store.insert(SettingsKey::CurrDay, storedDay);
         writeSettingsStore(store);
-        const QString storeFile = QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                                            QStringLiteral("Wendrix"), QStringLiteral("Zorvane"))
-                                      .fileName();
+        const QString storeFile = settingsStore()->fileName();
         const QByteArray storeBefore = readBytes(storeFile);
         writeProjects(data, {QStringLiteral("A"), QStringLiteral("B")});
         getProjectData(nullptr);
@@ -759,9 +758,7 @@ private slots:
         }
         QCOMPARE(app().currDay, resets ? today.day() : storedDay);
         if (resets) {
-            QSettings stored(QSettings::NativeFormat, QSettings::UserScope,
-                             QStringLiteral("Wendrix"), QStringLiteral("Zorvane"));
-            QCOMPARE(stored.value(QStringLiteral("currDay")).toInt(), today.day());
+            QCOMPARE(settingsStore()->value(SettingsKey::CurrDay).toInt(), today.day());
         } else {
             QCOMPARE(readBytes(storeFile), storeBefore);
         }
@@ -778,9 +775,7 @@ private slots:
         QCOMPARE((*app().table.projects)[0].completedToday, 0);
         QCOMPARE(app().table.projectsDirty, 1);
         QCOMPARE(app().currDay, 6);
-        const QString storeFile = QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                                            QStringLiteral("Wendrix"), QStringLiteral("Zorvane"))
-                                      .fileName();
+        const QString storeFile = settingsStore()->fileName();
         QVERIFY(!QFileInfo::exists(storeFile));
 
         saveProjectData();

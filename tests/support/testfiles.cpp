@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTest>
 
 namespace testsupport {
@@ -53,25 +52,6 @@ DataDirFixture::DataDirFixture()
 QString DataDirFixture::path(const QString &fileName) const
 {
     return folder.path() + QLatin1Char('/') + fileName;
-}
-
-void writeSettingsStore(const QVariantMap &values)
-{
-    removeSettingsStore();
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
-                       QStringLiteral("Zorvane"));
-    for (auto it = values.begin(); it != values.end(); ++it)
-        settings.setValue(it.key(), it.value());
-    settings.sync();
-}
-
-void removeSettingsStore()
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
-                       QStringLiteral("Zorvane"));
-    settings.clear();
-    settings.sync();
-    QFile::remove(settings.fileName());
 }
 
 }  // namespace testsupport

@@ -27,8 +27,4 @@ private:
     QTemporaryDir folder;
 };
 
-// Writes a settings store (QSettings file) holding the given values.
-void writeSettingsStore(const QVariantMap &values);
-void removeSettingsStore();
-
 }  // namespace testsupport

@@ -161,7 +161,7 @@ void Frame::showTopScreen()
 void Frame::restoreRememberedGeometry()
 {
     if (const auto settings = openSettingsKey()) {
-        const QByteArray remembered = settings->value(QStringLiteral("geometry")).toByteArray();
+        const QByteArray remembered = settings->value(SettingsKey::Geometry).toByteArray();
         if (!remembered.isEmpty() && restoreGeometry(remembered))
             return;
     }
@@ -171,7 +171,7 @@ void Frame::restoreRememberedGeometry()
 void Frame::rememberGeometry() const
 {
     if (const auto settings = openSettingsKey()) {
-        settings->setValue(QStringLiteral("geometry"), saveGeometry());
+        settings->setValue(SettingsKey::Geometry, saveGeometry());
         settings->sync();
     }
 }

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "core/appcontext.h"
 #include "core/settings.h"
+#include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 #include "ui/kit/drawingkit.h"
@@ -391,9 +392,9 @@ private slots:
         frame->rememberGeometry();
         QVERIFY(!openSettingsKey());
 
-        writeSettingsStore({{QStringLiteral("InstallDir"), data->dir()}});
+        writeSettingsStore({{SettingsKey::InstallDir, data->dir()}});
         frame->rememberGeometry();
-        QVERIFY(!openSettingsKey()->value(QStringLiteral("geometry")).toByteArray().isEmpty());
+        QVERIFY(!openSettingsKey()->value(SettingsKey::Geometry).toByteArray().isEmpty());
 
         Frame again;
         again.restoreRememberedGeometry();

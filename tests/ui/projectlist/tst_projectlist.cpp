@@ -5,6 +5,7 @@
 #include "store/projecttable.h"
 #include "support/pixels.h"
 #include "support/projectfixture.h"
+#include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 #include "support/urlcatcher.h"
