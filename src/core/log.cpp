@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/clock.h"
+#include "core/datapaths.h"
 #include "core/fileio.h"
 
 namespace {
@@ -32,13 +33,6 @@ bool tracing()
     return app().loggingOption != 0;
 }
 
-QString dataFilePath(const QString &fileName)
-{
-    if (!app().hasDataDir())
-        return {};
-    return app().dataDir + QLatin1Char('/') + fileName;
-}
-
 int writeLog(const QByteArray &message)
 {
     if (!tracing() && !message.startsWith('*'))
@@ -50,7 +44,7 @@ int writeLog(const QByteArray &message)
     const qsizetype nul = message.indexOf('\0');
     line.append(nul < 0 ? message : message.left(nul));
     line.append("\r\n");
-    return appendBytes(dataFilePath(QStringLiteral("Zorvane.log")), line) ? 1 : 0;
+    return appendBytes(dataFilePath(LogFileName), line) ? 1 : 0;
 }
 
 void writeExceptionNote(const char *operation)

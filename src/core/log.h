@@ -15,9 +15,6 @@ bool tracing();
 // "** Exception: <operation> **", written whatever the logging setting says.
 void writeExceptionNote(const char *operation);
 
-// The path of a file in the data directory ("" when there is none).
-QString dataFilePath(const QString &fileName);
-
 // A text converted for the 8-bit log (Latin-1): every character without a
 // Latin-1 form (a surrogate pair counts as one) and every control character
 // becomes '?', so a value can never break or forge a log line.

@@ -1,6 +1,7 @@
 #include "i18n/strings.h"
 
 #include "core/appcontext.h"
+#include "core/datapaths.h"
 #include "core/log.h"
 #include "i18n/languagefile.h"
 
@@ -119,7 +120,7 @@ void translateString(StringId id)
     translated.clear();
     if (!app().hasDataDir())
         return;
-    const QString fileName = languageFileName(app().language);
+    const QString fileName = languageFileNameFor(app().language);
     if (fileName.isEmpty())
         return;
     const std::optional<QString> text = readLanguageFile(dataFilePath(fileName));

@@ -1,6 +1,7 @@
 #include "store/datadir.h"
 
 #include "core/appcontext.h"
+#include "core/datapaths.h"
 #include "core/fileio.h"
 #include "core/settings.h"
 #include "store/listtext.h"
@@ -33,12 +34,12 @@ bool storeInstallDir(const QString &path)
     return settings->status() == QSettings::NoError;
 }
 
-void copyLanguageFiles(const QString &dir)
+void copyLanguageFiles()
 {
     const QDir shipped(QStringLiteral(":/data"));
-    for (const QString &name : shipped.entryList({QStringLiteral("lg_*.txt")}, QDir::Files)) {
-        const QString target = dir + QLatin1Char('/') + name;
-        if (QFileInfo::exists(target))
+    for (const QString &name : shipped.entryList(QDir::Files)) {
+        const QString target = dataFilePath(name);
+        if (!isLanguageFileName(name) || QFileInfo::exists(target))
             continue;
         QFile source(shipped.filePath(name));
         if (source.open(QIODevice::ReadOnly))
@@ -104,10 +105,11 @@ DataDirSetup setUpDataDir(const QString &dir)
     if (!storeInstallDir(path))
         return failed(QStringLiteral("cannot write the settings store"));
 
-    copyLanguageFiles(path);
+    // The files below are named in the new folder.
     const QString previousDataDir = app().dataDir;
     app().dataDir = path;
-    if (!QFileInfo::exists(path + QStringLiteral("/proj.dat")))
+    copyLanguageFiles();
+    if (!QFileInfo::exists(dataFilePath(ProjectTableFileName)))
         writeStarterLists();
     app().dataDir = previousDataDir;
     return DataDirSetup {true, {}};

@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/clock.h"
+#include "core/datapaths.h"
 #include "core/fileio.h"
 #include "core/guard.h"
 #include "core/log.h"
@@ -16,8 +17,6 @@
 #include <array>
 
 namespace {
-
-const QString ProjectFileName = QStringLiteral("proj.dat");
 
 // The 100-byte file form of a record: the name as 40 UTF-16LE code units, then
 // the five counters as little-endian int32. Read and written byte by byte, so
@@ -128,7 +127,7 @@ void loadTable()
         holdTable({});
         return;
     }
-    QFile file(dataFilePath(ProjectFileName));
+    QFile file(dataFilePath(ProjectTableFileName));
     if (!file.open(QIODevice::ReadOnly)) {
         holdTable(defaultTable());
         table.projectsDirty = 1;
@@ -180,12 +179,6 @@ bool isReservedDeviceName(QStringView stem)
         return false;
     return stem.left(3).compare(u"COM", Qt::CaseInsensitive) == 0 ||
         stem.left(3).compare(u"LPT", Qt::CaseInsensitive) == 0;
-}
-
-bool isLanguageFileName(QStringView name)
-{
-    return name.size() == 5 && name.left(3).compare(u"lg_", Qt::CaseInsensitive) == 0 &&
-        name.at(3).isLetter() && name.at(4).isLetter();
 }
 
 bool holdsInvalidCharacter(QStringView name)
@@ -274,7 +267,7 @@ void saveProjectData()
             if (!record.isDeleted())
                 appendRecordBytes(bytes, record);
         }
-        const QString path = dataFilePath(ProjectFileName);
+        const QString path = dataFilePath(ProjectTableFileName);
         if (mayReplaceProjectFile(path) && saveFileAtomically(path, bytes))
             table.projectsDirty = 0;
     });
@@ -291,7 +284,7 @@ ProjectNameProblem checkNewProjectName(const QString &name)
         return ProjectNameProblem::Reserved;
     if (cut.endsWith(u'.') || cut.endsWith(u' '))
         return ProjectNameProblem::BadEnding;
-    if (isReservedDeviceName(deviceStem(cut)) || isLanguageFileName(cut))
+    if (isReservedDeviceName(deviceStem(cut)) || isLanguageFileName(cut + QStringLiteral(".txt")))
         return ProjectNameProblem::Reserved;
     if (nameIsTaken(cut))
         return ProjectNameProblem::AlreadyExists;

@@ -1,0 +1,50 @@
+#include "core/datapaths.h"
+
+#include "core/appcontext.h"
+
+namespace {
+
+constexpr QStringView LanguageFilePrefix = u"lg_";
+constexpr QStringView LanguageFileSuffix = u".txt";
+
+QString languageFileName(QStringView code)
+{
+    QString name = LanguageFilePrefix.toString();
+    name += code;
+    name += LanguageFileSuffix;
+    return name;
+}
+
+}  // namespace
+
+QString dataFilePath(QStringView fileName)
+{
+    if (!app().hasDataDir())
+        return {};
+    QString path = app().dataDir + QLatin1Char('/');
+    path += fileName;
+    return path;
+}
+
+QString languageFileNameFor(int language)
+{
+    switch (language) {
+    case 1:
+        return languageFileName(u"DE");
+    case 2:
+        return languageFileName(u"IT");
+    case 3:
+        return languageFileName(u"FR");
+    default:
+        return {};
+    }
+}
+
+bool isLanguageFileName(QStringView fileName)
+{
+    const qsizetype codeAt = LanguageFilePrefix.size();
+    return fileName.size() == codeAt + 2 + LanguageFileSuffix.size() &&
+        fileName.startsWith(LanguageFilePrefix, Qt::CaseInsensitive) &&
+        fileName.endsWith(LanguageFileSuffix, Qt::CaseInsensitive) &&
+        fileName.at(codeAt).isLetter() && fileName.at(codeAt + 1).isLetter();
+}

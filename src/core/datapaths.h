@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The data directory's own files; each project's three files are named in
+// store/projectfiles.h.
+inline constexpr QStringView ProjectTableFileName = u"proj.dat";
+inline constexpr QStringView LogFileName = u"Zorvane.log";
+
+// The path of a file in the data directory: the directory, '/', the file name.
+// Empty when there is no data directory.
+QString dataFilePath(QStringView fileName);
+
+// The language file of language 1, 2 or 3: "lg_DE.txt", "lg_IT.txt" or
+// "lg_FR.txt"; empty for English (0 or below) and every other number.
+QString languageFileNameFor(int language);
+
+// True for a language file's name: "lg_", two letters, ".txt", in any case
+// (a card's file system does not tell "lg_de.txt" from "lg_DE.txt").
+bool isLanguageFileName(QStringView fileName);
