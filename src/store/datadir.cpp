@@ -13,14 +13,6 @@
 
 namespace {
 
-QByteArray listFileBytes(const QStringList &lines)
-{
-    QByteArray bytes = utf16LeBytes(u"\uFEFF");
-    for (const QString &line : lines)
-        bytes += utf16LeBytes(line + QStringLiteral("\r\n"));
-    return bytes;
-}
-
 DataDirSetup failed(const QString &why)
 {
     return DataDirSetup {false, QStringLiteral("zorvane: --data-dir: ") + why};
@@ -57,8 +49,9 @@ void writeStarterLists()
         const QString history = projectFilePath(project, HistorySuffix);
         if (QFileInfo::exists(list) || QFileInfo::exists(archive) || QFileInfo::exists(history))
             continue;
-        QStringList lines {BacklogMarker.toString()};
-        lines += starterItems(project);
+        const QStringList items = starterItems(project);
+        QList<QStringView> lines(items.begin(), items.end());
+        lines.prepend(BacklogMarker);
         createNewFile(list, listFileBytes(lines));
         createNewFile(archive, listFileBytes({}));
         createNewFile(history, listFileBytes({}));

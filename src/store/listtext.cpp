@@ -278,30 +278,31 @@ void appendLittleEndian(QByteArray &out, QStringView units)
         out.append(utf16LeBytes(units));
 }
 
-// The bytes a write-back stores: the held text without its done lines, then
-// U+0000 (dropped with a done last line that has no line end).
+// The bytes a write-back stores: the held text's lines without its done lines,
+// then U+0000. A last line without line end is written as it stands, or, when it
+// is done, dropped together with the terminator. A text that came without a
+// byte-order mark (UTF-16 told by its zero bytes) is written back without one.
 QByteArray keptBytes()
 {
-    const QString &text = *held().listText;
+    const QStringView text(*held().listText);
     const std::vector<qsizetype> &starts = held().lineStarts;
-    const QStringView all(text);
-    QByteArray out;
-    out.reserve((text.size() + 1) * 2);
-    qsizetype keptFrom = 0;
-    bool terminatorDropped = false;
-    for (size_t k = 0; k < starts.size(); ++k) {
-        const qsizetype start = std::clamp(starts[k], keptFrom, text.size());
-        const qsizetype next = k + 1 < starts.size() ? starts[k + 1] : text.size();
-        const qsizetype end = std::clamp(next, start, text.size());
-        if (start < end && text[start] == DoneMark) {
-            appendLittleEndian(out, all.sliced(keptFrom, start - keptFrom));
-            keptFrom = end;
-            terminatorDropped = k + 1 == starts.size();
-        }
+    QList<QStringView> kept;
+    kept.reserve(qsizetype(starts.size()));
+    for (size_t k = 0; k + 1 < starts.size(); ++k) {
+        const qsizetype start = std::min(starts[k], text.size());
+        const qsizetype end = std::clamp(starts[k + 1] - LineBreak.size(), start, text.size());
+        const QStringView line = text.sliced(start, end - start);
+        if (!line.startsWith(DoneMark))
+            kept.append(line);
     }
-    appendLittleEndian(out, all.sliced(keptFrom));
-    if (!terminatorDropped)
-        out.append("\0\0", 2);
+    QByteArray out = listFileBytes(kept);
+    if (firstLineStart(text) == 0)
+        out.remove(0, 2);
+    const QStringView lastLine = text.sliced(std::min(starts.back(), text.size()));
+    if (lastLine.startsWith(DoneMark))
+        return out;
+    appendLittleEndian(out, lastLine);
+    out.append("\0\0", 2);
     return out;
 }
 
@@ -451,6 +452,21 @@ int writeListData(int project)
                 held().listDirty = 1;
             return 0;
         });
+}
+
+QByteArray listFileBytes(const QList<QStringView> &lines)
+{
+    qsizetype units = 1;
+    for (const QStringView line : lines)
+        units += line.size() + LineBreak.size();
+    QByteArray out;
+    out.reserve(units * 2);
+    appendLittleEndian(out, QStringView(&ByteOrderMark, 1));
+    for (const QStringView line : lines) {
+        appendLittleEndian(out, line);
+        appendLittleEndian(out, LineBreak);
+    }
+    return out;
 }
 
 void releaseListText()

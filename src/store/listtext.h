@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -37,6 +39,11 @@ std::optional<QString> wholeListLine(int line);
 // Writes the held list back to its project's file without its done lines,
 // atomically. 1 written (the text is released), 0 not (the text stays held and marked changed).
 int writeListData(int project);
+
+// The bytes of a list file holding `lines`: the byte-order mark, then every
+// line as UTF-16LE followed by CR LF. Every list, archive and history file the
+// store creates and every write-back is formed here.
+QByteArray listFileBytes(const QList<QStringView> &lines);
 
 // Releases the held text without writing it.
 void releaseListText();

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/scale.h"
 #include "core/settings.h"
+#include "store/listtext.h"
 #include "store/projectfiles.h"
 
 #include <QDir>
@@ -300,12 +301,10 @@ int createNewProject(const QString &name)
     if (checkNewProjectName(name) != ProjectNameProblem::None)
         return 0;
     const QString cut = cutProjectName(name);
-    const QByteArray byteOrderMark("\xFF\xFE", 2);
-    const QByteArray listFile = byteOrderMark + utf16LeBytes(u"-----") + QByteArray("\r\0\n\0", 4);
-    if (!createNewFile(projectFilePath(cut, ListSuffix), listFile))
+    if (!createNewFile(projectFilePath(cut, ListSuffix), listFileBytes({BacklogMarker})))
         return 0;
-    createNewFile(projectFilePath(cut, ArchiveSuffix), byteOrderMark);
-    createNewFile(projectFilePath(cut, HistorySuffix), byteOrderMark);
+    createNewFile(projectFilePath(cut, ArchiveSuffix), listFileBytes({}));
+    createNewFile(projectFilePath(cut, HistorySuffix), listFileBytes({}));
 
     ProjectTable &table = app().table;
     if (!table.projects)

@@ -55,6 +55,7 @@ class ListTextTest : public QObject {
 
 private slots:
     void listWithMarkerIsCountedAndGivenByLine();
+    void listFileBytesAreReadBackAsTheirLines();
     void listFileOfANewProjectHoldsNoItems();
     void missingMarkerIsAppendedAsALineOfItsOwn_data();
     void missingMarkerIsAppendedAsALineOfItsOwn();
@@ -102,6 +103,22 @@ void ListTextTest::listWithMarkerIsCountedAndGivenByLine()
     QCOMPARE(getListItem(-1), std::nullopt);
     QCOMPARE(record(0).openCount, 3);
     QCOMPARE(app().table.projectsDirty, 1);
+}
+
+void ListTextTest::listFileBytesAreReadBackAsTheirLines()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    QCOMPARE(listFileBytes({}), QByteArray("\xFF\xFE", 2));
+    const QStringList lines = {QStringLiteral("a"), QString(), QStringLiteral("-----"),
+                               QStringLiteral("\U0001F600 b")};
+    const QByteArray bytes = listFileBytes(QList<QStringView>(lines.begin(), lines.end()));
+    QCOMPARE(bytes, utf16File(lines));
+
+    writeBytes(data.path(QStringLiteral("Home.txt")), bytes);
+    QCOMPARE(getListData(0, ListKindList), 3);
+    QCOMPARE(app().list.listDirty, 0);
+    QCOMPARE(heldLines(), lines + QStringList {QString()});
 }
 
 void ListTextTest::listFileOfANewProjectHoldsNoItems()
