@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "store/listtext.h"
 #include "store/projectfiles.h"
+#include "store/projecttable.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,30 +60,6 @@ void writeStarterLists()
 }
 
 }  // namespace
-
-QStringList starterProjects()
-{
-    return {QStringLiteral("Home"), QStringLiteral("Work")};
-}
-
-// Short enough to fit a row of the first window's width.
-QStringList starterItems(const QString &project)
-{
-    if (project == QLatin1String("Home"))
-        return {
-            QStringLiteral("Hold an item: its menu"),
-            QStringLiteral("+ adds one at the end"),
-            QStringLiteral("Swipe left: next page"),
-            QStringLiteral("Swipe right: go back"),
-        };
-    if (project == QLatin1String("Work"))
-        return {
-            QStringLiteral("Read a page at a time"), QStringLiteral("Finished? Completed"),
-            QStringLiteral("Not yet? Move to End"),  QStringLiteral("Archive puts it away"),
-            QStringLiteral("F1 shows the help"),
-        };
-    return {};
-}
 
 DataDirSetup setUpDataDir(const QString &dir)
 {

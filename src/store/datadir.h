@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 // What `zorvane --data-dir DIR` did; on failure, the one line to print.
 struct DataDirSetup {
@@ -15,7 +14,3 @@ struct DataDirSetup {
 // without "proj.dat", writes the two starter lists of the default table with
 // their empty archive and history files. Existing files are never changed.
 DataDirSetup setUpDataDir(const QString &dir);
-
-// The starter lists: "Home" and "Work", with the items each starts with.
-QStringList starterProjects();
-QStringList starterItems(const QString &project);

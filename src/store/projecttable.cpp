@@ -17,7 +17,44 @@
 #include <algorithm>
 #include <array>
 
+QStringList starterProjects()
+{
+    return {QStringLiteral("Home"), QStringLiteral("Work")};
+}
+
+// Short enough to fit a row of the first window's width.
+QStringList starterItems(const QString &project)
+{
+    if (project == QLatin1String("Home"))
+        return {
+            QStringLiteral("Hold an item: its menu"),
+            QStringLiteral("+ adds one at the end"),
+            QStringLiteral("Swipe left: next page"),
+            QStringLiteral("Swipe right: go back"),
+        };
+    if (project == QLatin1String("Work"))
+        return {
+            QStringLiteral("Read a page at a time"), QStringLiteral("Finished? Completed"),
+            QStringLiteral("Not yet? Move to End"),  QStringLiteral("Archive puts it away"),
+            QStringLiteral("F1 shows the help"),
+        };
+    return {};
+}
+
 namespace {
+
+// The table when there is no "proj.dat": the starter lists, counted as
+// --data-dir writes them.
+std::vector<ProjectRecord> defaultTable()
+{
+    ProjectRecord home;
+    home.setName(u"Home");
+    home.openCount = 4;
+    ProjectRecord work;
+    work.setName(u"Work");
+    work.openCount = 5;
+    return {home, work};
+}
 
 // The 100-byte file form of a record: the name as 40 UTF-16LE code units, then
 // the five counters as little-endian int32. Read and written byte by byte, so
@@ -66,17 +103,6 @@ std::vector<ProjectRecord> recordsFromBytes(const QByteArray &bytes)
     for (qsizetype i = 0; i < count; ++i)
         records.push_back(recordFromBytes(bytes.constData() + i * ProjectRecordSize));
     return records;
-}
-
-std::vector<ProjectRecord> defaultTable()
-{
-    ProjectRecord home;
-    home.setName(u"Home");
-    home.openCount = 4;
-    ProjectRecord work;
-    work.setName(u"Work");
-    work.openCount = 5;
-    return {home, work};
 }
 
 void holdTable(std::vector<ProjectRecord> records)

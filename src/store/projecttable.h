@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The project list screen's side of getProjectData: the rows it shows and the
 // sizes the scroll estimate needs. The store includes no widget header; the
@@ -17,6 +18,12 @@ public:
     virtual int dpiX() const = 0;
     virtual int dpiY() const = 0;
 };
+
+// The starter lists that --data-dir writes into a new data directory: "Home"
+// and "Work", with the items each starts with. Their item counts are the
+// default table's counts (getProjectData), so the first start finds them right.
+QStringList starterProjects();
+QStringList starterItems(const QString &project);
 
 // Saves a changed table, then loads "proj.dat" (the default table "Home"/"Work",
 // marked changed, when there is no readable file; an empty table when there is
