@@ -1,6 +1,7 @@
 // The painters every screen calls on each paint: the header band, the
 // translucent fill of the entry dialog and a keyed picture, at 96 and 192 dpi.
 
+#include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 

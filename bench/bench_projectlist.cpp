@@ -4,7 +4,7 @@
 
 #include "core/appcontext.h"
 #include "store/projecttable.h"
-#include "ui/kit/drawingkit.h"
+#include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/projectlist/projectlistscreen.h"

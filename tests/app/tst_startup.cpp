@@ -9,7 +9,7 @@
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
-#include "ui/kit/drawingkit.h"
+#include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/projectlist/projectlistscreen.h"

@@ -6,6 +6,7 @@
 #include "i18n/strings.h"
 #include "store/itemops.h"
 #include "store/projecttable.h"
+#include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"

@@ -7,6 +7,7 @@
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/itemlist/itemmenu.h"
 #include "ui/itemlist/itemrows.h"
+#include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/messagebox.h"
 #include "ui/pagemodel/pagemodel.h"

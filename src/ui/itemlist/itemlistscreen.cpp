@@ -6,6 +6,7 @@
 #include "store/listtext.h"
 #include "ui/itemlist/itemlistgestures.h"
 #include "ui/itemlist/itemrows.h"
+#include "ui/kit/display.h"
 #include "ui/kit/framebars.h"
 #include "ui/kit/messagebox.h"
 #include "ui/pagemodel/pagemodel.h"

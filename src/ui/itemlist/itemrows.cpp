@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "store/listtext.h"
 #include "ui/itemlist/itemlistgestures.h"
+#include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 #include "ui/pagemodel/pagemodel.h"

@@ -1,6 +1,7 @@
 #include "ui/kit/drawingkit.h"
 
 #include "core/appcontext.h"
+#include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 
 #include <QFontMetrics>
@@ -8,9 +9,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
-#include <QScreen>
 
-#include <cmath>
+#include <algorithm>
 
 // Outside any namespace: the resource file is built into a static library, so
 // its registration has to be pulled in by name.
@@ -24,35 +24,6 @@ static void registerPictureResources()
 }
 
 namespace {
-
-struct CachedDpi {
-    int value = 0;
-    bool read = false;
-};
-
-CachedDpi cachedDpiX;
-CachedDpi cachedDpiY;
-
-// -1 when there is no screen to ask, as when the display cannot be read.
-int readDisplayDpi(bool horizontal)
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return -1;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return -1;
-    const qreal dpi = horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
-    return int(std::lround(dpi));
-}
-
-int cachedDpi(CachedDpi &cache, bool horizontal)
-{
-    if (!cache.read) {
-        cache.read = true;
-        cache.value = readDisplayDpi(horizontal);
-    }
-    return cache.value;
-}
 
 QColor opaque(QRgb colour)
 {
@@ -96,32 +67,6 @@ void drawShadowedText(QPainter &painter, const QRect &area, int flags, QRgb shad
 }
 
 }  // namespace
-
-int displayDpiX()
-{
-    return cachedDpi(cachedDpiX, true);
-}
-
-int displayDpiY()
-{
-    return cachedDpi(cachedDpiY, false);
-}
-
-void pinDisplayDpi(int dpiX, int dpiY)
-{
-    cachedDpiX = {dpiX, true};
-    cachedDpiY = {dpiY, true};
-}
-
-int ScaleX(int v)
-{
-    return scaleByDpi(v, displayDpiX());
-}
-
-int ScaleY(int v)
-{
-    return scaleByDpi(v, displayDpiY());
-}
 
 const Palette lightPalette = {
     0xFFFFFFFF,  // background: white

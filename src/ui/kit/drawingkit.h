@@ -1,23 +1,11 @@
 #pragma once
 
-#include "core/scale.h"
-
 #include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QString>
 
 class QPainter;
-
-// Display resolution: the logical dpi of the primary screen, read on first use
-// and kept for the run. Tests may pin it (before or after first use).
-int displayDpiX();
-int displayDpiY();
-void pinDisplayDpi(int dpiX, int dpiY);
-
-// Design units (one unit is one pixel at 96 dpi) to pixels.
-int ScaleX(int v);
-int ScaleY(int v);
 
 // The seven colours of a colour style.
 struct Palette {

@@ -1,6 +1,6 @@
 #include "ui/kit/fonts.h"
 
-#include "ui/kit/drawingkit.h"
+#include "ui/kit/display.h"
 
 #include <algorithm>
 

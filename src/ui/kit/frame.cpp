@@ -1,7 +1,7 @@
 #include "ui/kit/frame.h"
 
 #include "core/settings.h"
-#include "ui/kit/drawingkit.h"
+#include "ui/kit/display.h"
 #include "ui/kit/framebars.h"
 #include "ui/kit/screen.h"
 

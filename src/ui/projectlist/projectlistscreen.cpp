@@ -4,6 +4,7 @@
 #include "i18n/strings.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistscreen.h"
+#include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"

@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "i18n/strings.h"
+#include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/screen.h"

@@ -5,7 +5,7 @@
 #include "support/testfiles.h"
 #include "support/testmain.h"
 #include "ui/entrydialog/entrydialog.h"
-#include "ui/kit/drawingkit.h"
+#include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 

@@ -7,7 +7,7 @@
 #include "store/listtext.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/itemlist/itemrows.h"
-#include "ui/kit/drawingkit.h"
+#include "ui/kit/display.h"
 
 #include <QApplication>
 #include <QFile>

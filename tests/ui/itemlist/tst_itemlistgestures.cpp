@@ -5,6 +5,8 @@
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistgestures.h"
 #include "ui/itemlist/itemmenu.h"
+#include "ui/kit/display.h"
+#include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"

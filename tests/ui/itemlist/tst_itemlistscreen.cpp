@@ -1,6 +1,8 @@
 #include "itemlistfixture.h"
 #include "support/testmain.h"
 
+#include "ui/kit/display.h"
+#include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"

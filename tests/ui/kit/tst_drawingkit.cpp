@@ -1,6 +1,7 @@
 #include "core/appcontext.h"
 #include "support/pixels.h"
 #include "support/testmain.h"
+#include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 

@@ -11,6 +11,7 @@
 #include "support/urlcatcher.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistscreen.h"
+#include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
