@@ -59,15 +59,6 @@ QString takenText(const QString &text)
     return cutToUnits(text, EntryTextLimit);
 }
 
-QFont entryFont()
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(std::max(1, -fontHeight(12.5, displayDpiY())));
-    font.setWeight(QFont::DemiBold);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
-}
-
 QImage dimmed(QImage picture)
 {
     if (picture.isNull())
@@ -90,7 +81,7 @@ EntryDialog::EntryDialog(int parameter, const QImage &backdrop, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     edit_->setObjectName(QStringLiteral("entryEdit"));
-    edit_->setFont(entryFont());
+    edit_->setFont(tahomaFont(12.5, QFont::DemiBold));
     edit_->setMaxLength(EntryTextLimit);
     QPalette editColours = edit_->palette();
     editColours.setColor(QPalette::Base, Qt::white);
@@ -103,9 +94,7 @@ EntryDialog::EntryDialog(int parameter, const QImage &backdrop, QWidget *parent)
     reason_->setWordWrap(true);
     reason_->setAutoFillBackground(true);
     reason_->setMargin(ScaleX(2));
-    QFont reasonFont(QStringLiteral("Tahoma"));
-    reasonFont.setPixelSize(std::max(1, -fontHeight(9, displayDpiY())));
-    reason_->setFont(reasonFont);
+    reason_->setFont(tahomaFont(9));
     QPalette noteColours = reason_->palette();
     noteColours.setColor(QPalette::Window, QColor::fromRgb(FixedColour::noteBackground));
     noteColours.setColor(QPalette::WindowText, QColor::fromRgb(FixedColour::noteText));
@@ -127,7 +116,7 @@ QRect EntryDialog::dialogRect() const
     const QWidget *host = window();
     const int hostWidth = host == this ? width() : host->width();
     const int w = ScaleX(DialogWidthUnits);
-    const QRect inHost((hostWidth - w) / 2, ScaleY(26) + ScaleY(5) + ScaleY(26), w,
+    const QRect inHost((hostWidth - w) / 2, Frame::barHeight() + ScaleY(5) + headerBandHeight(), w,
                        ScaleY(DialogHeightUnits));
     return inHost.translated(-mapTo(host, QPoint(0, 0)));
 }

@@ -18,14 +18,8 @@
 
 namespace {
 
-constexpr int HeaderUnits = 26;
 const QString BackShortcuts = QStringLiteral("Esc; Alt+Left");
 const QString AddShortcut = QStringLiteral("Ctrl+N");
-
-int headerHeight()
-{
-    return mulDivRound(HeaderUnits, displayDpiY(), 96);
-}
 
 }  // namespace
 
@@ -70,7 +64,7 @@ void ItemListScreen::open()
     addButtonState_ = HeaderButtonShown;
     placeRows();
     rows_->setColumnWidth(width() - ScaleX(2));
-    resetPageState(rowsPerPageFor(headerHeight(), height(), ScaleY(2), ScaleY(20)));
+    resetPageState(rowsPerPageFor(headerBandHeight(), height(), ScaleY(2), ScaleY(20)));
     showsProject_ = projectRecord(project_) != nullptr;
     if (!showsProject_)
         return;
@@ -82,7 +76,8 @@ void ItemListScreen::open()
 
 void ItemListScreen::placeRows()
 {
-    rows_->setGeometry(0, headerHeight(), width(), std::max(0, height() - headerHeight()));
+    const int header = headerBandHeight();
+    rows_->setGeometry(0, header, width(), std::max(0, height() - header));
 }
 
 void ItemListScreen::resizeEvent(QResizeEvent *)
@@ -102,7 +97,7 @@ void ItemListScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), windowBackground());
-    paintHeaderBand(painter, width(), width(), title(), HeaderUnits, backButtonState_,
+    paintHeaderBand(painter, width(), width(), title(), HeaderBandUnits, backButtonState_,
                     addButtonState_);
 }
 
@@ -110,7 +105,7 @@ void ItemListScreen::setHeaderButtons(int backState, int addState)
 {
     backButtonState_ = backState;
     addButtonState_ = addState;
-    update(0, 0, width(), headerHeight() + ScaleY(1));
+    update(0, 0, width(), headerBandHeight() + ScaleY(1));
 }
 
 void ItemListScreen::mousePressEvent(QMouseEvent *event)
@@ -132,7 +127,7 @@ bool ItemListScreen::event(QEvent *event)
     const auto *help = static_cast<QHelpEvent *>(event);
     const int x = help->pos().x();
     QString tip;
-    if (help->pos().y() < headerHeight()) {
+    if (help->pos().y() < headerBandHeight()) {
         if (inBackButtonZone(x))
             tip = withShortcutHint(getString(Text::Done), BackShortcuts);
         else if (inAddButtonZone(x, width()))

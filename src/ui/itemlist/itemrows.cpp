@@ -26,23 +26,6 @@ int rowHeight()
     return ScaleY(20);
 }
 
-QColor opaque(QRgb colour)
-{
-    return QColor::fromRgb(colour | 0xFF000000u);
-}
-
-QRect fromEdges(int left, int top, int right, int bottom)
-{
-    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
-}
-
-// A pen line of `width` pixels along y from x1 up to (not including) x2, laid
-// like a GDI pen: an even width puts the extra pixel above y.
-void horizontalLine(QPainter &painter, int x1, int x2, int y, int width, QRgb colour)
-{
-    painter.fillRect(fromEdges(x1, y - width / 2, x2, y - width / 2 + width), opaque(colour));
-}
-
 }  // namespace
 
 ItemRows::ItemRows(QWidget *parent) : QWidget(parent)
@@ -157,14 +140,15 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
         textColour = opaque(colours.text);
         if (review) {
             textColour = opaque(lightPalette.text);
-            painter.fillRect(fromEdges(r.x() + ScaleX(2), rTop + ScaleY(2), rRight - ScaleX(2),
-                                       rBottom - ScaleY(2)),
+            painter.fillRect(rectFromEdges(r.x() + ScaleX(2), rTop + ScaleY(2), rRight - ScaleX(2),
+                                           rBottom - ScaleY(2)),
                              opaque(FixedColour::reviewBox));
         }
     }
 
     const int rightMargin = app().table.projectListScrolls ? ScaleX(16) : ScaleX(1);
-    const QRect textRect = fromEdges(ScaleX(3), rTop, rRight - rightMargin, rBottom - ScaleY(3));
+    const QRect textRect =
+        rectFromEdges(ScaleX(3), rTop, rRight - rightMargin, rBottom - ScaleY(3));
     QString shown = content.text;
     painter.setFont(fonts().itemFont);
     if (done) {
@@ -185,16 +169,16 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
     const int lineRight = width() - ScaleY(5);
     if (!selected) {
         const int textBottom = textRect.y() + textRect.height();
-        horizontalLine(painter, lineLeft, lineRight, textBottom + ScaleY(2), ScaleX(1),
-                       colours.separator);
+        fillPenLine(painter, lineLeft, lineRight, textBottom + ScaleY(2), ScaleX(1),
+                    colours.separator);
     }
     const int markerLine = app().list.markerLine;
     if (content.line + 1 == markerLine)
-        horizontalLine(painter, lineLeft, lineRight, rBottom - ScaleY(1), ScaleX(2),
-                       FixedColour::markerLine);
+        fillPenLine(painter, lineLeft, lineRight, rBottom - ScaleY(1), ScaleX(2),
+                    FixedColour::markerLine);
     if (content.line == markerLine + 1)
-        horizontalLine(painter, lineLeft, lineRight, rTop + ScaleY(1), ScaleX(2),
-                       FixedColour::markerLine);
+        fillPenLine(painter, lineLeft, lineRight, rTop + ScaleY(1), ScaleX(2),
+                    FixedColour::markerLine);
 }
 
 // Over the lower right corner of the list. A number too wide for the corner
@@ -206,7 +190,7 @@ void ItemRows::paintPageIndicator(QPainter &painter, bool activePage) const
     painter.setFont(fonts().pageFont);
     const int textWidth = QFontMetrics(fonts().pageFont).horizontalAdvance(text);
     const int left = std::min(width() - ScaleX(30), width() - textWidth);
-    const QRect box = fromEdges(left, height() - ScaleY(18), width(), height());
+    const QRect box = rectFromEdges(left, height() - ScaleY(18), width(), height());
     painter.save();
     painter.setClipRect(box);
     painter.setPen(opaque(activePage ? FixedColour::activePageIndicator : currentPalette().text));

@@ -25,11 +25,6 @@ static void registerPictureResources()
 
 namespace {
 
-QColor opaque(QRgb colour)
-{
-    return QColor::fromRgb(colour | 0xFF000000u);
-}
-
 // A rounded rectangle covering the pixels (x1, y1) to (x2 - 1, y2 - 1), outlined
 // one pixel wide in black, with a corner ellipse of ellipseW x ellipseH.
 void drawButtonFace(QPainter &painter, int x1, int y1, int x2, int y2, int ellipseW, int ellipseH,
@@ -67,6 +62,23 @@ void drawShadowedText(QPainter &painter, const QRect &area, int flags, QRgb shad
 }
 
 }  // namespace
+
+QColor opaque(QRgb colour)
+{
+    return QColor::fromRgb(colour | 0xFF000000u);
+}
+
+QRect rectFromEdges(int left, int top, int right, int bottom)
+{
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+void fillPenLine(QPainter &painter, int x1, int x2, int y, int width, QRgb colour)
+{
+    width = std::max(1, width);
+    const int top = y - width / 2;
+    painter.fillRect(rectFromEdges(x1, top, x2, top + width), opaque(colour));
+}
 
 const Palette lightPalette = {
     0xFFFFFFFF,  // background: white
@@ -106,6 +118,11 @@ QColor selectionBackground()
 QColor selectionText()
 {
     return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
+}
+
+int headerBandHeight()
+{
+    return mulDivRound(HeaderBandUnits, displayDpiY(), 96);
 }
 
 int paintHeaderBand(QPainter &painter, int clientWidth, int screenWidth, const QString &title,
@@ -150,11 +167,7 @@ int paintHeaderBand(QPainter &painter, int clientWidth, int screenWidth, const Q
                          FixedColour::glyphShadow, QStringLiteral("+"));
     }
 
-    // A pen of width w centred on y = H covers the rows H - w/2 to H - w/2 + w - 1.
-    const int lineWidth = ScaleX(1);
-    if (lineWidth > 0)
-        painter.fillRect(QRect(0, H - lineWidth / 2, S, lineWidth),
-                         opaque(FixedColour::dividingLine));
+    fillPenLine(painter, 0, S, H, ScaleX(1), FixedColour::dividingLine);
     painter.restore();
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 class QPainter;
@@ -46,7 +47,25 @@ inline constexpr QRgb noteBackground = 0xFFFFF6C8;  // the entry dialog's refusa
 inline constexpr QRgb noteText = 0xFF000000;
 }  // namespace FixedColour
 
+// A colour of the tables as an opaque QColor, whatever its alpha byte holds.
+QColor opaque(QRgb colour);
+
+// The rectangle from (left, top) to (right, bottom), right and bottom edges
+// excluded, as GDI gives rectangles; empty where the edges cross.
+QRect rectFromEdges(int left, int top, int right, int bottom);
+
+// A horizontal line as a GDI pen `width` pixels wide draws it along y, from x1
+// up to x2 (excluded): an even width puts its extra row of pixels above y, and
+// a width below 1 still draws one row.
+void fillPenLine(QPainter &painter, int x1, int x2, int y, int width, QRgb colour);
+
 enum HeaderButtonState { HeaderButtonNone = 0, HeaderButtonShown = 1, HeaderButtonPressed = 2 };
+
+// Every screen's header band is this high, in design units.
+inline constexpr int HeaderBandUnits = 26;
+
+// The header band's height in pixels, scaled as paintHeaderBand scales it.
+int headerBandHeight();
 
 // The header band at the top of a screen's client area: gradient, title with
 // its shadow copy, optional "<" and "+" buttons, dividing line. screenWidth is

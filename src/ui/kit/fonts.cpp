@@ -4,21 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QFont makeFont(double points, int dpiY, QFont::Weight weight, bool strikeOut)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    // A negative height asks for the character height; Qt's pixel size is that height.
-    font.setPixelSize(std::max(1, -fontHeight(points, dpiY)));
-    font.setWeight(weight);
-    font.setStrikeOut(strikeOut);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
-}
-
-}  // namespace
-
 AppFonts &fonts()
 {
     static AppFonts theFonts;
@@ -31,14 +16,24 @@ int fontHeight(double points, int dpiY)
     return int(product / -72.0);
 }
 
+QFont tahomaFont(double points, QFont::Weight weight)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    // A negative height asks for the character height; Qt's pixel size is that height.
+    font.setPixelSize(std::max(1, -fontHeight(points, displayDpiY())));
+    font.setWeight(weight);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
 void makeFonts()
 {
-    const int dpiY = displayDpiY();
     AppFonts &f = fonts();
-    f.headerFont = makeFont(12.5, dpiY, QFont::DemiBold, false);
-    f.itemFont = makeFont(12, dpiY, QFont::DemiBold, false);
-    f.doneFont = makeFont(12, dpiY, QFont::DemiBold, true);
-    f.statsFont = makeFont(9, dpiY, QFont::Normal, false);
-    f.pageFont = makeFont(8, dpiY, QFont::DemiBold, false);
-    f.buttonFont = makeFont(10.5, dpiY, QFont::Bold, false);
+    f.headerFont = tahomaFont(12.5, QFont::DemiBold);
+    f.itemFont = tahomaFont(12, QFont::DemiBold);
+    f.doneFont = tahomaFont(12, QFont::DemiBold);
+    f.doneFont.setStrikeOut(true);
+    f.statsFont = tahomaFont(9);
+    f.pageFont = tahomaFont(8, QFont::DemiBold);
+    f.buttonFont = tahomaFont(10.5, QFont::Bold);
 }

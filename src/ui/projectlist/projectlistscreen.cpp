@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int HeaderUnits = 26;
 constexpr int NewProjectZoneUnits = 40;
 
 const QString RecurringListNotice = QStringLiteral("Recurring list view not YET available");
@@ -250,13 +249,13 @@ QRect ProjectListScreen::newProjectZone() const
 {
     const int right = ::screenWidth();
     return QRect(QPoint(right - ScaleX(NewProjectZoneUnits), 0),
-                 QPoint(right, ScaleY(HeaderUnits) - 1));
+                 QPoint(right, headerBandHeight() - 1));
 }
 
 // Rotating the screen to landscape narrows the column as a scroll bar would.
 void ProjectListScreen::layOutForSize()
 {
-    const int header = ScaleY(HeaderUnits);
+    const int header = headerBandHeight();
     rows_->setGeometry(0, header, width(), qMax(0, height() - header));
     const bool narrow = app().table.projectListScrolls || width() > height();
     rows_->setColumnWidth(width() - (narrow ? ScaleX(18) : ScaleX(2)));
@@ -313,7 +312,7 @@ void ProjectListScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), windowBackground());
-    paintHeaderBand(painter, width(), ::screenWidth(), QStringLiteral("Zorvane"), HeaderUnits,
+    paintHeaderBand(painter, width(), ::screenWidth(), QStringLiteral("Zorvane"), HeaderBandUnits,
                     HeaderButtonNone, HeaderButtonShown);
 }
 

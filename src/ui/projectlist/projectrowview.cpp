@@ -170,12 +170,8 @@ void ProjectRowView::paintNoProjectsRow(QPainter &painter, QRect r, bool selecte
 
 void ProjectRowView::paintSeparator(QPainter &painter, int textBottom) const
 {
-    const int y = textBottom + ScaleY(2);
-    const int width = qMax(1, ScaleX(1));
-    const int left = ScaleY(5);
-    const int right = screenWidth() - ScaleY(5);
-    painter.fillRect(QRect(left, y - width / 2, right - left, width),
-                     QColor(currentPalette().separator));
+    fillPenLine(painter, ScaleY(5), screenWidth() - ScaleY(5), textBottom + ScaleY(2), ScaleX(1),
+                currentPalette().separator);
 }
 
 void ProjectRowView::resizeEvent(QResizeEvent *event)

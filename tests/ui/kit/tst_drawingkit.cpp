@@ -80,6 +80,9 @@ private slots:
     void dividingLineSpansTheScreenWhenTheClientIsNarrower();
     void titleWiderThanTheScreenIsClippedOnBothSides();
 
+    void penLineIsLaidLikeAGdiPen_data();
+    void penLineIsLaidLikeAGdiPen();
+
     void fillGradientBlendsWithAlpha_data();
     void fillGradientBlendsWithAlpha();
     void fillGradientExcludesRightAndBottomEdges();
@@ -232,6 +235,7 @@ void DrawingKitTest::headerBandHasGradientAndDividingLine()
         QCOMPARE(rgbAt(band.image, x, lineTop + lineWidth), fill & 0xFFFFFF);
     }
     QCOMPARE(band.H, dpi == 96 ? 26 : 52);
+    QCOMPARE(headerBandHeight(), band.H);
 }
 
 void DrawingKitTest::titleShadowIsDrawnOneUnitAboveTheWhiteTitle_data()
@@ -392,6 +396,36 @@ void DrawingKitTest::titleWiderThanTheScreenIsClippedOnBothSides()
     for (int x = 0; x < 240; ++x) {
         for (int row = clipped.H + 1; row < clipped.image.height(); ++row)
             QCOMPARE(rgbAt(clipped.image, x, row), fill & 0xFFFFFF);
+    }
+}
+
+void DrawingKitTest::penLineIsLaidLikeAGdiPen_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::newRow("one pixel, on y") << 1 << 5 << 5;
+    QTest::newRow("two pixels, the extra row above y") << 2 << 4 << 5;
+    QTest::newRow("three pixels, centred on y") << 3 << 4 << 6;
+    QTest::newRow("four pixels") << 4 << 3 << 6;
+    QTest::newRow("width 0 still draws one row") << 0 << 5 << 5;
+}
+
+void DrawingKitTest::penLineIsLaidLikeAGdiPen()
+{
+    QFETCH(int, width);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QImage image = blankImage(20, 12);
+    {
+        QPainter painter(&image);
+        fillPenLine(painter, 3, 15, 5, width, 0x0000FF);  // the alpha byte does not matter
+    }
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const bool onLine = y >= firstRow && y <= lastRow && x >= 3 && x < 15;
+            QCOMPARE(rgb(image, x, y), onLine ? QRgb(0x0000FF) : fill & 0xFFFFFF);
+        }
     }
 }
 
