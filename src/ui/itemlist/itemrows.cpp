@@ -6,10 +6,10 @@
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/rowkit.h"
 #include "ui/pagemodel/pagemodel.h"
 
 #include <QContextMenuEvent>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -146,9 +146,7 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
         }
     }
 
-    const int rightMargin = app().table.projectListScrolls ? ScaleX(16) : ScaleX(1);
-    const QRect textRect =
-        rectFromEdges(ScaleX(3), rTop, rRight - rightMargin, rBottom - ScaleY(3));
+    const QRect textRect = rowTextRect(r, ScaleX(3), rTop);
     QString shown = content.text;
     painter.setFont(fonts().itemFont);
     if (done) {
@@ -165,13 +163,10 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     painter.restore();
 
+    if (!selected)
+        paintRowSeparator(painter, textRect.y() + textRect.height(), width());
     const int lineLeft = ScaleY(5);
     const int lineRight = width() - ScaleY(5);
-    if (!selected) {
-        const int textBottom = textRect.y() + textRect.height();
-        fillPenLine(painter, lineLeft, lineRight, textBottom + ScaleY(2), ScaleX(1),
-                    colours.separator);
-    }
     const int markerLine = app().list.markerLine;
     if (content.line + 1 == markerLine)
         fillPenLine(painter, lineLeft, lineRight, rBottom - ScaleY(1), ScaleX(2),
@@ -181,21 +176,14 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
                     FixedColour::markerLine);
 }
 
-// Over the lower right corner of the list. A number too wide for the corner
-// moves the text left rather than being cut off.
+// Over the lower right corner of the list; red on a page of active items.
 void ItemRows::paintPageIndicator(QPainter &painter, bool activePage) const
 {
     const PageState &page = app().page;
-    const QString text = QStringLiteral("%1 / %2").arg(page.currentPage + 1).arg(page.lastPage + 1);
-    painter.setFont(fonts().pageFont);
-    const int textWidth = QFontMetrics(fonts().pageFont).horizontalAdvance(text);
-    const int left = std::min(width() - ScaleX(30), width() - textWidth);
-    const QRect box = rectFromEdges(left, height() - ScaleY(18), width(), height());
-    painter.save();
-    painter.setClipRect(box);
-    painter.setPen(opaque(activePage ? FixedColour::activePageIndicator : currentPalette().text));
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-    painter.restore();
+    const QRgb colour = activePage ? FixedColour::activePageIndicator : currentPalette().text;
+    ::paintPageIndicator(
+        painter, {.currentPage = page.currentPage, .lastPage = page.lastPage, .colour = colour},
+        rect(), width());
 }
 
 void ItemRows::userSelects(int row)

@@ -5,6 +5,7 @@
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/rowkit.h"
 #include "ui/kit/screen.h"
 
 #include <QApplication>
@@ -136,11 +137,7 @@ void ProjectRowView::paintProjectRow(QPainter &painter, const QRect &r, int proj
     const Palette &palette = currentPalette();
     painter.fillRect(r, selected ? selectionBackground() : QColor(palette.background));
 
-    const int rowBottom = r.y() + r.height();
-    const int rowRight = r.x() + r.width();
-    const int right = rowRight - (app().table.projectListScrolls ? ScaleX(16) : ScaleX(1));
-    const int bottom = rowBottom - ScaleY(3);
-    const QRect text(QPoint(ScaleX(10), r.y() + ScaleX(1)), QPoint(right - 1, bottom - 1));
+    const QRect text = rowTextRect(r, ScaleX(10), r.y() + ScaleX(1));
 
     painter.setPen(selected ? selectionText() : QColor(palette.text));
     painter.setFont(fonts().itemFont);
@@ -153,7 +150,7 @@ void ProjectRowView::paintProjectRow(QPainter &painter, const QRect &r, int proj
         text, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
         formatCounters(record.openCount, record.completedTotal, record.completedToday));
     if (!selected)
-        paintSeparator(painter, bottom);
+        paintRowSeparator(painter, text.y() + text.height(), screenWidth());
 }
 
 // The "No Projects" row has no background of its own: the view's shows through.
@@ -165,13 +162,7 @@ void ProjectRowView::paintNoProjectsRow(QPainter &painter, QRect r, bool selecte
     painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      getString(Text::NoProjects));
     if (!selected)
-        paintSeparator(painter, r.y() + r.height());
-}
-
-void ProjectRowView::paintSeparator(QPainter &painter, int textBottom) const
-{
-    fillPenLine(painter, ScaleY(5), screenWidth() - ScaleY(5), textBottom + ScaleY(2), ScaleX(1),
-                currentPalette().separator);
+        paintRowSeparator(painter, r.y() + r.height(), screenWidth());
 }
 
 void ProjectRowView::resizeEvent(QResizeEvent *event)

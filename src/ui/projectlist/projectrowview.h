@@ -53,7 +53,6 @@ private:
     void paintRow(QPainter &painter, int row) const;
     void paintProjectRow(QPainter &painter, const QRect &r, int project, bool selected) const;
     void paintNoProjectsRow(QPainter &painter, QRect r, bool selected) const;
-    void paintSeparator(QPainter &painter, int textBottom) const;
     void ensureVisible(int row);
     void updateScrollRange();
     QPoint keyboardMenuPoint() const;

@@ -4,6 +4,7 @@
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/rowkit.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -46,6 +47,19 @@ int brightness(QRgb colour)
     return qRed(colour) + qGreen(colour) + qBlue(colour);
 }
 
+// The smallest rectangle holding every pixel that differs from `under`.
+QRect inkBounds(const QImage &image, QRgb under = fill)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != under)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
 bool near(QRgb a, QRgb b, int tolerance)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance &&
@@ -82,6 +96,11 @@ private slots:
 
     void penLineIsLaidLikeAGdiPen_data();
     void penLineIsLaidLikeAGdiPen();
+
+    void pageIndicatorSitsInTheListsLowerRightCorner_data();
+    void pageIndicatorSitsInTheListsLowerRightCorner();
+    void pageIndicatorCentredSitsLowerThanAtTheTop();
+    void pageIndicatorTooWideMovesLeftInsteadOfBeingCut();
 
     void fillGradientBlendsWithAlpha_data();
     void fillGradientBlendsWithAlpha();
@@ -426,6 +445,114 @@ void DrawingKitTest::penLineIsLaidLikeAGdiPen()
             const bool onLine = y >= firstRow && y <= lastRow && x >= 3 && x < 15;
             QCOMPARE(rgb(image, x, y), onLine ? QRgb(0x0000FF) : fill & 0xFFFFFF);
         }
+    }
+}
+
+namespace {
+
+// A list 200 units high whose top lies under a header band, on a screen 240
+// units wide with 20 units below the list, with `indicator` painted over it.
+struct PaintedIndicator {
+    QImage image;
+    QRect list;
+};
+
+PaintedIndicator paintedIndicator(int dpi, const PageIndicator &indicator)
+{
+    pinDisplayDpi(dpi, dpi);
+    makeFonts();
+    PaintedIndicator painted;
+    painted.list = QRect(0, ScaleY(26), ScaleX(240), ScaleY(200));
+    painted.image = blankImage(ScaleX(240), ScaleY(246));
+    QPainter painter(&painted.image);
+    paintPageIndicator(painter, indicator, painted.list, painted.image.width());
+    return painted;
+}
+
+}  // namespace
+
+void DrawingKitTest::pageIndicatorSitsInTheListsLowerRightCorner_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("leftUnits");
+    QTest::addColumn<int>("vertical");
+    QTest::addColumn<QRgb>("colour");
+    const int top = Qt::AlignTop;
+    const int centred = Qt::AlignVCenter;
+    QTest::newRow("item list at 96 dpi") << 96 << 30 << top << QRgb(0xFF000000);
+    QTest::newRow("item list at 192 dpi") << 192 << 30 << top << FixedColour::activePageIndicator;
+    QTest::newRow("history viewer at 96 dpi") << 96 << 40 << centred << QRgb(0xFFDC0000);
+    QTest::newRow("history viewer at 192 dpi") << 192 << 40 << centred << QRgb(0xFFDC0000);
+}
+
+void DrawingKitTest::pageIndicatorSitsInTheListsLowerRightCorner()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, leftUnits);
+    QFETCH(int, vertical);
+    QFETCH(QRgb, colour);
+    const PageIndicator indicator {.currentPage = 0,
+                                   .lastPage = 2,
+                                   .colour = colour,
+                                   .leftUnits = leftUnits,
+                                   .vertical = Qt::Alignment(vertical)};
+    const PaintedIndicator painted = paintedIndicator(dpi, indicator);
+    const QRect ink = inkBounds(painted.image);
+    const int right = painted.list.x() + painted.list.width();
+    const int bottom = painted.list.y() + painted.list.height();
+    const QRect box(QPoint(right - ScaleX(leftUnits), bottom - ScaleY(18)),
+                    QPoint(right - 1, bottom - 1));
+
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(box.contains(ink),
+             qPrintable(QStringLiteral("ink %1,%2 %3x%4")
+                            .arg(ink.x())
+                            .arg(ink.y())
+                            .arg(ink.width())
+                            .arg(ink.height())));
+    // Left-aligned in its box: the "1" begins within a glyph's side bearing.
+    QVERIFY(ink.left() - box.left() <= ScaleX(3));
+    // Drawn in the colour asked for: the stems of the digits are fully covered.
+    bool fullColour = false;
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        for (int x = ink.left(); x <= ink.right(); ++x)
+            fullColour |= rgb(painted.image, x, y) == (colour & 0xFFFFFF);
+    }
+    QVERIFY(fullColour);
+}
+
+void DrawingKitTest::pageIndicatorCentredSitsLowerThanAtTheTop()
+{
+    for (int dpi : {96, 192}) {
+        const PaintedIndicator atTop = paintedIndicator(dpi, {.lastPage = 2, .colour = 0xFF000000});
+        const PaintedIndicator centred = paintedIndicator(
+            dpi, {.lastPage = 2, .colour = 0xFF000000, .vertical = Qt::AlignVCenter});
+        const int lineHeight = QFontMetrics(fonts().pageFont).height();
+        const int drop = (ScaleY(18) - lineHeight) / 2;
+        QVERIFY(drop > 0);
+        const QRect topInk = inkBounds(atTop.image);
+        const QRect centredInk = inkBounds(centred.image);
+        QVERIFY(std::abs(centredInk.top() - topInk.top() - drop) <= 1);
+        QCOMPARE(centredInk.left(), topInk.left());
+        QCOMPARE(centredInk.size(), topInk.size());
+    }
+}
+
+void DrawingKitTest::pageIndicatorTooWideMovesLeftInsteadOfBeingCut()
+{
+    for (int dpi : {96, 192}) {
+        const PaintedIndicator painted =
+            paintedIndicator(dpi, {.currentPage = 12344, .lastPage = 99998, .colour = 0xFF000000});
+        const QRect ink = inkBounds(painted.image);
+        const int right = painted.list.x() + painted.list.width();
+        const QString text = QStringLiteral("12345 / 99999");
+        const int textWidth = QFontMetrics(fonts().pageFont).horizontalAdvance(text);
+        QVERIFY(textWidth > ScaleX(30));
+        QVERIFY(ink.left() < right - ScaleX(30));
+        QVERIFY(ink.left() >= right - textWidth);
+        QVERIFY(ink.right() < right);
+        // The last "9" is whole: the ink reaches close to the list's right edge.
+        QVERIFY(ink.right() >= right - ScaleX(3));
     }
 }
 
