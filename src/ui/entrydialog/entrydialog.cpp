@@ -108,7 +108,7 @@ EntryDialog::EntryDialog(int parameter, const QImage &backdrop, QWidget *parent)
 
 Screen::SoftKey EntryDialog::leftSoftKey() const
 {
-    return {getString(Text::Done), CommandDone, nullptr, QString()};
+    return doneSoftKey();
 }
 
 QRect EntryDialog::dialogRect() const
@@ -132,8 +132,8 @@ void EntryDialog::command(int id)
         return;
     if (id == CommandOk || id == CommandDone)
         confirm(id);
-    else if (id == CommandCancel)
-        finish(CommandCancel);
+    else
+        Screen::command(id);
 }
 
 void EntryDialog::confirm(int id)
@@ -233,10 +233,12 @@ bool EntryDialog::eventFilter(QObject *watched, QEvent *event)
     if (!enter && !escape)
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
-        event->accept();  // the keys are the edit's, not a shortcut's
+        event->accept();  // the keys are the dialog's, not a shortcut's
         return true;
     }
-    command(enter ? CommandOk : CommandCancel);
+    if (escape)
+        return false;  // the edit has no use for it: on to the screen, which cancels
+    command(CommandOk);
     return true;
 }
 

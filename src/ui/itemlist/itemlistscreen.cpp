@@ -40,7 +40,7 @@ ItemListScreen::~ItemListScreen() = default;
 
 Screen::SoftKey ItemListScreen::leftSoftKey() const
 {
-    return {getString(Text::Done), CommandDone, nullptr, BackShortcuts};
+    return doneSoftKey(BackShortcuts);
 }
 
 Screen::SoftKey ItemListScreen::rightSoftKey() const
@@ -189,6 +189,13 @@ void ItemListScreen::command(int id)
     default:
         Screen::command(id);
     }
+}
+
+// On a desktop Escape means "back", never "throw my changes away": it goes
+// back as the left arrow does, writing the list back.
+void ItemListScreen::escapePressed()
+{
+    gestures_->goBack();
 }
 
 bool ItemListScreen::programClosing()

@@ -38,6 +38,7 @@ public:
     ItemRows *rows() const { return rows_; }
 
 protected:
+    void escapePressed() override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

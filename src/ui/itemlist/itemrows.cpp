@@ -232,9 +232,6 @@ void ItemRows::keyPressEvent(QKeyEvent *event)
     case Qt::Key_PageDown:
         gestures_->pageForward();
         break;
-    case Qt::Key_Escape:
-        gestures_->goBack();
-        break;
     case Qt::Key_Left:
     case Qt::Key_Right:
         break;  // acted on when the key comes up

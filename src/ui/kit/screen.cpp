@@ -1,9 +1,11 @@
 #include "ui/kit/screen.h"
 
+#include "i18n/strings.h"
 #include "ui/kit/frame.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 
@@ -17,7 +19,30 @@ QString Screen::topBarTitle() const
     return QStringLiteral("Zorvane");
 }
 
-void Screen::command(int) { }
+Screen::SoftKey Screen::doneSoftKey(const QString &shortcut)
+{
+    return SoftKey {getString(Text::Done), CommandDone, nullptr, shortcut};
+}
+
+void Screen::command(int id)
+{
+    if (id == CommandOk || id == CommandCancel || id == CommandDone)
+        finish(id);
+}
+
+void Screen::escapePressed()
+{
+    command(CommandCancel);
+}
+
+void Screen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        escapePressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void Screen::finish(int result)
 {

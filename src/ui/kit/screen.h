@@ -35,7 +35,12 @@ public:
     // A floating screen covers the whole frame and paints its own backdrop.
     virtual bool isFloating() const { return false; }
 
-    // A soft key, the "ok" button or a shortcut was used.
+    // The "Done" soft key (text 2, CommandDone) with the screen's shortcuts for it.
+    static SoftKey doneSoftKey(const QString &shortcut = QString());
+
+    // A soft key, the "ok" button, Escape or a shortcut was used. By default
+    // CommandOk, CommandCancel and CommandDone finish the screen with the
+    // command as its result, and other commands do nothing.
     virtual void command(int id);
 
     // The program is closing (the window was closed) while this screen is
@@ -54,6 +59,12 @@ signals:
     void finished(int result);
     // Title, "ok" button or soft keys changed: the frame shows them anew.
     void softKeysChanged();
+
+protected:
+    // Escape (with any modifiers) that no widget of the screen had a use for.
+    // By default it cancels the screen: command(CommandCancel).
+    virtual void escapePressed();
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool finished_ = false;

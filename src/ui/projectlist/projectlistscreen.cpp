@@ -89,7 +89,7 @@ void ProjectListScreen::addShortcut(const QKeySequence &keys, int commandId)
 
 Screen::SoftKey ProjectListScreen::leftSoftKey() const
 {
-    return SoftKey {getString(Text::Done), CommandDone, nullptr, QStringLiteral("Ctrl+Q; Ctrl+W")};
+    return doneSoftKey(QStringLiteral("Ctrl+Q; Ctrl+W"));
 }
 
 Screen::SoftKey ProjectListScreen::rightSoftKey() const
@@ -327,10 +327,12 @@ void ProjectListScreen::mouseReleaseEvent(QMouseEvent *event)
         QMetaObject::invokeMethod(this, &ProjectListScreen::newProject, Qt::QueuedConnection);
 }
 
+// Escape cancels, and cancelling the main screen ends the program: only a
+// plain Escape does that, never one pressed with a modifier.
 void ProjectListScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        command(CommandCancel);
+    if (event->key() == Qt::Key_Escape && event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
         return;
     }
     Screen::keyPressEvent(event);

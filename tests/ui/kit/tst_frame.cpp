@@ -12,6 +12,7 @@
 #include "ui/kit/screen.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -75,6 +76,17 @@ private:
     QString title_;
     bool floating_;
     QStringList ignoredOrder;
+};
+
+// A screen that keeps the kit's defaults for Escape and the shared commands,
+// with the shared "Done" key and an edit that has the focus.
+class PlainScreen : public Screen {
+public:
+    PlainScreen() : edit(new QLineEdit(this)) { setFocusProxy(edit); }
+    bool showsOkButton() const override { return true; }
+    SoftKey leftSoftKey() const override { return doneSoftKey(QStringLiteral("Ctrl+D")); }
+
+    QLineEdit *edit;
 };
 
 // Runs `step` inside the nested loop of the next runModal.
@@ -281,6 +293,52 @@ private slots:
         QTest::keyClick(base, Qt::Key_K, Qt::ControlModifier);
         QCOMPARE(modal.commands.size(), 4);
         QVERIFY(button(*frame, "leftSoftKey")->isHidden());
+    }
+
+    void sharedCommandsFinishAScreenByDefault_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("result");
+        QTest::newRow("ok button") << "ok" << int(CommandOk);
+        QTest::newRow("Escape in the edit") << "escape" << int(CommandCancel);
+        QTest::newRow("Shift+Escape") << "shift escape" << int(CommandCancel);
+        QTest::newRow("Done soft key") << "done" << int(CommandDone);
+        QTest::newRow("Done shortcut") << "done shortcut" << int(CommandDone);
+        QTest::newRow("another command") << "other" << -1;
+    }
+
+    void sharedCommandsFinishAScreenByDefault()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, result);
+        showFrame();
+        PlainScreen modal;
+        QString doneText;
+        QString doneTip;
+        QWidget *focused = nullptr;
+        whileOpen([&] {
+            doneText = button(*frame, "leftSoftKey")->text();
+            doneTip = button(*frame, "leftSoftKey")->toolTip();
+            focused = QApplication::focusWidget();
+            if (way == "ok")
+                QTest::mouseClick(button(*frame, "okButton"), Qt::LeftButton);
+            else if (way == "escape")
+                QTest::keyClick(modal.edit, Qt::Key_Escape);
+            else if (way == "shift escape")
+                QTest::keyClick(modal.edit, Qt::Key_Escape, Qt::ShiftModifier);
+            else if (way == "done")
+                QTest::mouseClick(button(*frame, "leftSoftKey"), Qt::LeftButton);
+            else if (way == "done shortcut")
+                QTest::keyClick(modal.edit, Qt::Key_D, Qt::ControlModifier);
+            else
+                modal.command(124);
+            if (!modal.isFinished())
+                modal.finish(-1);
+        });
+        QCOMPARE(runModal(&modal), result);
+        QCOMPARE(focused, modal.edit);
+        QCOMPARE(doneText, QStringLiteral("Done"));
+        QCOMPARE(doneTip, QStringLiteral("Done (Ctrl+D)"));
     }
 
     void softKeyWithMenuOpensTheMenuAboveTheKey()
