@@ -12,6 +12,7 @@
 #include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
+#include "ui/kit/modal.h"
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
 

@@ -59,6 +59,19 @@ QString takenText(const QString &text)
     return cutToUnits(text, EntryTextLimit);
 }
 
+// The window the dialog floats in: the frame, or without one the owner's window.
+QWidget *hostWindow(QWidget *owner)
+{
+    if (QWidget *frame = Frame::instance())
+        return frame;
+    return owner ? owner->window() : nullptr;
+}
+
+QImage pictureOf(QWidget *window)
+{
+    return window ? window->grab().toImage() : QImage();
+}
+
 QImage dimmed(QImage picture)
 {
     if (picture.isNull())
@@ -73,8 +86,8 @@ QImage dimmed(QImage picture)
 
 }  // namespace
 
-EntryDialog::EntryDialog(int parameter, const QImage &backdrop, QWidget *parent)
-    : Screen(parent), parameter_(parameter), backdrop_(dimmed(backdrop)),
+EntryDialog::EntryDialog(QWidget *owner, int parameter)
+    : parameter_(parameter), backdrop_(dimmed(pictureOf(hostWindow(owner)))),
       edit_(new QLineEdit(this)), reason_(new QLabel(this))
 {
     setObjectName(QStringLiteral("entryDialog"));
@@ -104,6 +117,19 @@ EntryDialog::EntryDialog(int parameter, const QImage &backdrop, QWidget *parent)
 
     if (!app().prefillText.isEmpty())
         edit_->setText(app().prefillText);
+    // The frame places the dialog when it opens; without a frame it covers its
+    // owner's window. It joins that window only now that the backdrop is
+    // taken: grabbing a window lays out its children, this one too.
+    QWidget *host = hostWindow(owner);
+    if (!Frame::instance() && host) {
+        setParent(host);
+        setGeometry(host->rect());
+    }
+}
+
+EntryDialog::~EntryDialog()
+{
+    app().prefillText.clear();
 }
 
 Screen::SoftKey EntryDialog::leftSoftKey() const
@@ -240,19 +266,4 @@ bool EntryDialog::eventFilter(QObject *watched, QEvent *event)
         return false;  // the edit has no use for it: on to the screen, which cancels
     command(CommandOk);
     return true;
-}
-
-int runEntryDialog(QWidget *owner, int parameter)
-{
-    QWidget *host = Frame::instance();
-    if (!host && owner)
-        host = owner->window();
-    const QImage backdrop = host ? host->grab().toImage() : QImage();
-
-    EntryDialog dialog(parameter, backdrop, Frame::instance() ? nullptr : host);
-    if (!Frame::instance() && host)
-        dialog.setGeometry(host->rect());
-    const int result = runModal(&dialog);
-    app().prefillText.clear();
-    return result;
 }

@@ -7,21 +7,22 @@
 class QLabel;
 class QLineEdit;
 
-// The one-line entry that floats over the current screen: a new project's
-// name (parameter -1) or a new item appended to project `parameter`. It shows
-// app().prefillText when that is not empty, and empties it when it closes,
-// confirmed or not. Returns the screen's result: CommandOk or CommandDone when
-// confirmed, CommandCancel when closed with nothing stored.
-int runEntryDialog(QWidget *owner, int parameter);
-
 // Most UTF-16 code units of the entered text that are used.
 inline constexpr int EntryTextLimit = 98;
 
+// The one-line entry that floats over the current screen: a new project's
+// name (parameter -1) or a new item appended to project `parameter`. It shows
+// app().prefillText when that is not empty, and empties it when it closes,
+// confirmed or not. Opened with openScreen<EntryDialog>(owner, parameter); its
+// result is CommandOk or CommandDone when confirmed, CommandCancel when closed
+// with nothing stored.
 class EntryDialog : public Screen {
     Q_OBJECT
 public:
-    // backdrop: what lies behind the dialog, the size of the window it floats in.
-    EntryDialog(int parameter, const QImage &backdrop, QWidget *parent = nullptr);
+    // It floats over the frame, or without one over owner's window; what lies
+    // behind it there is its backdrop, taken now, before it is shown.
+    EntryDialog(QWidget *owner, int parameter);
+    ~EntryDialog() override;
 
     bool showsOkButton() const override { return true; }
     SoftKey leftSoftKey() const override;

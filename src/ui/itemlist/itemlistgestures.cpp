@@ -10,6 +10,7 @@
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/messagebox.h"
+#include "ui/kit/modal.h"
 #include "ui/pagemodel/pagemodel.h"
 
 #include <QMetaObject>
@@ -204,7 +205,7 @@ void ItemListGestures::addItem()
 {
     if (!screen_->showsProject() || screen_->isFinished())
         return;
-    runEntryDialog(screen_, app().openProject);
+    openScreen<EntryDialog>(screen_, app().openProject);
     screen_->refreshListView(app().openProject);
 }
 

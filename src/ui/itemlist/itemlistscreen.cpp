@@ -209,9 +209,3 @@ bool ItemListScreen::programClosing()
     finish(CommandOk);
     return true;
 }
-
-int runItemList(int project)
-{
-    ItemListScreen screen(project);
-    return runModal(&screen);
-}

@@ -10,7 +10,8 @@ class ItemRows;
 enum ItemListCommand { CommandAddItem = 124 };
 
 // The item list screen: one project's list, a page at a time, under a header
-// band with the project's name, "<" (back) and "+" (add).
+// band with the project's name, "<" (back) and "+" (add). Opened with
+// openScreen<ItemListScreen>(project).
 class ItemListScreen : public Screen {
     Q_OBJECT
 public:
@@ -61,6 +62,3 @@ private:
     ItemRows *rows_;
     ItemListGestures *gestures_;
 };
-
-// Opens the item list of project `project` over the frame and returns when it has closed.
-int runItemList(int project);

@@ -6,6 +6,7 @@
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "ui/entrydialog/entrydialog.h"
+#include "ui/kit/modal.h"
 #include "ui/kit/popupmenu.h"
 
 #include <QMenu>
@@ -61,7 +62,7 @@ void renameAndMove(QWidget *screen, int line, int project)
     if (item && !item->isEmpty() && !item->startsWith(DoneMark)) {
         removeString(line, project, 0);
         app().prefillText = prefillFor(*item);
-        runEntryDialog(screen, project);
+        openScreen<EntryDialog>(screen, project);
     }
     app().list.listDirty = 1;
 }

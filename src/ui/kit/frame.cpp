@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -273,4 +275,20 @@ bool Frame::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return false;
+}
+
+int screenWidth()
+{
+    if (Frame *frame = Frame::instance())
+        return frame->width();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size().width() : 0;
+}
+
+int screenHeight()
+{
+    if (Frame *frame = Frame::instance())
+        return frame->height();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size().height() : 0;
 }

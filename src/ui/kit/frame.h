@@ -93,3 +93,8 @@ private:
     bool endsApplication_ = false;
     std::function<void()> shutdownSequence_;
 };
+
+// The size of the program's "screen": the frame's client area (top bar
+// and soft-key bar included). Falls back to the primary screen when no frame exists.
+int screenWidth();
+int screenHeight();

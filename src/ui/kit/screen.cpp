@@ -1,13 +1,8 @@
 #include "ui/kit/screen.h"
 
 #include "i18n/strings.h"
-#include "ui/kit/frame.h"
 
-#include <QEventLoop>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPointer>
-#include <QScreen>
 
 Screen::Screen(QWidget *parent) : QWidget(parent)
 {
@@ -51,54 +46,4 @@ void Screen::finish(int result)
     finished_ = true;
     result_ = result;
     emit finished(result);
-}
-
-int runModal(Screen *screen)
-{
-    if (!screen)
-        return CommandCancel;
-    Frame *frame = Frame::instance();
-    if (screen->isFinished() || programIsClosing())
-        return screen->result();
-
-    QPointer<Screen> guard(screen);
-    QEventLoop loop;
-    QObject::connect(screen, &Screen::finished, &loop, &QEventLoop::quit);
-    QObject::connect(screen, &QObject::destroyed, &loop, &QEventLoop::quit);
-    if (frame) {
-        QObject::connect(frame, &Frame::programClosing, &loop, &QEventLoop::quit);
-        frame->openScreen(screen);
-    } else {
-        screen->show();
-    }
-    if (guard && !guard->isFinished() && !programIsClosing())
-        loop.exec();
-    if (!guard)
-        return CommandCancel;
-    if (frame && Frame::instance() == frame)
-        frame->closeScreen(screen);
-    else
-        screen->hide();
-    return screen->result();
-}
-
-bool programIsClosing()
-{
-    return Frame::instance() && Frame::instance()->isClosing();
-}
-
-int screenWidth()
-{
-    if (Frame *frame = Frame::instance())
-        return frame->width();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->size().width() : 0;
-}
-
-int screenHeight()
-{
-    if (Frame *frame = Frame::instance())
-        return frame->height();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->size().height() : 0;
 }

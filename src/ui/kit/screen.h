@@ -12,7 +12,7 @@ enum ScreenCommand { CommandOk = 1, CommandCancel = 2, CommandDone = 106 };
 // between the frame's top bar and its soft-key bar (or, for a floating screen
 // such as the entry dialog, the whole frame; the two bars stay above it and
 // show its title and soft keys). While it is shown the screens below it get no
-// input, and its opener waits in runModal().
+// input, and its opener waits in runModal() or openScreen() (ui/kit/modal.h).
 class Screen : public QWidget {
     Q_OBJECT
 public:
@@ -70,18 +70,3 @@ private:
     bool finished_ = false;
     int result_ = 0;
 };
-
-// Shows screen over the frame and waits in a nested event loop until it
-// finishes (or the program is closing). Returns the screen's result. A screen
-// that finished before the call is not shown. The caller keeps ownership.
-// After it returns an opener checks programIsClosing() before doing more:
-// the program state may already be freed.
-int runModal(Screen *screen);
-
-// True from the moment the program has begun to shut down.
-bool programIsClosing();
-
-// The size of the program's "screen": the frame's client area (top bar
-// and soft-key bar included). Falls back to the primary screen when no frame exists.
-int screenWidth();
-int screenHeight();

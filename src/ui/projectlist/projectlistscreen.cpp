@@ -8,6 +8,7 @@
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"
+#include "ui/kit/modal.h"
 #include "ui/kit/popupmenu.h"
 #include "ui/projectlist/helppage.h"
 #include "ui/projectlist/projectrowview.h"
@@ -157,7 +158,7 @@ void ProjectListScreen::openSelectedProject()
     const int project = selectedProject();
     if (project < 0)
         return;
-    runItemList(project);
+    openScreen<ItemListScreen>(project);
     if (programIsClosing())
         return;
     layOutAfterScreen();
@@ -171,7 +172,7 @@ void ProjectListScreen::newProject()
 {
     if (programIsClosing() || !isOnTop())
         return;
-    runEntryDialog(this, -1);
+    openScreen<EntryDialog>(this, -1);
     if (programIsClosing())
         return;
     getProjectData(this);

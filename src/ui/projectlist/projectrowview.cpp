@@ -5,8 +5,8 @@
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/frame.h"
 #include "ui/kit/rowkit.h"
-#include "ui/kit/screen.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -8,6 +8,7 @@
 #include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
+#include "ui/kit/modal.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -129,7 +130,7 @@ int EntryDialogTest::runDialog(int parameter, const std::function<void(EntryDial
         if (!dialog->isFinished())
             dialog->finish(-100);
     });
-    return runEntryDialog(base, parameter);
+    return openScreen<EntryDialog>(base, parameter);
 }
 
 void EntryDialogTest::confirmingAddsTheItemExactlyOnce_data()

@@ -10,6 +10,7 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"
+#include "ui/kit/modal.h"
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -671,7 +672,7 @@ void ItemListGesturesTest::shortcutsOfTheFrameReachTheScreen()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
                         Qt::KeyboardModifiers(modifiers));
     });
-    const int closedWith = runItemList(0);
+    const int closedWith = openScreen<ItemListScreen>(0);
     QCOMPARE(dialogOpened, result == 0);
     QCOMPARE(closedWith, result == 0 ? int(CommandDone) : result);
 }

@@ -6,6 +6,7 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"
+#include "ui/kit/modal.h"
 #include "ui/pagemodel/pagemodel.h"
 
 #include <QDir>
@@ -340,7 +341,7 @@ void ItemListScreenTest::closingTheWindowWritesTheOpenListBack()
         replaceLineStart(2, DoneMark);
         frame.close();
     });
-    runItemList(0);
+    openScreen<ItemListScreen>(0);
     QVERIFY(frame.isClosing());
     QCOMPARE(readBytes(fixture.listPath()),
              writtenList({QStringLiteral("-----"), QStringLiteral("keep")}));

@@ -9,6 +9,7 @@
 #include "ui/kit/frame.h"
 #include "ui/kit/framebars.h"
 #include "ui/kit/messagebox.h"
+#include "ui/kit/modal.h"
 #include "ui/kit/screen.h"
 
 #include <QApplication>

@@ -16,6 +16,7 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"
+#include "ui/kit/modal.h"
 #include "ui/projectlist/helppage.h"
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
