@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "i18n/strings.h"
 #include "ui/entrydialog/entrydialog.h"
-#include "ui/itemlist/itemlistscreen.h"
+#include "ui/itemlist/gesturetarget.h"
 #include "ui/itemlist/itemmenu.h"
 #include "ui/itemlist/itemrows.h"
 #include "ui/kit/display.h"
@@ -80,7 +80,7 @@ bool inAddButtonZone(int x, int screenWidth)
     return x >= screenWidth - ScaleX(40) && x <= screenWidth;
 }
 
-ItemListGestures::ItemListGestures(ItemListScreen *screen, ItemRows *rows)
+ItemListGestures::ItemListGestures(GestureTarget *screen, ItemRows *rows)
     : QObject(screen), screen_(screen), rows_(rows)
 {
     pressTimer_.setSingleShot(true);
@@ -123,13 +123,13 @@ void ItemListGestures::strokeStarted(QPoint point)
     gestureStart_ = point;
 }
 
-void ItemListGestures::strokeEnded(QPoint point)
+bool ItemListGestures::strokeEnded(QPoint point)
 {
     const int dx = point.x() - gestureStart_.x();
     const int dy = point.y() - gestureStart_.y();
     const StrokeEffect effect = strokeEffect(dx, dy);
     if (effect == StrokeEffect::Tap)
-        return;
+        return true;
     if (tracing()) {
         writeLog(QStringLiteral("ListViewWndProc: Move %1,%2, (from %3,%4)")
                      .arg(dx)
@@ -142,6 +142,7 @@ void ItemListGestures::strokeEnded(QPoint point)
         pageForward();
     else if (effect == StrokeEffect::Back)
         goBack();
+    return false;
 }
 
 // A row below the page's items was selected (a tap on it, or a key moving the

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/itemlist/rowgestures.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
 
-class ItemListScreen;
+class GestureTarget;
 class ItemRows;
 
 // What a stroke in the list does, from the pen's travel in pixels: strokes of
@@ -20,25 +22,25 @@ bool inAddButtonZone(int x, int screenWidth);
 // Everything the user does on the item list besides looking at it: the page
 // turns, going back, the header buttons' pressed look, the item menu and Add.
 // The rows and the screen hand it their input.
-class ItemListGestures : public QObject {
+class ItemListGestures : public QObject, public RowGestures {
     Q_OBJECT
 public:
-    ItemListGestures(ItemListScreen *screen, ItemRows *rows);
+    ItemListGestures(GestureTarget *screen, ItemRows *rows);
 
     // From the rows.
-    bool keyDown(int key);  // true: the key turned the page and is used up
-    void keyUp(int key);
-    void strokeStarted(QPoint point);
-    void strokeEnded(QPoint point);
-    void selectionChanging(int row);
-    void itemMenuAt(QPoint globalPoint);
-    void itemMenuAtSelectedRow();
+    bool keyDown(int key) override;
+    void keyUp(int key) override;
+    void strokeStarted(QPoint point) override;
+    bool strokeEnded(QPoint point) override;
+    void selectionChanging(int row) override;
+    void itemMenuAt(QPoint globalPoint) override;
+    void itemMenuAtSelectedRow() override;
+    void pageForward() override;
 
     // From the screen.
     void headerPressed(int x);
     void headerReleased(int x);
     void addItem();
-    void pageForward();
     void goBack();
 
     // The key of the last key press in the list; kept across openings of the screen.
@@ -48,7 +50,7 @@ private:
     void endPressedLook();
     void selectFirstRow();
 
-    ItemListScreen *screen_;
+    GestureTarget *screen_;
     ItemRows *rows_;
     QTimer pressTimer_;
     QTimer firstRowTimer_;

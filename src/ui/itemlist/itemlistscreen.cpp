@@ -24,7 +24,7 @@ const QString AddShortcut = QStringLiteral("Ctrl+N");
 }  // namespace
 
 ItemListScreen::ItemListScreen(int project, QWidget *parent)
-    : Screen(parent), project_(project), rows_(new ItemRows(this)),
+    : GestureTarget(parent), project_(project), rows_(new ItemRows(this)),
       gestures_(new ItemListGestures(this, rows_))
 {
     setObjectName(QStringLiteral("itemListScreen"));
@@ -52,7 +52,7 @@ Screen::SoftKey ItemListScreen::rightSoftKey() const
 // follows from it and stays while the screen is open.
 void ItemListScreen::showEvent(QShowEvent *event)
 {
-    Screen::showEvent(event);
+    GestureTarget::showEvent(event);
     if (!opened_)
         open();
 }
@@ -123,7 +123,7 @@ void ItemListScreen::mouseReleaseEvent(QMouseEvent *event)
 bool ItemListScreen::event(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)
-        return Screen::event(event);
+        return GestureTarget::event(event);
     const auto *help = static_cast<QHelpEvent *>(event);
     const int x = help->pos().x();
     QString tip;
@@ -187,7 +187,7 @@ void ItemListScreen::command(int id)
         gestures_->addItem();
         break;
     default:
-        Screen::command(id);
+        GestureTarget::command(id);
     }
 }
 

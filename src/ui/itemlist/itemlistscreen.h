@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/itemlist/gesturetarget.h"
 #include "ui/kit/drawingkit.h"
-#include "ui/kit/screen.h"
 
 class ItemListGestures;
 class ItemRows;
@@ -12,7 +12,7 @@ enum ItemListCommand { CommandAddItem = 124 };
 // The item list screen: one project's list, a page at a time, under a header
 // band with the project's name, "<" (back) and "+" (add). Opened with
 // openScreen<ItemListScreen>(project).
-class ItemListScreen : public Screen {
+class ItemListScreen : public GestureTarget {
     Q_OBJECT
 public:
     explicit ItemListScreen(int project, QWidget *parent = nullptr);
@@ -24,17 +24,11 @@ public:
     void command(int id) override;
     bool programClosing() override;
 
-    // Brings the rows up to date after the page state or the list has changed:
-    // the page is worked out again and repainted before this returns.
-    void refreshListView(int project);
-
-    // Sets a header button's look (HeaderButtonShown or HeaderButtonPressed) and repaints the band.
-    void setHeaderButtons(int backState, int addState);
-    int backButtonState() const { return backButtonState_; }
-    int addButtonState() const { return addButtonState_; }
-
-    // True when the screen was opened with a record index of the held table.
-    bool showsProject() const { return showsProject_; }
+    bool showsProject() const override { return showsProject_; }
+    void refreshListView(int project) override;
+    void setHeaderButtons(int backState, int addState) override;
+    int backButtonState() const override { return backButtonState_; }
+    int addButtonState() const override { return addButtonState_; }
 
     ItemRows *rows() const { return rows_; }
 

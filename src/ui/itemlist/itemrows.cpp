@@ -2,7 +2,7 @@
 
 #include "core/appcontext.h"
 #include "store/listtext.h"
-#include "ui/itemlist/itemlistgestures.h"
+#include "ui/itemlist/rowgestures.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -290,9 +290,7 @@ void ItemRows::mouseReleaseEvent(QMouseEvent *event)
     if (pressUsedByMenu_)
         return;
     const QPoint point = event->position().toPoint();
-    const QPoint travel = point - pressPoint_;
-    const bool tap = strokeEffect(travel.x(), travel.y()) == StrokeEffect::Tap;
-    gestures_->strokeEnded(point);
+    const bool tap = gestures_->strokeEnded(point);
     const int pressedRow = rowAt(pressPoint_);
     if (tap && pressedRow >= 0 && pressedRow != selection_ && !rowShowsItem(pressedRow))
         userSelects(pressedRow);

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class ItemListGestures;
+class RowGestures;
 
 // The list area of the item list screen: a fixed number of rows, each showing
 // the line of the current page that the page model gives it. It never scrolls;
@@ -19,7 +19,7 @@ class ItemRows : public QWidget {
 public:
     explicit ItemRows(QWidget *parent = nullptr);
 
-    void setGestures(ItemListGestures *gestures) { gestures_ = gestures; }
+    void setGestures(RowGestures *gestures) { gestures_ = gestures; }
 
     // The rows are made once, when the screen opens; they never change, only what they show.
     void insertRows(int count);
@@ -70,7 +70,7 @@ private:
     void moveSelectionBy(int step);
     void longPressed();
 
-    ItemListGestures *gestures_ = nullptr;
+    RowGestures *gestures_ = nullptr;
     int rowCount_ = 0;
     int columnWidth_ = 0;
     int selection_ = -1;

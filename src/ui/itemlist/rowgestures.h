@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPoint>
+
+// What the item rows hand on of their input: the keys, strokes, selection
+// changes and menu requests that act on the list. The item list's gestures
+// (ItemListGestures) take them; the rows know no more of them than this.
+class RowGestures {
+public:
+    virtual bool keyDown(int key) = 0;  // true: the key turned the page and is used up
+    virtual void keyUp(int key) = 0;
+    virtual void strokeStarted(QPoint point) = 0;
+    virtual bool strokeEnded(QPoint point) = 0;  // true: the stroke was a tap
+    virtual void selectionChanging(int row) = 0;
+    virtual void itemMenuAt(QPoint globalPoint) = 0;
+    virtual void itemMenuAtSelectedRow() = 0;
+    virtual void pageForward() = 0;
+
+protected:
+    ~RowGestures() = default;
+};
