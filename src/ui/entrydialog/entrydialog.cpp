@@ -127,6 +127,7 @@ EntryDialog::EntryDialog(QWidget *owner, int parameter)
     }
 }
 
+// The prefill serves one opening, confirmed or not.
 EntryDialog::~EntryDialog()
 {
     app().prefillText.clear();
@@ -142,6 +143,7 @@ QRect EntryDialog::dialogRect() const
     const QWidget *host = window();
     const int hostWidth = host == this ? width() : host->width();
     const int w = ScaleX(DialogWidthUnits);
+    // Centred, just below the frame's top bar and the header band of the screen underneath.
     const QRect inHost((hostWidth - w) / 2, Frame::barHeight() + ScaleY(5) + headerBandHeight(), w,
                        ScaleY(DialogHeightUnits));
     return inHost.translated(-mapTo(host, QPoint(0, 0)));
