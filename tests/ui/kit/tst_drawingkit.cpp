@@ -443,7 +443,7 @@ void DrawingKitTest::penLineIsLaidLikeAGdiPen()
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 20; ++x) {
             const bool onLine = y >= firstRow && y <= lastRow && x >= 3 && x < 15;
-            QCOMPARE(rgb(image, x, y), onLine ? QRgb(0x0000FF) : fill & 0xFFFFFF);
+            QCOMPARE(rgbAt(image, x, y), onLine ? QRgb(0x0000FF) : fill & 0xFFFFFF);
         }
     }
 }
@@ -516,7 +516,7 @@ void DrawingKitTest::pageIndicatorSitsInTheListsLowerRightCorner()
     bool fullColour = false;
     for (int y = ink.top(); y <= ink.bottom(); ++y) {
         for (int x = ink.left(); x <= ink.right(); ++x)
-            fullColour |= rgb(painted.image, x, y) == (colour & 0xFFFFFF);
+            fullColour |= rgbAt(painted.image, x, y) == (colour & 0xFFFFFF);
     }
     QVERIFY(fullColour);
 }
