@@ -100,20 +100,6 @@ QString defaultString(StringId id)
     return QString::fromUtf16(defaultStrings[std::size_t(id)]);
 }
 
-QString languageFileName(int language)
-{
-    switch (language) {
-    case 1:
-        return QStringLiteral("lg_DE.txt");
-    case 2:
-        return QStringLiteral("lg_IT.txt");
-    case 3:
-        return QStringLiteral("lg_FR.txt");
-    default:
-        return {};
-    }
-}
-
 void translateString(StringId id)
 {
     QString &translated = app().translatedString;

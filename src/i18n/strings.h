@@ -23,7 +23,3 @@ QString defaultString(StringId id);
 // order, by open, completed and today. A translation that is not a usable
 // format (not exactly three %d, or any other % conversion) gives the English line.
 QString formatCounters(int open, int completed, int today);
-
-// "lg_DE.txt", "lg_IT.txt" or "lg_FR.txt" for language 1, 2 or 3; "" for any
-// other value (English, no file).
-QString languageFileName(int language);

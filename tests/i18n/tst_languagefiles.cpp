@@ -1,4 +1,5 @@
 #include "core/appcontext.h"
+#include "core/datapaths.h"
 #include "i18n/languagefile.h"
 #include "i18n/strings.h"
 #include "support/testfiles.h"
@@ -57,10 +58,11 @@ void TestLanguageFiles::shippedFiles_data()
 void TestLanguageFiles::isUtf16WithByteOrderMarkAndCrLfLines()
 {
     QFETCH(int, language);
-    const QByteArray bytes = readBytes(shippedPath(languageFileName(language)));
+    const QByteArray bytes = readBytes(shippedPath(languageFileNameFor(language)));
     QVERIFY(bytes.startsWith(QByteArray("\xFF\xFE", 2)));
     QCOMPARE(bytes.size() % 2, 0);
-    const std::optional<QString> text = readLanguageFile(shippedPath(languageFileName(language)));
+    const std::optional<QString> text =
+        readLanguageFile(shippedPath(languageFileNameFor(language)));
     QVERIFY(text);
     QCOMPARE(text->size() * 2, bytes.size());  // no U+0000 anywhere
     QVERIFY(text->endsWith(QStringLiteral("\r\n")));
@@ -76,7 +78,7 @@ void TestLanguageFiles::startsWithATitleAndHoldsOnlyTheTableIds()
 {
     QFETCH(int, language);
     QFETCH(QString, title);
-    const QString text = *readLanguageFile(shippedPath(languageFileName(language)));
+    const QString text = *readLanguageFile(shippedPath(languageFileNameFor(language)));
     QStringList lines = text.mid(1).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.takeLast(), QString());
     QCOMPARE(lines.takeFirst(), title);
@@ -95,7 +97,7 @@ void TestLanguageFiles::translatesEveryTextOfTheEnglishTable()
 {
     QFETCH(int, language);
     DataDirFixture data;
-    const QString name = languageFileName(language);
+    const QString name = languageFileNameFor(language);
     QVERIFY(QFile::copy(shippedPath(name), data.path(name)));
     app().language = language;
     for (const int id : englishIds()) {
@@ -112,7 +114,7 @@ void TestLanguageFiles::countersFormatKeepsItsThreeIntegers()
 {
     QFETCH(int, language);
     DataDirFixture data;
-    const QString name = languageFileName(language);
+    const QString name = languageFileNameFor(language);
     QVERIFY(QFile::copy(shippedPath(name), data.path(name)));
     app().language = language;
     QCOMPARE(getString(Text::Counters).count(QStringLiteral("%d")), 3);

@@ -54,8 +54,6 @@ private slots:
     void countersInEnglish();
     void countersUseOnlyAUsableTranslation_data();
     void countersUseOnlyAUsableTranslation();
-    void languageFileNames_data();
-    void languageFileNames();
 };
 
 void TestStrings::englishTableHoldsEveryText_data()
@@ -404,25 +402,6 @@ void TestStrings::countersUseOnlyAUsableTranslation()
     writeBytes(data.path("lg_DE.txt"), utf16File({"title", "33=" + translation}));
     app().language = 1;
     QCOMPARE(formatCounters(1, 2, 3), shown);
-}
-
-void TestStrings::languageFileNames_data()
-{
-    QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("English") << 0 << "";
-    QTest::newRow("German") << 1 << "lg_DE.txt";
-    QTest::newRow("Italian") << 2 << "lg_IT.txt";
-    QTest::newRow("French") << 3 << "lg_FR.txt";
-    QTest::newRow("4") << 4 << "";
-    QTest::newRow("-1") << -1 << "";
-}
-
-void TestStrings::languageFileNames()
-{
-    QFETCH(int, language);
-    QFETCH(QString, name);
-    QCOMPARE(languageFileName(language), name);
 }
 
 ZORVANE_TEST_MAIN_GUILESS(TestStrings)
