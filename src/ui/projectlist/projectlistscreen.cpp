@@ -134,9 +134,13 @@ void ProjectListScreen::command(int id)
         openHelpPage();
         break;
     case CommandSettings:
+        openSettings();
+        break;
     case CommandBackup:
+        openBackup();
+        break;
     case CommandAbout:
-        // These screens are not part of the program yet.
+        openAbout();
         break;
     }
 }
@@ -212,10 +216,10 @@ void ProjectListScreen::rowCommand(int commandId)
         deleteSelected();
         break;
     case RowViewArchive:
-        // The archive viewer is not part of the program yet.
-        layOutAfterScreen();
+        viewArchive();
         break;
     case RowViewHistory:
+        viewHistory();
         break;
     }
 }
@@ -351,4 +355,33 @@ bool ProjectListScreen::event(QEvent *event)
         return true;
     }
     return Screen::event(event);
+}
+
+// The screens the Options menu and the row menu open. Each returns when its
+// screen closes; the opener then shows what may have changed.
+
+void ProjectListScreen::viewArchive()
+{
+    // The archive viewer is not part of the program yet.
+    layOutAfterScreen();
+}
+
+void ProjectListScreen::viewHistory()
+{
+    // The history viewer is not part of the program yet.
+}
+
+void ProjectListScreen::openSettings()
+{
+    // The settings screen is not part of the program yet.
+}
+
+void ProjectListScreen::openAbout()
+{
+    // The About screen is not part of the program yet.
+}
+
+void ProjectListScreen::openBackup()
+{
+    // The backup screen is not part of the program yet.
 }

@@ -77,6 +77,11 @@ private:
     void endProgram();
     void layOutForSize();
     void layOutAfterScreen();
+    void viewArchive();
+    void viewHistory();
+    void openSettings();
+    void openAbout();
+    void openBackup();
 
     ProjectRowView *rows_;
     QMenu *options_;
