@@ -178,6 +178,18 @@ void Frame::rememberGeometry() const
     }
 }
 
+void Frame::refreshTexts()
+{
+    for (const OpenScreen &open : screens_) {
+        if (!open.screen)
+            continue;
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(open.screen, &change);
+    }
+    topBar_->showScreen(topScreen());
+    softKeyBar_->showScreen(topScreen());
+}
+
 void Frame::raiseWindow()
 {
     if (closing_)

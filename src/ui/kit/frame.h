@@ -44,6 +44,11 @@ public:
     // Stores the size and position as `geometry`, into an existing settings store only.
     void rememberGeometry() const;
 
+    // The interface language changed: every open screen is sent a
+    // QEvent::LanguageChange (it reaches their children and repaints them),
+    // and the bars show the top screen's title and soft keys again.
+    void refreshTexts();
+
     // Brings the window, with whatever screen is open, to the front (a second start asks for it).
     void raiseWindow();
 
