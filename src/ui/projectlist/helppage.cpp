@@ -17,7 +17,7 @@ QString helpPagePath()
     return folder + QStringLiteral("/zorvane-help/zorvane.htm");
 }
 
-bool openHelpPage()
+bool openHelpPage(const QString &section)
 {
     QFile shipped(QStringLiteral(":/data/zorvane.htm"));
     if (!shipped.open(QIODevice::ReadOnly))
@@ -26,6 +26,6 @@ bool openHelpPage()
     if (!QDir().mkpath(QFileInfo(path).path()) || !saveFileAtomically(path, shipped.readAll()))
         return false;
     QUrl url = QUrl::fromLocalFile(path);
-    url.setFragment(QStringLiteral("main"));
+    url.setFragment(section);
     return QDesktopServices::openUrl(url);
 }
