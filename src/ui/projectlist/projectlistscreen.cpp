@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "i18n/strings.h"
+#include "ui/about/aboutscreen.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/display.h"
@@ -12,6 +13,7 @@
 #include "ui/kit/popupmenu.h"
 #include "ui/projectlist/helppage.h"
 #include "ui/projectlist/projectrowview.h"
+#include "ui/settings/settingsscreen.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -371,14 +373,23 @@ void ProjectListScreen::viewHistory()
     // The history viewer is not part of the program yet.
 }
 
+// The language may have changed: what was built in the old one is built
+// again. The Options menu re-reads its entries as it opens, but the soft key
+// places it by the size it has before that, so its entries are set now.
 void ProjectListScreen::openSettings()
 {
-    // The settings screen is not part of the program yet.
+    openScreen<SettingsScreen>();
+    if (programIsClosing())
+        return;
+    emit options_->aboutToShow();
+    if (Frame *frame = Frame::instance())
+        frame->refreshTexts();
+    update();
 }
 
 void ProjectListScreen::openAbout()
 {
-    // The About screen is not part of the program yet.
+    openScreen<AboutScreen>();
 }
 
 void ProjectListScreen::openBackup()
