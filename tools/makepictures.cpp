@@ -1,7 +1,8 @@
-// Draws the program's pictures and icon and writes them as PNG files into the
+// Draws the program's pictures and icon (PNG, and the icon also as SVG) into the
 // folder given on the command line (resources/). Run by hand after a change:
 //   ninja makepictures && ./makepictures <source>/resources
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -185,6 +186,89 @@ QImage icon(int size)
     return image;
 }
 
+// The same mark as icon(), as an SVG document for the scalable icon: the same
+// ground, boxes, lines and ticks on the 64-unit grid.
+QString iconSvg()
+{
+    QString rows;
+    for (int row = 0; row < 3; ++row) {
+        const int y = 13 + row * 15;
+        rows += QStringLiteral("  <rect x=\"11\" y=\"%1\" width=\"10\" height=\"10\" rx=\"2.5\" "
+                               "fill=\"none\" stroke=\"#fff\" stroke-width=\"2\"/>\n")
+                    .arg(y);
+        rows += QStringLiteral("  <line x1=\"28\" y1=\"%1\" x2=\"%2\" y2=\"%1\" stroke=\"#fff\" "
+                               "stroke-width=\"3\" stroke-linecap=\"round\"/>\n")
+                    .arg(y + 5)
+                    .arg(row == 2 ? 44 : 52);
+        if (row < 2) {
+            // drawTick() over the box less its margins: (13, y + 1.5), 11 by 6.5.
+            const QRectF box(13, y + 1.5, 11, 6.5);
+            rows += QStringLiteral("  <path d=\"M%1 %2 L%3 %4 L%5 %6\" fill=\"none\" "
+                                   "stroke=\"#7ce06a\" stroke-width=\"3.2\" "
+                                   "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n")
+                        .arg(box.left())
+                        .arg(box.top() + box.height() * 0.55)
+                        .arg(box.left() + box.width() * 0.38)
+                        .arg(box.bottom())
+                        .arg(box.right())
+                        .arg(box.top());
+        }
+    }
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" "
+                          "viewBox=\"0 0 64 64\">\n"
+                          "  <defs>\n"
+                          "    <linearGradient id=\"ground\" x1=\"0\" y1=\"2\" x2=\"0\" y2=\"62\" "
+                          "gradientUnits=\"userSpaceOnUse\">\n"
+                          "      <stop offset=\"0\" stop-color=\"#3c84e0\"/>\n"
+                          "      <stop offset=\"1\" stop-color=\"#163c8c\"/>\n"
+                          "    </linearGradient>\n"
+                          "  </defs>\n"
+                          "  <rect x=\"2.5\" y=\"2.5\" width=\"59\" height=\"59\" rx=\"13\" "
+                          "fill=\"url(#ground)\" stroke=\"#102c6a\" stroke-width=\"1\"/>\n") +
+        rows + QStringLiteral("</svg>\n");
+}
+
+bool saveText(const QString &text, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(text.toUtf8()) != text.toUtf8().size()) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// The mark at 16 pixels, drawn on the pixel grid: the ground and rows of the
+// large mark would blur into each other at this size, so the rows are
+// crisp lines and the boxes give way to the ticks alone.
+QImage smallIcon()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    QLinearGradient ground(QPointF(0, 0), QPointF(0, 16));
+    ground.setColorAt(0.0, QColor(0x3C, 0x84, 0xE0));
+    ground.setColorAt(1.0, QColor(0x16, 0x3C, 0x8C));
+    painter.setPen(QPen(QColor(0x10, 0x2C, 0x6A), 1.0));
+    painter.setBrush(ground);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3.5, 3.5);
+
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const QColor green(0x7C, 0xE0, 0x6A);
+    for (int row = 0; row < 3; ++row) {
+        const int y = 4 + row * 4;
+        painter.fillRect(QRect(8, y - 1, row == 2 ? 4 : 6, 2), white);
+        if (row < 2)
+            drawTick(painter, QRectF(2.5, y - 1.5, 4, 3), green, 1.6);
+        else
+            painter.fillRect(QRect(3, y - 1, 3, 2), white);
+    }
+    return image;
+}
+
 bool save(const QImage &image, const QString &path)
 {
     if (!image.save(path, "PNG")) {
@@ -229,6 +313,10 @@ int main(int argc, char **argv)
     ok &= save(lamp(red, 0xFF000000), pictureFile(145));
     ok &= save(lamp(green, 0xFF000000), pictureFile(146));
     ok &= save(icon(64), out.filePath(QStringLiteral("icon.png")));
-    ok &= save(icon(256), out.filePath(QStringLiteral("icon-256.png")));
+    // The desktop's icon theme sizes besides 64; the 64 one is icon.png.
+    ok &= save(smallIcon(), out.filePath(QStringLiteral("icon-16.png")));
+    for (const int size : {32, 48, 128, 256})
+        ok &= save(icon(size), out.filePath(QStringLiteral("icon-%1.png").arg(size)));
+    ok &= saveText(iconSvg(), out.filePath(QStringLiteral("icon.svg")));
     return ok ? 0 : 1;
 }
