@@ -4,6 +4,7 @@
 #include "core/datapaths.h"
 #include "core/fileio.h"
 #include "core/settings.h"
+#include "core/shippeddata.h"
 #include "store/listtext.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
@@ -29,7 +30,10 @@ bool storeInstallDir(const QString &path)
 
 void copyLanguageFiles()
 {
-    const QDir shipped(QStringLiteral(":/data"));
+    const QString folder = shippedDataDir();
+    if (folder.isEmpty())
+        return;
+    const QDir shipped(folder);
     for (const QString &name : shipped.entryList(QDir::Files)) {
         const QString target = dataFilePath(name);
         if (!isLanguageFileName(name) || QFileInfo::exists(target))

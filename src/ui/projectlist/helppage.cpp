@@ -1,6 +1,7 @@
 #include "ui/projectlist/helppage.h"
 
 #include "core/fileio.h"
+#include "core/shippeddata.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -19,8 +20,9 @@ QString helpPagePath()
 
 bool openHelpPage(const QString &section)
 {
-    QFile shipped(QStringLiteral(":/data/zorvane.htm"));
-    if (!shipped.open(QIODevice::ReadOnly))
+    const QString folder = shippedDataDir();
+    QFile shipped(folder + QLatin1Char('/') + QLatin1String(HelpPageName));
+    if (folder.isEmpty() || !shipped.open(QIODevice::ReadOnly))
         return false;
     const QString path = helpPagePath();
     if (!QDir().mkpath(QFileInfo(path).path()) || !saveFileAtomically(path, shipped.readAll()))
