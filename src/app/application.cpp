@@ -4,6 +4,7 @@
 #include "core/appcontext.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/shippeddata.h"
 #include "core/version.h"
 #include "store/datadir.h"
 #include "store/projecttable.h"
@@ -15,9 +16,11 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,6 +61,37 @@ void printLine(const QString &line)
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
+// The data directory a start from the desktop menu sets up: $XDG_DATA_HOME/Zorvane,
+// that is ~/.local/share/Zorvane unless XDG_DATA_HOME says otherwise.
+QString defaultDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/Zorvane");
+}
+
+// Whether the settings store names a data directory, read as the start reads it.
+bool dataDirIsSet()
+{
+    resetAppContext();
+    readSettings();
+    const bool set = app().hasDataDir();
+    resetAppContext();
+    return set;
+}
+
+// The folder to set up before the start: the one --data-dir names, or with
+// --first-start the default one while no data directory is set; none otherwise.
+std::optional<QString> folderToSetUp(const QCommandLineParser &parser,
+                                     const QCommandLineOption &dataDir,
+                                     const QCommandLineOption &firstStart)
+{
+    if (parser.isSet(dataDir))
+        return parser.value(dataDir);
+    if (parser.isSet(firstStart) && !dataDirIsSet())
+        return defaultDataDir();
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<Frame> startProgram()
@@ -92,7 +126,7 @@ int zorvaneMain(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvane"));
     QApplication::setApplicationVersion(QLatin1String(ZorvaneVersion));
-    QGuiApplication::setDesktopFileName(QStringLiteral("zorvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     // The frame decides when the program ends: closing it runs the shutdown first.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -108,9 +142,16 @@ int zorvaneMain(int argc, char **argv)
                        "lists when new)."),
         QStringLiteral("DIR"));
     parser.addOption(dataDirOption);
+    const QCommandLineOption firstStartOption(
+        QStringLiteral("first-start"),
+        QStringLiteral("When no data directory is set yet, set up the default one (%1) as "
+                       "--data-dir would; otherwise start as usual. The desktop menu starts "
+                       "Zorvane this way.")
+            .arg(defaultDataDir()));
+    parser.addOption(firstStartOption);
     if (!parser.parse(QApplication::arguments())) {
         printLine(QStringLiteral("zorvane: ") + parser.errorText());
-        printLine(QStringLiteral("usage: zorvane [--data-dir DIR]"));
+        printLine(QStringLiteral("usage: zorvane [--data-dir DIR | --first-start]"));
         return 2;
     }
     if (parser.isSet(QStringLiteral("help")))
@@ -125,12 +166,15 @@ int zorvaneMain(int argc, char **argv)
                 "zorvane: already running, --data-dir was not applied; close Zorvane first"));
         return 0;
     }
-    if (parser.isSet(dataDirOption)) {
-        const DataDirSetup setup = setUpDataDir(parser.value(dataDirOption));
+    if (const auto folder = folderToSetUp(parser, dataDirOption, firstStartOption)) {
+        const DataDirSetup setup = setUpDataDir(*folder);
         if (!setup.ok) {
             printLine(setup.error);
             return 1;
         }
+        if (shippedDataDir().isEmpty())
+            printLine(QStringLiteral("zorvane: the language files and help page were not found "
+                                     "in ../share/zorvane beside the program; none were copied"));
     }
 
     resetAppContext();

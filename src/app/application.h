@@ -5,7 +5,7 @@
 class Frame;
 
 // Everything from the command line to the exit code: the single-instance
-// rule, `--data-dir DIR`, the start order, the event loop.
+// rule, `--data-dir DIR` and `--first-start`, the start order, the event loop.
 int zorvaneMain(int argc, char **argv);
 
 // The start order: the six fonts, the settings, then the frame with the

@@ -60,23 +60,27 @@ public:
     }
     QString config() const { return folder.path() + QStringLiteral("/config"); }
     QString runtime() const { return folder.path() + QStringLiteral("/run"); }
+    // The default data directory as well: XDG_DATA_HOME is the folder's share/.
     QString dataDir() const { return folder.path() + QStringLiteral("/share/Zorvane"); }
+    QString path(const QString &name) const { return folder.path() + QLatin1Char('/') + name; }
     QString socket() const
     {
         return runtime() + QStringLiteral("/wx_zorvaneCls-%1.socket").arg(::getuid());
     }
     QString storeFile() const { return config() + QStringLiteral("/Wendrix/Zorvane.conf"); }
 
-    std::unique_ptr<QProcess> start(const QStringList &arguments) const
+    std::unique_ptr<QProcess> start(const QStringList &arguments,
+                                    const QString &program = QStringLiteral(ZORVANE_BINARY)) const
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("share")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process->setProcessEnvironment(environment);
-        process->start(QStringLiteral(ZORVANE_BINARY), arguments);
+        process->start(program, arguments);
         return process;
     }
 
@@ -97,6 +101,11 @@ public:
 private:
     QTemporaryDir folder;
 };
+
+QStringList languageFilesIn(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("lg_*.txt")}, QDir::Files);
+}
 
 bool endsWithin(QProcess &process, int ms)
 {
@@ -385,6 +394,97 @@ private slots:
         next->terminate();
         QVERIFY(endsWithin(*next, 60000));
         QCOMPARE(next->exitCode(), 0);
+    }
+
+    void helpOptionListsTheOptions()
+    {
+        ProgramHome home;
+        const auto program = home.start({QStringLiteral("--help")});
+        QVERIFY(endsWithin(*program, 60000));
+        QCOMPARE(program->exitCode(), 0);
+        const QByteArray help = program->readAllStandardOutput();
+        for (const char *option : {"--data-dir <DIR>", "--first-start", "--help", "--version"})
+            QVERIFY2(help.contains(option), option);
+        QVERIFY(!QFileInfo::exists(home.storeFile()));
+    }
+
+    void firstStartSetsUpTheDefaultDataDirOnlyWhenNoneIsSet_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<bool>("setsUp");
+        QTest::newRow("no settings store") << QString() << true;
+        QTest::newRow("store without InstallDir") << QStringLiteral("lang=1\n") << true;
+        QTest::newRow("empty InstallDir") << QStringLiteral("InstallDir=\n") << true;
+        QTest::newRow("InstallDir set") << QStringLiteral("InstallDir=OTHER\n") << false;
+    }
+
+    void firstStartSetsUpTheDefaultDataDirOnlyWhenNoneIsSet()
+    {
+        QFETCH(QString, store);
+        QFETCH(bool, setsUp);
+        ProgramHome home;
+        const QString other = home.path(QStringLiteral("other"));
+        QDir().mkpath(other);
+        if (!store.isNull()) {
+            QDir().mkpath(QFileInfo(home.storeFile()).path());
+            writeBytes(home.storeFile(), "[General]\n" + store.replace("OTHER", other).toUtf8());
+        }
+
+        const auto program = home.start({QStringLiteral("--first-start")});
+        if (setsUp)
+            QVERIFY(home.waitUntilListening(*program));
+        else
+            QVERIFY(!program->waitForFinished(1500));
+        program->terminate();
+        QVERIFY(endsWithin(*program, 60000));
+        QCOMPARE(program->exitCode(), 0);
+        QCOMPARE(ownLines(program->readAllStandardError()), QStringList());
+
+        const QSettings settings(home.storeFile(), QSettings::IniFormat);
+        QCOMPARE(settings.value("InstallDir").toString(), setsUp ? home.dataDir() : other);
+        QVERIFY(!settings.value("geometry").toByteArray().isEmpty());
+        QCOMPARE(QFileInfo::exists(home.dataDir()), setsUp);
+        if (setsUp) {
+            QCOMPARE(languageFilesIn(home.dataDir()).size(), 3);
+            QVERIFY(QFileInfo::exists(home.dataDir() + "/Work.txt"));
+        }
+    }
+
+    // A program copied without its share/zorvane still sets up and starts, in
+    // English, and says on standard error what it did not find.
+    void programWithoutItsShippedFilesSaysSoAndStarts_data()
+    {
+        QTest::addColumn<bool>("languageFilesOnly");
+        QTest::newRow("no share folder") << false;
+        QTest::newRow("share folder without the help page") << true;
+    }
+
+    void programWithoutItsShippedFilesSaysSoAndStarts()
+    {
+        QFETCH(bool, languageFilesOnly);
+        ProgramHome home;
+        const QString program = home.path(QStringLiteral("bin/zorvane"));
+        QDir().mkpath(home.path(QStringLiteral("bin")));
+        QVERIFY(QFile::copy(QStringLiteral(ZORVANE_BINARY), program));
+        if (languageFilesOnly) {
+            const QString shipped = QFileInfo(QStringLiteral(ZORVANE_BINARY)).path() +
+                QStringLiteral("/../share/zorvane/");
+            const QString copy = home.path(QStringLiteral("share/zorvane/"));
+            QDir().mkpath(copy);
+            for (const QString &name : languageFilesIn(shipped))
+                QVERIFY(QFile::copy(shipped + name, copy + name));
+        }
+
+        const auto started = home.start({QStringLiteral("--data-dir"), home.dataDir()}, program);
+        QVERIFY(home.waitUntilListening(*started));
+        started->terminate();
+        QVERIFY(endsWithin(*started, 60000));
+        QCOMPARE(started->exitCode(), 0);
+        const QStringList lines = ownLines(started->readAllStandardError());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().contains("language files and help page were not found"));
+        QCOMPARE(languageFilesIn(home.dataDir()), QStringList());
+        QVERIFY(QFileInfo::exists(home.dataDir() + "/Home.txt"));
     }
 };
 
