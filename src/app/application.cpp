@@ -79,17 +79,69 @@ bool dataDirIsSet()
     return set;
 }
 
-// The folder to set up before the start: the one --data-dir names, or with
-// --first-start the default one while no data directory is set; none otherwise.
-std::optional<QString> folderToSetUp(const QCommandLineParser &parser,
-                                     const QCommandLineOption &dataDir,
-                                     const QCommandLineOption &firstStart)
+// The options Zorvane understands, with Qt's --help and --version.
+struct CommandLine {
+    QCommandLineParser parser;
+    const QCommandLineOption dataDir {
+        QStringLiteral("data-dir"),
+        QStringLiteral("Use DIR as the data directory from now on (created with two starter "
+                       "lists when new)."),
+        QStringLiteral("DIR")};
+    const QCommandLineOption firstStart {
+        QStringLiteral("first-start"),
+        QStringLiteral("When no data directory is set yet, set up the default one (%1) as "
+                       "--data-dir would; otherwise start as usual. The desktop menu starts "
+                       "Zorvane this way.")
+            .arg(defaultDataDir())};
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(QStringLiteral("Zorvane, a task-list manager."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(dataDir);
+        parser.addOption(firstStart);
+    }
+
+    bool asksForHelp() const
+    {
+        return parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"));
+    }
+    bool asksForVersion() const { return parser.isSet(QStringLiteral("version")); }
+
+    // The folder to set up before the start: the one --data-dir names, or with
+    // --first-start the default one while no data directory is set; none otherwise.
+    std::optional<QString> folderToSetUp() const
+    {
+        if (parser.isSet(dataDir))
+            return parser.value(dataDir);
+        if (parser.isSet(firstStart) && !dataDirIsSet())
+            return defaultDataDir();
+        return std::nullopt;
+    }
+};
+
+// --help and --version answer in a terminal without a display too: they are
+// read before the GUI application exists (Qt's own options, such as -platform,
+// are not known yet and do not count) and printed by a QCoreApplication.
+bool asksOnlyForText(int argc, char **argv)
 {
-    if (parser.isSet(dataDir))
-        return parser.value(dataDir);
-    if (parser.isSet(firstStart) && !dataDirIsSet())
-        return defaultDataDir();
-    return std::nullopt;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    CommandLine line;
+    line.parser.parse(arguments);
+    return line.asksForHelp() || line.asksForVersion();
+}
+
+int printHelpOrVersion(int argc, char **argv)
+{
+    const QCoreApplication core(argc, argv);
+    CommandLine line;
+    line.parser.parse(QCoreApplication::arguments());
+    if (line.asksForHelp())
+        line.parser.showHelp(0);
+    line.parser.showVersion();
 }
 
 }  // namespace
@@ -123,50 +175,33 @@ void runShutdownSequence()
 
 int zorvaneMain(int argc, char **argv)
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Zorvane"));
+    QCoreApplication::setApplicationVersion(QLatin1String(ZorvaneVersion));
+    if (asksOnlyForText(argc, argv))
+        return printHelpOrVersion(argc, argv);
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zorvane"));
-    QApplication::setApplicationVersion(QLatin1String(ZorvaneVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     // The frame decides when the program ends: closing it runs the shutdown first.
     QApplication::setQuitOnLastWindowClosed(false);
     closeOnTerminationSignals(&application);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Zorvane, a task-list manager."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption dataDirOption(
-        QStringLiteral("data-dir"),
-        QStringLiteral("Use DIR as the data directory from now on (created with two starter "
-                       "lists when new)."),
-        QStringLiteral("DIR"));
-    parser.addOption(dataDirOption);
-    const QCommandLineOption firstStartOption(
-        QStringLiteral("first-start"),
-        QStringLiteral("When no data directory is set yet, set up the default one (%1) as "
-                       "--data-dir would; otherwise start as usual. The desktop menu starts "
-                       "Zorvane this way.")
-            .arg(defaultDataDir()));
-    parser.addOption(firstStartOption);
-    if (!parser.parse(QApplication::arguments())) {
-        printLine(QStringLiteral("zorvane: ") + parser.errorText());
+    CommandLine line;
+    if (!line.parser.parse(QApplication::arguments())) {
+        printLine(QStringLiteral("zorvane: ") + line.parser.errorText());
         printLine(QStringLiteral("usage: zorvane [--data-dir DIR | --first-start]"));
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
 
     SingleInstance instance;
     if (!instance.claim()) {
-        if (parser.isSet(dataDirOption))
+        if (line.parser.isSet(line.dataDir))
             printLine(QStringLiteral(
                 "zorvane: already running, --data-dir was not applied; close Zorvane first"));
         return 0;
     }
-    if (const auto folder = folderToSetUp(parser, dataDirOption, firstStartOption)) {
+    if (const auto folder = line.folderToSetUp()) {
         const DataDirSetup setup = setUpDataDir(*folder);
         if (!setup.ok) {
             printLine(setup.error);

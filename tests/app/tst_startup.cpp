@@ -72,9 +72,24 @@ public:
     std::unique_ptr<QProcess> start(const QStringList &arguments,
                                     const QString &program = QStringLiteral(ZORVANE_BINARY)) const
     {
-        auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return start(arguments, program, environment);
+    }
+
+    // As in a terminal without a display: no Qt platform is named and none can connect.
+    std::unique_ptr<QProcess> startWithoutDisplay(const QStringList &arguments) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QLatin1String(name));
+        return start(arguments, QStringLiteral(ZORVANE_BINARY), environment);
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &program,
+                                    QProcessEnvironment environment) const
+    {
+        auto process = std::make_unique<QProcess>();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("share")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
@@ -331,7 +346,7 @@ private slots:
     void versionOptionPrintsTheProjectVersion()
     {
         ProgramHome home;
-        const auto program = home.start({QStringLiteral("--version")});
+        const auto program = home.startWithoutDisplay({QStringLiteral("--version")});
         QVERIFY(endsWithin(*program, 60000));
         QCOMPARE(program->exitCode(), 0);
         QCOMPARE(program->readAllStandardOutput(),
@@ -396,10 +411,21 @@ private slots:
         QCOMPARE(next->exitCode(), 0);
     }
 
+    void helpOptionListsTheOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--help") << QStringList {"--help"};
+        QTest::newRow("-h") << QStringList {"-h"};
+        QTest::newRow("--help-all") << QStringList {"--help-all"};
+        QTest::newRow("after a Qt option") << QStringList {"-platform", "xcb", "--help"};
+        QTest::newRow("with the other options") << QStringList {"--first-start", "--help"};
+    }
+
     void helpOptionListsTheOptions()
     {
+        QFETCH(QStringList, arguments);
         ProgramHome home;
-        const auto program = home.start({QStringLiteral("--help")});
+        const auto program = home.startWithoutDisplay(arguments);
         QVERIFY(endsWithin(*program, 60000));
         QCOMPARE(program->exitCode(), 0);
         const QByteArray help = program->readAllStandardOutput();
