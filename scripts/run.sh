@@ -7,4 +7,4 @@ bash scripts/setup.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVANE_TESTS=OFF -DZORVANE_BENCH=OFF
 cmake --build build-release --target zorvane
 data_dir="${ZORVANE_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/Zorvane}"
-exec build-release/src/app/zorvane --data-dir "$data_dir" "$@"
+exec build-release/bin/zorvane --data-dir "$data_dir" "$@"
