@@ -15,10 +15,10 @@ bool holdsHelpPage(const QString &dir)
 
 QString shippedDataDirBeside(const QString &executableDir)
 {
-    const QString installed = QDir::cleanPath(executableDir + QStringLiteral("/../share/zorvane"));
+    QString installed = QDir::cleanPath(executableDir + QStringLiteral("/../share/zorvane"));
     if (holdsHelpPage(installed))
         return installed;
-    const QString embedded = QStringLiteral(":/data");
+    QString embedded = QStringLiteral(":/data");
     if (holdsHelpPage(embedded))
         return embedded;
     return {};
