@@ -101,12 +101,14 @@ public:
 
     // Waits until a program started with --data-dir listens for a second start
     // and has set up its data directory (it listens first, then sets up).
-    bool waitUntilListening(QProcess &process) const
+    // A program that sets up no data directory is waited for until it listens.
+    bool waitUntilListening(QProcess &process, bool setsUpDataDir = true) const
     {
         if (!process.waitForStarted(30000))
             return false;
         for (int i = 0; i < 600 && process.state() == QProcess::Running; ++i) {
-            if (QFileInfo::exists(socket()) && QFileInfo::exists(dataDir() + "/Home.txt"))
+            if (QFileInfo::exists(socket()) &&
+                (!setsUpDataDir || QFileInfo::exists(dataDir() + "/Home.txt")))
                 return true;
             QTest::qWait(50);
         }
@@ -457,10 +459,7 @@ private slots:
         }
 
         const auto program = home.start({QStringLiteral("--first-start")});
-        if (setsUp)
-            QVERIFY(home.waitUntilListening(*program));
-        else
-            QVERIFY(!program->waitForFinished(1500));
+        QVERIFY(home.waitUntilListening(*program, setsUp));
         program->terminate();
         QVERIFY(endsWithin(*program, 60000));
         QCOMPARE(program->exitCode(), 0);
