@@ -577,3 +577,19 @@ void appendListLine(QStringView text)
     all.append(LineBreak);
     list.lineStarts.push_back(all.size());
 }
+
+std::optional<QString> readListFileText(int project, int kind)
+{
+    static constexpr QStringView suffixes[] = {ListSuffix, HistorySuffix, ArchiveSuffix};
+    if (kind < ListKindList || kind > ListKindArchive)
+        return std::nullopt;
+    const QString path = projectFilePath(project, suffixes[kind]);
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    return guarded(
+        "readListFileText", [&] { return readTextFile(file); },
+        [] { return std::optional<QString> {}; });
+}

@@ -23,6 +23,12 @@ inline constexpr int ListItemMaxUnits = 259;  // a line copy is cut to this many
 // Returns listItemCount, 0 when nothing was loaded.
 int getListData(int project, int kind);
 
+// The text of the project's file of `kind`, read and decoded as getListData
+// reads it (byte-order mark kept, a last line given its line end), without
+// holding it: the held text stays as it is. nullopt when the file does not
+// exist or cannot be read.
+std::optional<QString> readListFileText(int project, int kind);
+
 // Counts the held text's lines (CRs less one) and finds the marker; for kind 0
 // appends the marker line when there is none.
 int getListItemCount(int kind);
