@@ -67,6 +67,9 @@ struct AppContext {
     int openProject = NoProject;  // the project the item list screen shows
     int shownProject = NoProject;  // the same index, as the list rows' gestures read it
     PageState page;
+    // The selected row of the history or archive viewer at the last Up or Down
+    // key release, kept from one opening of either viewer to the next.
+    int viewerLastKeyRow = -1;
 
     bool hasDataDir() const { return !dataDir.isEmpty(); }
 };
