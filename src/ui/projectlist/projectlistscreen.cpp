@@ -14,6 +14,7 @@
 #include "ui/projectlist/helppage.h"
 #include "ui/projectlist/projectrowview.h"
 #include "ui/settings/settingsscreen.h"
+#include "ui/viewers/viewerscreen.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -364,13 +365,19 @@ bool ProjectListScreen::event(QEvent *event)
 
 void ProjectListScreen::viewArchive()
 {
-    // The archive viewer is not part of the program yet.
+    openScreen<ViewerScreen>(ViewerKind::Archive, selectedProject());
+    if (programIsClosing())
+        return;
     layOutAfterScreen();
+    rows_->setFocus(Qt::OtherFocusReason);
 }
 
 void ProjectListScreen::viewHistory()
 {
-    // The history viewer is not part of the program yet.
+    openScreen<ViewerScreen>(ViewerKind::History, selectedProject());
+    if (programIsClosing())
+        return;
+    rows_->setFocus(Qt::OtherFocusReason);
 }
 
 // The language may have changed: what was built in the old one is built

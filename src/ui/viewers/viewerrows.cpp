@@ -1,0 +1,263 @@
+#include "ui/viewers/viewerrows.h"
+
+#include "core/appcontext.h"
+#include "ui/kit/display.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/rowkit.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextOption>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int WheelStep = 120;  // one notch of a mouse wheel, in eighths of a degree
+
+int rowHeight()
+{
+    return ScaleY(20);
+}
+
+// Left and Right turn pages as Page Up and Page Down do; Home and End go to the
+// first and the last page, Ctrl+End to the newest line.
+std::optional<ViewerKey> viewerKeyOf(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        return ViewerKey::Left;
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        return ViewerKey::Right;
+    case Qt::Key_Up:
+        return ViewerKey::Up;
+    case Qt::Key_Down:
+        return ViewerKey::Down;
+    case Qt::Key_Home:
+        return ViewerKey::FirstPage;
+    case Qt::Key_End:
+        return event->modifiers() & Qt::ControlModifier ? ViewerKey::NewestLine
+                                                        : ViewerKey::LastPage;
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+ViewerRows::ViewerRows(const ViewerTraits &traits, QWidget *parent)
+    : QWidget(parent), traits_(traits)
+{
+    setObjectName(QStringLiteral("viewerRows"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ViewerRows::setLines(std::optional<TextFileLines> lines, bool showsProject)
+{
+    lines_ = std::move(lines);
+    showsProject_ = showsProject;
+    page_ = ViewerPage {.rowsPerPage = page_.rowsPerPage};
+    page_.lastPage = viewerLastPage(lineCount(), page_.rowsPerPage);
+    countRowsShown();
+    update();
+}
+
+void ViewerRows::setRowsPerPage(int rowsPerPage)
+{
+    if (rowsPerPage == page_.rowsPerPage)
+        return;
+    page_.rowsPerPage = rowsPerPage;
+    page_.lastPage = viewerLastPage(lineCount(), rowsPerPage);
+    page_.currentPage = std::min(page_.currentPage, page_.lastPage);
+    page_.selectedRow = 0;
+    countRowsShown();
+    update();
+}
+
+QString ViewerRows::rowText(int row) const
+{
+    if (!lines_ || row < 0 || row >= page_.rowsPerPage)
+        return {};
+    return lines_->line(viewerLine(page_, row));
+}
+
+bool ViewerRows::isWide(const QString &text) const
+{
+    return QFontMetrics(fonts().itemFont).horizontalAdvance(text) > width();
+}
+
+int ViewerRows::expandedRow() const
+{
+    const QString text = rowText(page_.selectedRow);
+    return !text.isEmpty() && isWide(text) ? page_.selectedRow : -1;
+}
+
+std::vector<RowPlace> ViewerRows::rowPlaces() const
+{
+    std::vector<RowPlace> places =
+        viewerRowPlaces(page_.rowsPerPage, expandedRow(), traits_.takesRowOut, rowHeight());
+    const int offset = viewerScrollOffset(places, page_.selectedRow, height());
+    for (RowPlace &place : places)
+        place.top -= offset;
+    return places;
+}
+
+QRect ViewerRows::rowRect(int row) const
+{
+    for (const RowPlace &place : rowPlaces()) {
+        if (place.row == row)
+            return QRect(0, place.top, width(), place.height);
+    }
+    return {};
+}
+
+int ViewerRows::rowAt(QPoint point) const
+{
+    if (point.x() < 0 || point.x() >= width())
+        return -1;
+    for (const RowPlace &place : rowPlaces()) {
+        if (point.y() >= place.top && point.y() < place.top + place.height)
+            return place.row;
+    }
+    return -1;
+}
+
+// The row after which the page shows no more text.
+void ViewerRows::countRowsShown()
+{
+    page_.rowsShown = 0;
+    for (int row = page_.rowsPerPage - 1; row >= 0; --row) {
+        if (!rowText(row).isEmpty()) {
+            page_.rowsShown = row + 1;
+            return;
+        }
+    }
+}
+
+void ViewerRows::keyPressEvent(QKeyEvent *event)
+{
+    const std::optional<ViewerKey> key = viewerKeyOf(event);
+    if (!key) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!showsProject_)
+        return;
+    keysDown_.insert(event->key());
+    // Up and Down move the selection at once; every key's rule runs when it comes up.
+    const int before = page_.selectedRow;
+    viewerKeyPressed(page_, *key);
+    if (page_.selectedRow != before)
+        repaint();
+}
+
+// An auto-repeated key comes up after each repeat, so holding Down reads on
+// page after page.
+void ViewerRows::keyReleaseEvent(QKeyEvent *event)
+{
+    const std::optional<ViewerKey> key = viewerKeyOf(event);
+    if (!key || !keysDown_.contains(event->key())) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        keysDown_.remove(event->key());
+    release(*key);
+}
+
+void ViewerRows::release(ViewerKey key)
+{
+    if (!viewerKeyReleased(page_, app().viewerLastKeyRow, key, lineCount()))
+        return;
+    countRowsShown();
+    repaint();
+}
+
+// A click selects the row it lands on, when that row shows a line.
+void ViewerRows::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const int row = rowAt(event->position().toPoint());
+    if (!showsProject_ || row < 0 || viewerLine(page_, row) >= lineCount() ||
+        row == page_.selectedRow)
+        return;
+    page_.selectedRow = row;
+    update();
+}
+
+void ViewerRows::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    if (!showsProject_)
+        return;
+    wheelTravel_ += event->angleDelta().y();
+    while (std::abs(wheelTravel_) >= WheelStep) {
+        const bool back = wheelTravel_ > 0;
+        wheelTravel_ += back ? -WheelStep : WheelStep;
+        release(back ? ViewerKey::Left : ViewerKey::Right);
+    }
+}
+
+void ViewerRows::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), windowBackground());
+    if (!lines_)
+        return;
+    const int expanded = expandedRow();
+    for (const RowPlace &place : rowPlaces()) {
+        const QRect row(0, place.top, width(), place.height);
+        const QString text = rowText(place.row);
+        if (text.isEmpty()) {
+            painter.fillRect(row, opaque(currentPalette().background));
+            continue;
+        }
+        paintRow(painter, row, text, place.row == page_.selectedRow, place.row == expanded);
+    }
+    if (page_.rowsShown > 0)
+        paintIndicator(painter);
+}
+
+void ViewerRows::paintRow(QPainter &painter, const QRect &row, const QString &text, bool selected,
+                          bool expanded) const
+{
+    const Palette &colours = currentPalette();
+    painter.fillRect(row, selected ? selectionBackground() : opaque(colours.background));
+    const QRect textRect = rowTextRect(row, ScaleX(3), row.y());
+    painter.save();
+    painter.setClipRect(textRect);
+    painter.setFont(fonts().itemFont);
+    painter.setPen(selected ? selectionText() : opaque(colours.text));
+    if (expanded && traits_.wrapsExpandedRow) {
+        QTextOption wrapped(Qt::AlignLeft | Qt::AlignTop);
+        wrapped.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        painter.drawText(QRectF(textRect), text, wrapped);
+    } else {
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+    painter.restore();
+    if (!selected)
+        paintRowSeparator(painter, textRect.y() + textRect.height(), width());
+}
+
+void ViewerRows::paintIndicator(QPainter &painter) const
+{
+    const QRgb colour =
+        traits_.indicatorInTextColour ? currentPalette().text : FixedColour::activePageIndicator;
+    paintPageIndicator(painter,
+                       {.currentPage = page_.currentPage,
+                        .lastPage = page_.lastPage,
+                        .colour = colour,
+                        .leftUnits = traits_.indicatorLeftUnits,
+                        .vertical = traits_.indicatorVertical},
+                       rect(), width());
+}

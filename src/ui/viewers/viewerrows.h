@@ -1,0 +1,63 @@
+#pragma once
+
+#include "store/textfilelines.h"
+#include "ui/viewers/viewerkind.h"
+#include "ui/viewers/viewerpaging.h"
+
+#include <QRect>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+// The list of a viewer: rowsPerPage rows under the header band, each showing
+// the line of the current page at its place, the selected one highlighted.
+// The rows hold no text of their own; the keys, the mouse wheel and a click
+// move the selection and turn the pages.
+class ViewerRows : public QWidget {
+    Q_OBJECT
+public:
+    ViewerRows(const ViewerTraits &traits, QWidget *parent = nullptr);
+
+    // The lines shown; without them (no project, or a file that cannot be read)
+    // every row is empty. Without a project the keys do nothing.
+    void setLines(std::optional<TextFileLines> lines, bool showsProject);
+
+    // Sets how many rows a page has; when that changes, the page count follows,
+    // the page number stays (as far as there are pages) and row 0 is selected.
+    void setRowsPerPage(int rowsPerPage);
+
+    const ViewerPage &page() const { return page_; }
+    int lineCount() const { return lines_ ? lines_->lineCount() : 0; }
+
+    // The row shown at double height, -1 when none.
+    int expandedRow() const;
+    // Where each shown row lies now, from the list's top (scrolling included).
+    std::vector<RowPlace> rowPlaces() const;
+    QRect rowRect(int row) const;  // empty when the row is not shown
+    int rowAt(QPoint point) const;  // -1 where no row is shown
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    QString rowText(int row) const;
+    bool isWide(const QString &text) const;
+    void countRowsShown();
+    void release(ViewerKey key);
+    void paintRow(QPainter &painter, const QRect &rect, const QString &text, bool selected,
+                  bool expanded) const;
+    void paintIndicator(QPainter &painter) const;
+
+    const ViewerTraits &traits_;
+    std::optional<TextFileLines> lines_;
+    bool showsProject_ = false;
+    ViewerPage page_;
+    QSet<int> keysDown_;  // keys pressed here: only their release acts
+    int wheelTravel_ = 0;
+};

@@ -1,0 +1,68 @@
+#include "ui/viewers/viewerscreen.h"
+
+#include "core/appcontext.h"
+#include "i18n/strings.h"
+#include "store/textfilelines.h"
+#include "ui/kit/display.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/pagemodel/pagemodel.h"
+#include "ui/viewers/viewerrows.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+ViewerScreen::ViewerScreen(ViewerKind kind, int project, QWidget *parent)
+    : Screen(parent), traits_(viewerTraits(kind)), project_(project),
+      rows_(new ViewerRows(traits_, this))
+{
+    setObjectName(kind == ViewerKind::History ? QStringLiteral("historyViewer")
+                                              : QStringLiteral("archiveViewer"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusProxy(rows_);
+    // The file is read once, here, into the viewer's own lines.
+    const bool showsProject = projectRecord(project_) != nullptr;
+    rows_->setLines(showsProject ? readTextFileLines(project_, traits_.listKind) : std::nullopt,
+                    showsProject);
+}
+
+Screen::SoftKey ViewerScreen::leftSoftKey() const
+{
+    return doneSoftKey(QStringLiteral("Esc"));
+}
+
+QString ViewerScreen::title() const
+{
+    const ProjectRecord *record = projectRecord(project_);
+    if (!record)
+        return QStringLiteral("none");
+    return QStringLiteral("%1 - %2").arg(record->nameString(), getString(traits_.titleText));
+}
+
+void ViewerScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), windowBackground());
+    paintHeaderBand(painter, width(), width(), title(), HeaderBandUnits, HeaderButtonNone,
+                    HeaderButtonNone);
+}
+
+// The rows fill the screen under the header band; as many fit as leave the
+// list's bottom margin free.
+void ViewerScreen::resizeEvent(QResizeEvent *)
+{
+    const int top = ScaleY(HeaderBandUnits);
+    rows_->setGeometry(0, top, width(), std::max(0, height() - top));
+    rows_->setRowsPerPage(rowsPerPageFor(top, height(), ScaleY(2), ScaleY(20)));
+}
+
+// Enter has no other use here: it closes the viewer as "ok" does.
+void ViewerScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        command(CommandOk);
+        return;
+    }
+    Screen::keyPressEvent(event);
+}
