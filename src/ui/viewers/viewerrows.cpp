@@ -152,7 +152,7 @@ void ViewerRows::keyPressEvent(QKeyEvent *event)
     }
     if (!showsProject_)
         return;
-    keysDown_.insert(event->key());
+    keysDown_.insert(event->key(), *key);
     // Up and Down move the selection at once; every key's rule runs when it comes up.
     const int before = page_.selectedRow;
     viewerKeyPressed(page_, *key);
@@ -164,14 +164,15 @@ void ViewerRows::keyPressEvent(QKeyEvent *event)
 // page after page.
 void ViewerRows::keyReleaseEvent(QKeyEvent *event)
 {
-    const std::optional<ViewerKey> key = viewerKeyOf(event);
-    if (!key || !keysDown_.contains(event->key())) {
+    const auto down = keysDown_.constFind(event->key());
+    if (down == keysDown_.constEnd()) {
         QWidget::keyReleaseEvent(event);
         return;
     }
+    const ViewerKey key = *down;
     if (!event->isAutoRepeat())
-        keysDown_.remove(event->key());
-    release(*key);
+        keysDown_.erase(down);
+    release(key);
 }
 
 void ViewerRows::release(ViewerKey key)

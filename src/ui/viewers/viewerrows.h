@@ -4,8 +4,8 @@
 #include "ui/viewers/viewerkind.h"
 #include "ui/viewers/viewerpaging.h"
 
+#include <QHash>
 #include <QRect>
-#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -58,6 +58,8 @@ private:
     std::optional<TextFileLines> lines_;
     bool showsProject_ = false;
     ViewerPage page_;
-    QSet<int> keysDown_;  // keys pressed here: only their release acts
+    // The keys pressed here, with what each means as it was pressed (Ctrl may
+    // come up before End): only their release acts.
+    QHash<int, ViewerKey> keysDown_;
     int wheelTravel_ = 0;
 };

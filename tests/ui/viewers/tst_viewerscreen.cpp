@@ -232,6 +232,15 @@ private slots:
         QTEST(page().selectedRow, "selectedRow");
     }
 
+    // A key means what it meant when pressed: Ctrl may come up before End.
+    void ctrlEndStaysCtrlEndWhenCtrlComesUpFirst()
+    {
+        QVERIFY(open(ViewerKind::History, historyLines(30)));
+        QTest::keyPress(rows(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyRelease(rows(), Qt::Key_End, Qt::NoModifier);
+        QCOMPARE(selectedLine(), 29);
+    }
+
     void lastKeyRowIsKeptFromOneOpeningToTheNext()
     {
         QVERIFY(open(ViewerKind::Archive, historyLines(25)));
