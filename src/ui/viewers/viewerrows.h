@@ -50,7 +50,7 @@ private:
     bool isWide(const QString &text) const;
     void countRowsShown();
     void release(ViewerKey key);
-    void paintRow(QPainter &painter, const QRect &rect, const QString &text, bool selected,
+    void paintRow(QPainter &painter, const QRect &row, const QString &text, bool selected,
                   bool expanded) const;
     void paintIndicator(QPainter &painter) const;
 
