@@ -1,13 +1,19 @@
-// A page turn and an item action on the item list screen, each with the repaint
-// that follows, on a long list against a short one. Run offscreen.
+// Every action on the item list screen, each with the repaint that follows, on
+// long lists against a short one: 100,000 lines must take at most 1.5 times the
+// time of 100 lines, 1,000,000 lines at most 3 times. Each case is measured
+// several times, the list sizes taking turns, and the medians are compared.
+// Run offscreen. With arguments, runs only the cases whose names hold one of them
+// (bench_itemlist Done "page turn"); --no-million leaves out the largest list.
 
 #include "core/appcontext.h"
+#include "store/itemops.h"
 #include "store/listtext.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/itemlist/itemmenu.h"
 #include "ui/itemlist/itemrows.h"
 #include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/messagebox.h"
 #include "ui/pagemodel/pagemodel.h"
 
 #include <QApplication>
@@ -16,22 +22,40 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
-constexpr int Turns = 300;
-constexpr int Actions = 40;  // lines 0 to 39: backlog items in both lists
+constexpr int Runs = 7;  // samples of every case and size; the median is reported
+constexpr int Repeats = 20;  // operations in one sample of the repeated actions
+constexpr int ShortList = 100;
+constexpr int LongList = 100000;
+constexpr int HugeList = 1000000;
+constexpr double LongLimit = 1.5;
+constexpr int RowsOnScreen = 12;  // 268 design units: (268 - 26 - 2) / 20
 
-// Half backlog, half active part, so that page turns stay inside one part.
-QByteArray listFile(int lines)
+// Where the list files of every size are kept, written once and copied for each sample.
+struct Lists {
+    QTemporaryDir dir;
+    std::map<std::pair<int, bool>, QString> made;
+};
+
+// Item lines and the marker: in the middle (half backlog, half active part, so
+// page turns stay inside one part), or first (no backlog).
+QByteArray listFile(int lines, bool noBacklog)
 {
-    const int backlog = lines / 2;
+    const int marker = noBacklog ? 0 : lines / 2;
     QString text(QChar(0xFEFF));
+    text.reserve(qsizetype(lines) * 40);
     for (int i = 0; i <= lines; ++i) {
-        text += i == backlog ? QStringLiteral("-----")
-                             : QStringLiteral("item %1 with a few words of text").arg(i);
+        text += i == marker ? QStringLiteral("-----")
+                            : QStringLiteral("item %1 with a few words of text").arg(i);
         text += QStringLiteral("\r\n");
     }
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -44,18 +68,45 @@ void writeFile(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
-std::unique_ptr<ItemListScreen> openScreen(const QString &dir, int lines)
+struct Setup {
+    int lines = ShortList;
+    bool noBacklog = false;
+    int currentLine = 0;
+    int backlogPasses = 5;  // past the review question
+};
+
+int markerOf(const Setup &setup)
 {
-    writeFile(dir + QStringLiteral("/Work.txt"), listFile(lines));
+    return setup.noBacklog ? 0 : setup.lines / 2;
+}
+
+// The first line of the last backlog page.
+int lastBacklogPageStart(const Setup &setup)
+{
+    return (markerOf(setup) - 1) / RowsOnScreen * RowsOnScreen;
+}
+
+std::unique_ptr<ItemListScreen> openScreen(Lists &lists, const Setup &setup)
+{
+    const QString dir = lists.dir.path();
+    QString &source = lists.made[{setup.lines, setup.noBacklog}];
+    if (source.isEmpty()) {
+        source = dir + QStringLiteral("/source-%1-%2").arg(setup.lines).arg(setup.noBacklog);
+        writeFile(source, listFile(setup.lines, setup.noBacklog));
+    }
+    QFile::remove(dir + QStringLiteral("/Work.txt"));
+    QFile::copy(source, dir + QStringLiteral("/Work.txt"));
     writeFile(dir + QStringLiteral("/Work_History.txt"), QByteArray("\xFF\xFE", 2));
     writeFile(dir + QStringLiteral("/Work_Archive.txt"), QByteArray("\xFF\xFE", 2));
     resetAppContext();
     app().dataDir = dir;
     ProjectRecord record;
     record.setName(u"Work");
-    record.backlogPasses = 5;  // past the review question
+    record.backlogPasses = setup.backlogPasses;
+    record.currentLine = setup.currentLine;
     app().table.projects = std::vector<ProjectRecord> {record};
     app().table.projectCount = 1;
+    messageLog().clear();
 
     auto screen = std::make_unique<ItemListScreen>(0);
     screen->resize(ScaleX(240), ScaleY(268));
@@ -64,41 +115,183 @@ std::unique_ptr<ItemListScreen> openScreen(const QString &dir, int lines)
     return screen;
 }
 
-// Microseconds per page turn (the page-down key, with the repaint it causes).
-double pageTurn(const QString &dir, int lines)
+// An item action as the item menu runs it after a choice, with its refresh and repaint.
+void itemAction(ItemListScreen *screen, int command, int line)
 {
-    const auto screen = openScreen(dir, lines);
+    runItemAction(screen, command, line, 0);
+    notePageAction();
+    screen->refreshListView(0);
+}
+
+void pageDown(ItemListScreen *screen)
+{
+    QTest::keyClick(screen->rows(), Qt::Key_PageDown);
+}
+
+double microseconds(const QElapsedTimer &timer, int operations)
+{
+    return double(timer.nsecsElapsed()) / 1e3 / operations;
+}
+
+// One sample of a case: microseconds per operation on a list of `lines` lines.
+using Sample = std::function<double(Lists &, int lines)>;
+
+double pageTurns(Lists &lists, int lines)
+{
+    const auto screen = openScreen(lists, {lines});
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < Turns; ++i)
-        QTest::keyClick(screen->rows(), Qt::Key_PageDown);
-    const double us = double(timer.nsecsElapsed()) / 1e3 / Turns;
+    for (int i = 0; i < Repeats; ++i)
+        pageDown(screen.get());
+    const double us = microseconds(timer, Repeats);
     screen->command(CommandCancel);
     return us;
 }
 
-// Microseconds per item action (as the item menu runs it after a choice) with
-// its refresh and repaint; each action moves a different line to the end.
-double itemAction(const QString &dir, int lines, int command)
+double firstCompletion(Lists &lists, int lines)
 {
-    const auto screen = openScreen(dir, lines);
+    const auto screen = openScreen(lists, {lines});
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < Actions; ++i) {
-        runItemAction(screen.get(), command, i, 0);
-        notePageAction();
+    itemAction(screen.get(), ItemCompleted, 0);
+    const double us = microseconds(timer, 1);
+    screen->command(CommandCancel);
+    return us;
+}
+
+// Actions on lines 1 to Repeats after a first completion of line 0.
+double laterActions(Lists &lists, int lines, int command)
+{
+    const auto screen = openScreen(lists, {lines});
+    itemAction(screen.get(), ItemCompleted, 0);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 1; i <= Repeats; ++i)
+        itemAction(screen.get(), command, i);
+    const double us = microseconds(timer, Repeats);
+    screen->command(CommandCancel);
+    return us;
+}
+
+double additions(Lists &lists, int lines)
+{
+    const auto screen = openScreen(lists, {lines});
+    const QString item = QStringLiteral("a new item of a few words");
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Repeats; ++i) {
+        addStringToEnd(0, item);
         screen->refreshListView(0);
     }
-    const double us = double(timer.nsecsElapsed()) / 1e3 / Actions;
+    const double us = microseconds(timer, Repeats);
     screen->command(CommandCancel);
     return us;
 }
 
-void report(const char *what, double shortList, double longList)
+// A page forward on the last page of a list without backlog after a pass
+// without actions: the marker moves to the end, the list is written back and
+// held again with every item in the backlog.
+double markerMove(Lists &lists, int lines)
 {
-    const double ratio = longList / shortList;
-    std::printf("%-32s %10.1f us %10.1f us %8.2f  %s\n", what, shortList, longList, ratio,
-                ratio <= 5.0 ? "ok" : "TOO SLOW");
+    Setup setup {lines, true, lines};
+    const auto screen = openScreen(lists, setup);
+    QElapsedTimer timer;
+    timer.start();
+    pageDown(screen.get());
+    const double us = microseconds(timer, 1);
+    screen->command(CommandCancel);
+    return us;
+}
+
+// The page turn that asks the review question, answered Yes: the whole
+// backlog is marked and the marker moves to the end.
+double reviewYes(Lists &lists, int lines)
+{
+    Setup setup {lines};
+    setup.backlogPasses = 1;
+    const auto screen = openScreen(lists, setup);
+    queueMessageAnswer(QMessageBox::Yes);
+    QElapsedTimer timer;
+    timer.start();
+    pageDown(screen.get());
+    const double us = microseconds(timer, 1);
+    if (messageLog().size() != 1)
+        std::printf("  (the review question was not asked)\n");
+    screen->command(CommandCancel);
+    return us;
+}
+
+// Leaving the backlog after an action ends the pass: the list is written back
+// without its done line and held again from the top.
+double passEndTurn(Lists &lists, int lines)
+{
+    Setup setup {lines};
+    setup.currentLine = lastBacklogPageStart(setup);
+    const auto screen = openScreen(lists, setup);
+    itemAction(screen.get(), ItemCompleted, setup.currentLine);
+    QElapsedTimer timer;
+    timer.start();
+    pageDown(screen.get());
+    const double us = microseconds(timer, 1);
+    if (app().table.projects->front().currentLine != 0)
+        std::printf("  (the page turn did not end the pass)\n");
+    screen->command(CommandCancel);
+    return us;
+}
+
+// "Done" after one completion: the list is written back and the screen closes.
+double done(Lists &lists, int lines)
+{
+    const auto screen = openScreen(lists, {lines});
+    itemAction(screen.get(), ItemCompleted, 0);
+    QElapsedTimer timer;
+    timer.start();
+    screen->command(CommandDone);
+    const double us = microseconds(timer, 1);
+    if (!screen->isFinished())
+        std::printf("  (Done did not close the screen)\n");
+    return us;
+}
+
+struct Case {
+    const char *name;
+    Sample sample;
+};
+
+std::vector<Case> cases()
+{
+    return {
+        {"page turn", pageTurns},
+        {"first completion", firstCompletion},
+        {"later completion",
+         [](Lists &lists, int lines) { return laterActions(lists, lines, ItemCompleted); }},
+        {"Move to End",
+         [](Lists &lists, int lines) { return laterActions(lists, lines, ItemMoveToEnd); }},
+        {"add", additions},
+        {"marker move", markerMove},
+        {"review Yes", reviewYes},
+        {"pass-end page turn", passEndTurn},
+        {"Done", done},
+    };
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool wanted(const Case &c, const std::vector<QByteArray> &names)
+{
+    if (names.empty())
+        return true;
+    return std::any_of(names.begin(), names.end(),
+                       [&](const QByteArray &name) { return QByteArray(c.name).contains(name); });
+}
+
+const char *verdict(double ratio, double limit)
+{
+    return ratio <= limit ? "ok" : "TOO SLOW";
 }
 
 }  // namespace
@@ -109,13 +302,40 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     pinDisplayDpi(96, 96);
     makeFonts();
-    QTemporaryDir dir;
+    std::vector<QByteArray> names;
+    bool million = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-million") == 0)
+            million = false;
+        else
+            names.emplace_back(argv[i]);
+    }
+    Lists lists;
 
-    std::printf("%-32s %13s %13s %8s\n", "", "100 lines", "100000 lines", "ratio");
-    report("page turn + repaint", pageTurn(dir.path(), 100), pageTurn(dir.path(), 100000));
-    report("Completed + refresh", itemAction(dir.path(), 100, ItemCompleted),
-           itemAction(dir.path(), 100000, ItemCompleted));
-    report("Move to End + refresh", itemAction(dir.path(), 100, ItemMoveToEnd),
-           itemAction(dir.path(), 100000, ItemMoveToEnd));
+    std::printf("medians of %d runs, microseconds per operation with its repaint\n", Runs);
+    std::printf("%-20s %11s %11s %11s %7s %7s\n", "", "100", "100000", "1000000", "ratio",
+                million ? "ratio" : "");
+    for (const Case &c : cases()) {
+        if (!wanted(c, names))
+            continue;
+        std::vector<double> shortRuns, longRuns, hugeRuns;
+        for (int run = 0; run < Runs; ++run) {
+            shortRuns.push_back(c.sample(lists, ShortList));
+            longRuns.push_back(c.sample(lists, LongList));
+            if (million)
+                hugeRuns.push_back(c.sample(lists, HugeList));
+        }
+        const double shortUs = median(shortRuns);
+        const double longRatio = median(longRuns) / shortUs;
+        std::printf("%-20s %11.1f %11.1f ", c.name, shortUs, median(longRuns));
+        if (million) {
+            const double hugeRatio = median(hugeRuns) / shortUs;
+            std::printf("%11.1f %7.2f %7.2f  %s %s\n", median(hugeRuns), longRatio, hugeRatio,
+                        verdict(longRatio, LongLimit), verdict(hugeRatio, 3.0));
+        } else {
+            std::printf("%11s %7.2f %7s  %s\n", "", longRatio, "", verdict(longRatio, LongLimit));
+        }
+        std::fflush(stdout);
+    }
     return 0;
 }
