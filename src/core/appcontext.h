@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/heldtext.h"
 #include "core/projectrecord.h"
 
 #include <QString>
@@ -10,13 +11,19 @@
 
 // The one list, history or archive text held in memory, with what the store
 // knows about it. The text itself is edited only through store/listtext.h, which
-// keeps lineStarts current; the page model also sets listDirty and markerLine.
+// keeps the index current; the page model also sets listDirty and markerLine.
 struct ListText {
-    // The text as read from the file, byte-order mark included; nullopt when no text is held.
-    std::optional<QString> listText;
-    // Offset in listText of the first code unit of every line, kept by the store
-    // so that a line is found in constant time whatever its index.
+    // The text, byte-order mark included; false when no text is held.
+    HeldText listText;
+    // The index of the text's units, kept by the store so that a line is found
+    // in constant time whatever its index; empty until the text is first indexed.
+    // Offset of the first unit of every line of the units (hidden ones too).
     std::vector<qsizetype> lineStarts;
+    // The lines whose own first unit is the done mark, ascending.
+    std::vector<int> doneLines;
+    // The lines whose own units hold five hyphens in a row, ascending: the
+    // first of them that is still in the text is the marker line.
+    std::vector<int> hyphenLines;
     int listDirty = 0;
     int listItemCount = 0;
     int markerLine = 0;

@@ -51,6 +51,13 @@ bool writeAll(QIODevice &device, const QByteArray &bytes)
 
 bool saveFileAtomically(const QString &path, const QByteArray &bytes)
 {
+    return saveFileAtomicallyFrom(path,
+                                  [&bytes](QIODevice &file) { return writeAll(file, bytes); });
+}
+
+bool saveFileAtomicallyFrom(const QString &path,
+                            const std::function<bool(QIODevice &)> &writeContent)
+{
     if (path.isEmpty())
         return false;
     QSaveFile file(path);
@@ -59,7 +66,7 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     // QSaveFile ignores fsync errors, so the data is synced and checked here before the rename.
-    if (!writeAll(file, bytes) || !flushAndSync(file)) {
+    if (!writeContent(file) || !flushAndSync(file)) {
         file.cancelWriting();
         file.commit();
         return false;

@@ -15,6 +15,12 @@ bool writeAll(QIODevice &device, const QByteArray &bytes);
 // any failure the old file stays whole and false is returned.
 bool saveFileAtomically(const QString &path, const QByteArray &bytes);
 
+// The same for content that writeContent writes into the temporary file
+// itself (so a large text is written from where it is held, without a copy);
+// writeContent returns false when a write failed, and the old file stays whole.
+bool saveFileAtomicallyFrom(const QString &path,
+                            const std::function<bool(QIODevice &)> &writeContent);
+
 // Copies the file at source into a new temporary file in the folder of target,
 // a chunk at a time, then flushes and fsyncs it; target itself is not touched.
 // After every chunk keepGoing (when given) hears the bytes copied so far and

@@ -4,6 +4,7 @@
 #include "core/fileio.h"
 #include "core/guard.h"
 #include "core/log.h"
+#include "store/listwriteback.h"
 #include "store/projectfiles.h"
 
 #include <QFile>
@@ -12,8 +13,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,35 +33,78 @@ constexpr QStringView LineBreak = u"\r\n";
 // hand, and holding it would take memory the desktop needs.
 constexpr qint64 MaxListFileBytes = qint64(1) << 30;
 
+// The room a held text gets to grow in: additions and moves to the end are
+// written into it, and the text moves to a larger block only when it is used up.
+qsizetype roomFor(qsizetype units)
+{
+    return std::max<qsizetype>(32 * 1024, units / 32);
+}
+
 ListText &held()
 {
     return app().list;
 }
 
-qsizetype firstLineStart(QStringView text)
+HeldText &text()
 {
-    return !text.isEmpty() && text.front() == QChar(ByteOrderMark) ? 1 : 0;
+    return app().list.listText;
 }
 
-// What one walk over a text finds: every line start and the first "-----".
-struct LineIndex {
-    std::vector<qsizetype> starts;
-    qsizetype markerAt = -1;
-    int markerLine = 0;
+QStringView heldUnits()
+{
+    return text().units ? text().units->view() : QStringView();
+}
+
+qsizetype firstLineStart(QStringView units)
+{
+    return !units.isEmpty() && units.front() == QChar(ByteOrderMark) ? 1 : 0;
+}
+
+void insertSorted(std::vector<int> &lines, int line)
+{
+    if (lines.empty() || lines.back() < line) {
+        lines.push_back(line);
+        return;
+    }
+    const auto at = std::lower_bound(lines.begin(), lines.end(), line);
+    if (at == lines.end() || *at != line)
+        lines.insert(at, line);
+}
+
+bool containsSorted(const std::vector<int> &lines, int line)
+{
+    return std::binary_search(lines.begin(), lines.end(), line);
+}
+
+// What one walk over the units finds, written straight into the held index:
+// every line start, the lines that begin with the done mark and the lines that
+// hold five hyphens in a row.
+struct IndexWalk {
+    std::vector<qsizetype> &starts;
+    std::vector<int> &doneLines;
+    std::vector<int> &hyphenLines;
 };
 
-// A hyphen at `p`: the first one that ends five in a row starts the marker.
-void noteHyphen(const char16_t *units, qsizetype p, LineIndex &index)
+void noteLineStart(const char16_t *units, qsizetype at, qsizetype size, IndexWalk &index)
 {
-    if (index.markerAt < 0 && p >= 4 && units[p - 1] == u'-' && units[p - 2] == u'-' &&
-        units[p - 3] == u'-' && units[p - 4] == u'-') {
-        index.markerAt = p - 4;
-        index.markerLine = int(index.starts.size() - 1);
-    }
+    index.starts.push_back(at);
+    if (at < size && units[at] == DoneMark.unicode())
+        index.doneLines.push_back(int(index.starts.size() - 1));
+}
+
+// A hyphen at `p`: a line with one that ends five in a row holds a marker.
+void noteHyphen(const char16_t *units, qsizetype p, IndexWalk &index)
+{
+    if (p < 4 || units[p - 1] != u'-' || units[p - 2] != u'-' || units[p - 3] != u'-' ||
+        units[p - 4] != u'-')
+        return;
+    const int line = int(index.starts.size() - 1);
+    if (index.hyphenLines.empty() || index.hyphenLines.back() != line)
+        index.hyphenLines.push_back(line);
 }
 
 // Walks units from `from` to `size` one by one; false at a U+0000, a lone CR or a lone LF.
-bool walkUnits(const char16_t *units, qsizetype from, qsizetype size, LineIndex &index)
+bool walkUnits(const char16_t *units, qsizetype from, qsizetype size, IndexWalk &index)
 {
     for (qsizetype at = from; at < size; ++at) {
         const char16_t c = units[at];
@@ -66,7 +112,7 @@ bool walkUnits(const char16_t *units, qsizetype from, qsizetype size, LineIndex 
             if (at + 1 >= size || units[at + 1] != Lf)
                 return false;
             ++at;
-            index.starts.push_back(at + 1);
+            noteLineStart(units, at + 1, size, index);
         } else if (c == Lf || c == 0) {
             return false;
         } else if (c == u'-') {
@@ -81,7 +127,7 @@ bool walkUnits(const char16_t *units, qsizetype from, qsizetype size, LineIndex 
 // the next unit that matters, so a list is walked at close to the speed of
 // reading it. Returns where it stopped (less than a block before the end), or
 // -1 where walkUnits would give false.
-qsizetype walkBlocks(const char16_t *units, qsizetype size, LineIndex &index)
+qsizetype walkBlocks(const char16_t *units, qsizetype size, IndexWalk &index)
 {
     const __m128i lowLimit = _mm_set1_epi16(short(Cr));
     const __m128i hyphen = _mm_set1_epi16(short(u'-'));
@@ -101,7 +147,7 @@ qsizetype walkBlocks(const char16_t *units, qsizetype size, LineIndex &index)
             if (at + 1 >= size || units[at + 1] != Lf)
                 return -1;
             at += 2;
-            index.starts.push_back(at);
+            noteLineStart(units, at, size, index);
             continue;
         }
         if (c == Lf || c == 0)
@@ -114,23 +160,22 @@ qsizetype walkBlocks(const char16_t *units, qsizetype size, LineIndex &index)
 }
 #endif
 
-// Walks text once. False when the text holds a U+0000, a lone CR or a lone LF:
-// such a text is put right (normalizedText) before it is indexed.
-bool indexLines(QStringView text, LineIndex &index)
+// Indexes units from scratch. False when they hold a U+0000, a lone CR or a
+// lone LF: such a text is put right (normalizedText) before it is indexed.
+bool indexLines(QStringView units, IndexWalk &index)
 {
     index.starts.clear();
-    index.starts.reserve(size_t(text.size() / 32 + 2));
-    index.starts.push_back(firstLineStart(text));
-    index.markerAt = -1;
-    index.markerLine = 0;
-    const char16_t *units = text.utf16();
+    index.doneLines.clear();
+    index.hyphenLines.clear();
+    index.starts.reserve(size_t(units.size() / 32 + 2));
+    noteLineStart(units.utf16(), firstLineStart(units), units.size(), index);
     qsizetype from = 0;
 #if defined(__SSE2__)
-    from = walkBlocks(units, text.size(), index);
+    from = walkBlocks(units.utf16(), units.size(), index);
     if (from < 0)
         return false;
 #endif
-    return walkUnits(units, from, text.size(), index);
+    return walkUnits(units.utf16(), from, units.size(), index);
 }
 
 // U+0000 dropped, a lone CR or LF (and a CR LF with U+0000 between) made CR LF.
@@ -158,47 +203,185 @@ QString normalizedText(QStringView text)
     return out;
 }
 
-// Indexes the held text, putting its line ends right first when they need it.
-LineIndex indexHeldText()
+IndexWalk heldIndex()
 {
     ListText &list = held();
-    LineIndex index;
-    index.starts = std::move(list.lineStarts);  // its room is used again
-    if (!indexLines(*list.listText, index)) {
-        list.listText = normalizedText(*list.listText);
-        indexLines(*list.listText, index);
+    return IndexWalk {list.lineStarts, list.doneLines, list.hyphenLines};
+}
+
+// Indexes the held text, putting its line ends right first when they need it.
+// Only a text just loaded or set can need that, so no mark is ever lost by it.
+void indexHeldText()
+{
+    IndexWalk index = heldIndex();
+    if (!indexLines(heldUnits(), index)) {
+        const QString normal = normalizedText(heldUnits());
+        HeldText &whole = text();
+        whole.units = unitsOf(normal, roomFor(normal.size()));
+        whole.marks.clear();
+        whole.markedLines.clear();
+        whole.hiddenLines.clear();
+        indexLines(heldUnits(), index);
     }
-    list.lineStarts = std::move(index.starts);
-    return index;
 }
 
 void ensureIndexed()
 {
-    ListText &list = held();
-    if (list.listText && list.lineStarts.empty())
+    if (text() && held().lineStarts.empty())
         indexHeldText();
 }
 
-// Start and end (the CR, or the end of the text) of an existing line.
-std::optional<std::pair<qsizetype, qsizetype>> lineRange(int line)
+// Lines of the units, hidden ones included.
+int unitLineCount()
+{
+    return int(held().lineStarts.size());
+}
+
+// The line of the units that line `line` of the text is: the hidden lines are
+// passed over.
+int unitLine(int line)
+{
+    const std::vector<int> &hidden = text().hiddenLines;
+    size_t low = 0;
+    size_t high = hidden.size();
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (hidden[middle] - int(middle) <= line)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return line + int(low);
+}
+
+// The line of the text that line `unitLine` of the units (not hidden) is.
+int textLine(int unitLine)
+{
+    const std::vector<int> &hidden = text().hiddenLines;
+    return unitLine -
+        int(std::lower_bound(hidden.begin(), hidden.end(), unitLine) - hidden.begin());
+}
+
+struct UnitRange {
+    int unitLine;
+    qsizetype start;
+    qsizetype end;  // the CR, or the end of the units
+};
+
+UnitRange unitRange(int unitLine)
+{
+    const std::vector<qsizetype> &starts = held().lineStarts;
+    const qsizetype size = heldUnits().size();
+    const qsizetype start = std::min(starts[size_t(unitLine)], size);
+    qsizetype end = size;
+    if (size_t(unitLine) + 1 < starts.size())
+        end = std::clamp(starts[size_t(unitLine) + 1] - LineBreak.size(), start, size);
+    return UnitRange {unitLine, start, end};
+}
+
+// Start and end of an existing line of the text.
+std::optional<UnitRange> lineRange(int line)
 {
     if (line < 0 || line >= listLineCount())
         return std::nullopt;
-    const ListText &list = held();
-    const qsizetype size = list.listText->size();
-    const qsizetype start = std::min(list.lineStarts[size_t(line)], size);
-    qsizetype end = size;
-    if (size_t(line) + 1 < list.lineStarts.size())
-        end = std::clamp(list.lineStarts[size_t(line) + 1] - 2, start, size);
-    return std::make_pair(start, end);
+    return unitRange(unitLine(line));
 }
 
-void unitsFromLittleEndian(QString &text)
+ListLine lineAt(const UnitRange &range)
 {
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
-        char16_t *units = reinterpret_cast<char16_t *>(text.data());
-        qFromLittleEndian<char16_t>(units, text.size(), units);
+    const LineMark mark = text().markOf(range.unitLine);
+    qsizetype from = range.start;
+    if (mark.unit != 0 && mark.replacesFirst && from < range.end)
+        ++from;
+    return ListLine {QChar(mark.unit), heldUnits().sliced(from, range.end - from)};
+}
+
+void setMark(int unitLine, LineMark mark)
+{
+    HeldText &marked = text();
+    if (marked.marks.size() <= size_t(unitLine))
+        marked.marks.resize(size_t(unitLine) + 1);
+    if (marked.marks[size_t(unitLine)].unit == 0)
+        insertSorted(marked.markedLines, unitLine);
+    marked.marks[size_t(unitLine)] = mark;
+    // A hyphen in front of a line may make five in a row, and so a marker.
+    if (mark.unit == u'-')
+        insertSorted(app().list.hyphenLines, unitLine);
+}
+
+// Puts the marks into the units and leaves the hidden lines out, so that a
+// line can take a second mark: the program never puts two on one line, so
+// this is the one change that copies the text.
+void settleMarks()
+{
+    const QString whole = *text();
+    HeldText &settled = text();
+    settled.units = unitsOf(whole, roomFor(whole.size()));
+    settled.marks.clear();
+    settled.markedLines.clear();
+    settled.hiddenLines.clear();
+    indexHeldText();
+}
+
+bool validMark(QChar mark)
+{
+    return mark != QChar(Cr) && mark != QChar(Lf) && !mark.isNull();
+}
+
+// Appends units to the held text, in its room while there is room; a text
+// that outgrows it moves to a new block (the old one stays whole for a write
+// that may still read it).
+void appendUnits(QStringView units)
+{
+    std::shared_ptr<TextUnits> &block = text().units;
+    if (block->appendInRoom(units))
+        return;
+    const QStringView old = block->view();
+    const qsizetype size = old.size() + units.size();
+    auto grown = std::make_shared<TextUnits>(0, size + roomFor(size));
+    grown->appendInRoom(old);
+    grown->appendInRoom(units);
+    block = std::move(grown);
+}
+
+// The held text's first line holding five hyphens in a row, by the lines of
+// the units; -1 when there is none.
+int firstMarkerUnitLine()
+{
+    const HeldText &whole = text();
+    auto hidden = whole.hiddenLines.begin();
+    for (const int line : app().list.hyphenLines) {
+        while (hidden != whole.hiddenLines.end() && *hidden < line)
+            ++hidden;
+        if (hidden != whole.hiddenLines.end() && *hidden == line)
+            continue;
+        // Found by the walk in the line's own units; a mark may have made or
+        // broken the five in a row, so a marked line is read whole.
+        if (whole.markOf(line).unit == 0 || lineAt(unitRange(line)).copy().contains(BacklogMarker))
+            return line;
     }
+    return -1;
+}
+
+// Finds the marker line and counts the lines, as a load does; for a list,
+// appends the marker line when there is none.
+int countLines(int kind)
+{
+    ListText &list = held();
+    const int marker = firstMarkerUnitLine();
+    list.markerLine = marker < 0 ? 0 : textLine(marker);
+    if (kind == ListKindList && marker < 0) {
+        appendListLine(BacklogMarker);
+        list.markerLine = textLine(unitLineCount() - 2);
+        list.listDirty = 1;
+    }
+    return unitLineCount() - int(text().hiddenLines.size()) - 2;
+}
+
+void unitsFromLittleEndian(char16_t *units, qsizetype count)
+{
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
+        qFromLittleEndian<char16_t>(units, count, units);
 }
 
 bool readFully(QFile &file, char *into, qint64 count)
@@ -217,7 +400,7 @@ QString utf16LeText(const QByteArray &bytes)
 {
     QString text(bytes.size() / 2, Qt::Uninitialized);
     std::memcpy(text.data(), bytes.constData(), size_t(text.size()) * 2);
-    unitsFromLittleEndian(text);
+    unitsFromLittleEndian(reinterpret_cast<char16_t *>(text.data()), text.size());
     return text;
 }
 
@@ -233,77 +416,50 @@ QString eightBitText(const QByteArray &bytes)
     return QChar(ByteOrderMark) + text;
 }
 
-// The text of a file with the loader's rules: UTF-16LE after FF FE or when a
+// The units of a file with the loader's rules: UTF-16LE after FF FE or when a
 // zero byte shows it, a last odd byte ignored, trailing U+0000 dropped, and a
-// last line without line end given one. nullopt: the file cannot be read.
-std::optional<QString> readTextFile(QFile &file)
+// last line without line end given one; with room to grow. nullptr: the file
+// cannot be read.
+std::shared_ptr<TextUnits> readTextFile(QFile &file)
 {
     const qint64 size = file.size();
     if (size < 0 || size > MaxListFileBytes)
-        return std::nullopt;
-    QString text;
+        return nullptr;
+    std::shared_ptr<TextUnits> units;
     char head[2] = {0, 0};
     const qint64 headSize = std::min<qint64>(size, 2);
     if (!readFully(file, head, headSize))
-        return std::nullopt;
+        return nullptr;
     if (headSize == 2 && head[0] == '\xFF' && head[1] == '\xFE') {
-        text = QString(qsizetype(size / 2), Qt::Uninitialized);
-        text[0] = QChar(ByteOrderMark);
-        if (!readFully(file, reinterpret_cast<char *>(text.data() + 1), (size / 2 - 1) * 2))
-            return std::nullopt;
-        unitsFromLittleEndian(text);
+        // Read straight into the held block: the file is the text.
+        const qsizetype count = qsizetype(size / 2);
+        units = std::make_shared<TextUnits>(count, count + roomFor(count));
+        char16_t *into = units->data();
+        into[0] = ByteOrderMark;
+        if (!readFully(file, reinterpret_cast<char *>(into + 1), (count - 1) * 2))
+            return nullptr;
+        unitsFromLittleEndian(into + 1, count - 1);
     } else {
         QByteArray bytes(head, headSize);
         bytes.resize(size);
         if (!readFully(file, bytes.data() + headSize, size - headSize))
-            return std::nullopt;
-        text = bytes.contains('\0') ? utf16LeText(bytes) : eightBitText(bytes);
+            return nullptr;
+        const QString text = bytes.contains('\0') ? utf16LeText(bytes) : eightBitText(bytes);
+        units = unitsOf(text, roomFor(text.size()));
     }
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].unicode() == 0)
+    const QStringView all = units->view();
+    qsizetype end = all.size();
+    while (end > 0 && all[end - 1].unicode() == 0)
         --end;
-    text.truncate(end);
-    if (text.isEmpty())
-        return QString(QChar(ByteOrderMark));
-    if (text.size() > firstLineStart(text) && text.back() != QChar(Lf) && text.back() != QChar(Cr))
-        text.append(LineBreak);
-    return text;
-}
-
-void appendLittleEndian(QByteArray &out, QStringView units)
-{
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
-        out.append(reinterpret_cast<const char *>(units.utf16()), units.size() * 2);
-    else
-        out.append(utf16LeBytes(units));
-}
-
-// The bytes a write-back stores: the held text's lines without its done lines,
-// then U+0000. A last line without line end is written as it stands, or, when it
-// is done, dropped together with the terminator. A text that came without a
-// byte-order mark (UTF-16 told by its zero bytes) is written back without one.
-QByteArray keptBytes()
-{
-    const QStringView text(*held().listText);
-    const std::vector<qsizetype> &starts = held().lineStarts;
-    QList<QStringView> kept;
-    kept.reserve(qsizetype(starts.size()));
-    for (size_t k = 0; k + 1 < starts.size(); ++k) {
-        const qsizetype start = std::min(starts[k], text.size());
-        const qsizetype end = std::clamp(starts[k + 1] - LineBreak.size(), start, text.size());
-        const QStringView line = text.sliced(start, end - start);
-        if (!line.startsWith(DoneMark))
-            kept.append(line);
+    units->truncate(end);
+    if (end == 0) {
+        units->appendInRoom(QStringView(&ByteOrderMark, 1));
+        return units;
     }
-    QByteArray out = listFileBytes(kept);
-    if (firstLineStart(text) == 0)
-        out.remove(0, 2);
-    const QStringView lastLine = text.sliced(std::min(starts.back(), text.size()));
-    if (lastLine.startsWith(DoneMark))
-        return out;
-    appendLittleEndian(out, lastLine);
-    out.append("\0\0", 2);
-    return out;
+    const QChar last = units->view().back();
+    if (end > firstLineStart(units->view()) && last != QChar(Lf) && last != QChar(Cr))
+        units->appendInRoom(LineBreak);
+    return units;
 }
 
 // Holds the text of the project's file of `kind`. A list file that does not
@@ -316,27 +472,176 @@ bool loadListFile(int project, int kind)
     if (path.isEmpty())
         return false;
     QFile file(path);
-    std::optional<QString> text;
+    std::shared_ptr<TextUnits> units;
     if (!file.exists()) {
         if (kind != ListKindList)
             return false;
-        text = QString(QChar(ByteOrderMark));
+        units = unitsOf(QStringView(&ByteOrderMark, 1), roomFor(0));
     } else {
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             return false;
-        text = readTextFile(file);
-        if (!text)
+        units = readTextFile(file);
+        if (!units)
             return false;
     }
     ListText &list = held();
-    list.listText = std::move(text);
+    list.listText = HeldText();
+    list.listText.units = std::move(units);
     list.lineStarts.clear();
     list.textProject = project;
     list.textKind = kind;
     return true;
 }
 
+// Walks the sorted line lists that matter to a write-back together: the
+// lines with a mark, the hidden lines and the lines that begin with the done
+// mark, each line once, in order.
+class NotableLines {
+public:
+    NotableLines()
+        : lists_ {&text().markedLines, &text().hiddenLines, &held().doneLines}, at_ {0, 0, 0}
+    { }
+
+    // The next notable line; -1 after the last.
+    int next()
+    {
+        int line = -1;
+        for (size_t k = 0; k < lists_.size(); ++k) {
+            if (at_[k] < lists_[k]->size() && (line < 0 || (*lists_[k])[at_[k]] < line))
+                line = (*lists_[k])[at_[k]];
+        }
+        for (size_t k = 0; k < lists_.size(); ++k) {
+            if (at_[k] < lists_[k]->size() && (*lists_[k])[at_[k]] == line)
+                ++at_[k];
+        }
+        return line;
+    }
+
+private:
+    std::array<const std::vector<int> *, 3> lists_;
+    std::array<size_t, 3> at_;
+};
+
+// What a write-back stores, as runs of the held units: every line but the done
+// ones (a leading done mark, its own or put in front of it) and the hidden
+// ones, then U+0000. A last line without line end is written as it stands,
+// or, when it is done, dropped together with the terminator. The byte-order
+// mark is the units' first unit, so a text that came without one (UTF-16 told
+// by its zero bytes) is written back without one. Only the lines that have a
+// mark, are hidden or begin with the done mark break the runs, so this costs
+// the same for a list of any length. `dropped` gets the done lines left out.
+KeptText keptText(std::vector<int> &dropped)
+{
+    KeptText kept {text().units, {}};
+    const HeldText &heldText = text();
+    const std::vector<qsizetype> &starts = held().lineStarts;
+    const qsizetype size = heldUnits().size();
+    const int lastLine = unitLineCount() - 1;
+    std::vector<KeptPiece> &pieces = kept.pieces;
+    qsizetype runStart = 0;
+    auto runUpTo = [&](qsizetype end) {
+        if (end > runStart)
+            pieces.push_back(KeptPiece {runStart, end - runStart, 0});
+    };
+    bool terminator = true;
+    NotableLines notable;
+    for (int line = notable.next(); line >= 0 && line <= lastLine; line = notable.next()) {
+        const UnitRange range = unitRange(line);
+        const LineMark mark = heldText.markOf(line);
+        const bool hidden = containsSorted(heldText.hiddenLines, line);
+        const bool done =
+            !hidden && (mark.unit != 0 ? mark.unit == DoneMark.unicode() : range.start < range.end);
+        if (!hidden && !done && mark.unit == 0)
+            continue;
+        runUpTo(range.start);
+        if (hidden || done) {
+            if (done)
+                dropped.push_back(line);
+            runStart = line < lastLine ? std::min(starts[size_t(line) + 1], size) : size;
+            if (line == lastLine)
+                terminator = false;
+            continue;
+        }
+        pieces.push_back(KeptPiece {0, 0, mark.unit});
+        runStart = range.start + (mark.replacesFirst && range.start < range.end ? 1 : 0);
+    }
+    runUpTo(size);
+    if (terminator)
+        pieces.push_back(KeptPiece {0, 0, 0});
+    return kept;
+}
+
+// A held list whose write-back leaves in memory exactly what loading the file
+// again would give, once its done lines are hidden: one with a byte-order
+// mark whose units end with a line end (or hold only the mark) and whose last,
+// empty line has no mark. Any other is loaded again from the file it wrote.
+bool keepsItsTextWhenWritten()
+{
+    const QStringView units = heldUnits();
+    if (firstLineStart(units) != 1)
+        return false;
+    if (units.size() > 1 && units.back() != QChar(Lf))
+        return false;
+    return text().markOf(unitLineCount() - 1).unit == 0;
+}
+
+// The held text after a write-back of it, as loading the file again would
+// give it: the done lines hidden, the marker found and the lines counted
+// afresh, the project's open count put right.
+void keepWrittenText(int project, const std::vector<int> &dropped)
+{
+    ListText &list = held();
+    std::vector<int> &hidden = list.listText.hiddenLines;
+    std::vector<int> merged;
+    merged.reserve(hidden.size() + dropped.size());
+    std::merge(hidden.begin(), hidden.end(), dropped.begin(), dropped.end(),
+               std::back_inserter(merged));
+    hidden = std::move(merged);
+    list.listDirty = 0;
+    list.listItemCount = countLines(ListKindList);
+    ProjectRecord *record = projectRecord(project);
+    if (record && record->openCount != list.listItemCount) {
+        record->openCount = list.listItemCount;
+        app().table.projectsDirty = 1;
+    }
+}
+
+// Writes the held list of `project` back and keeps holding it, as if it had
+// been loaded again from the file written. With writes in the background the
+// file is written by the writer thread while the screen goes on; a failure
+// there marks the text changed again (finishListWrites). False when the
+// write failed: the text is held as it was, still changed.
+bool writeBackAndKeep(int project)
+{
+    if (tracing())
+        writeLog(QByteArrayLiteral("writeListData"));
+    ListText &list = held();
+    const QString path = projectFilePath(project, ListSuffix);
+    std::vector<int> dropped;
+    KeptText kept = keptText(dropped);
+    if (path.isEmpty())
+        return false;
+    if (listWritesInBackground())
+        startListWrite(path, std::move(kept), project);
+    else if (!saveKeptText(path, kept))
+        return false;
+    list.listDirty = 0;
+    keepWrittenText(project, dropped);
+    return true;
+}
+
 }  // namespace
+
+QString ListLine::copy(qsizetype maxUnits) const
+{
+    const qsizetype total = maxUnits < 0 ? size() : std::min(size(), maxUnits);
+    QString out;
+    out.reserve(total);
+    if (!mark.isNull() && total > 0)
+        out.append(mark);
+    out.append(units.first(total - out.size()));
+    return out;
+}
 
 int getListData(int project, int kind)
 {
@@ -347,10 +652,19 @@ int getListData(int project, int kind)
     return guarded(
         "getListData",
         [&] {
+            finishListWrites();
             ListText &list = held();
             if (list.listText) {
                 if (list.listDirty && list.textKind == ListKindList) {
                     const int owner = list.textProject != NoProject ? list.textProject : project;
+                    ensureIndexed();
+                    if (owner == project && kind == ListKindList && keepsItsTextWhenWritten()) {
+                        if (!writeBackAndKeep(owner)) {
+                            list.listDirty = 1;
+                            return 0;
+                        }
+                        return list.listItemCount;
+                    }
                     if (writeListData(owner) == 0)
                         return 0;  // the changed text stays held for a later write-back
                 }
@@ -381,16 +695,20 @@ int getListItemCount(int kind)
             list.markerLine = 0;
             if (!list.listText)
                 return 0;
-            const LineIndex index = indexHeldText();
-            list.markerLine = index.markerLine;
-            if (kind == ListKindList && index.markerAt < 0) {
-                appendListLine(BacklogMarker);
-                list.markerLine = int(list.lineStarts.size()) - 2;
-                list.listDirty = 1;
-            }
-            return int(list.lineStarts.size()) - 2;
+            indexHeldText();
+            return countLines(kind);
         },
         [] { return int(std::max<size_t>(held().lineStarts.size(), 1)) - 2; });
+}
+
+std::optional<ListLine> listLine(int line)
+{
+    if (!listTextHeld())
+        return std::nullopt;
+    const auto range = lineRange(line);
+    if (!range)
+        return std::nullopt;
+    return lineAt(*range);
 }
 
 std::optional<QString> getListItem(int line)
@@ -400,24 +718,20 @@ std::optional<QString> getListItem(int line)
         [&]() -> std::optional<QString> {
             if (!listTextHeld())
                 throw NoTextHeld {};
-            const auto range = lineRange(line);
-            if (!range)
+            const std::optional<ListLine> found = listLine(line);
+            if (!found)
                 return std::nullopt;
-            const qsizetype length =
-                std::min<qsizetype>(range->second - range->first, ListItemMaxUnits);
-            return held().listText->mid(range->first, length);
+            return found->copy(ListItemMaxUnits);
         },
         [] { return std::optional<QString> {}; });
 }
 
 std::optional<QString> wholeListLine(int line)
 {
-    if (!listTextHeld())
+    const std::optional<ListLine> found = listLine(line);
+    if (!found)
         return std::nullopt;
-    const auto range = lineRange(line);
-    if (!range)
-        return std::nullopt;
-    return held().listText->mid(range->first, range->second - range->first);
+    return found->copy();
 }
 
 int writeListData(int project)
@@ -427,6 +741,7 @@ int writeListData(int project)
     return guarded(
         "writeListData",
         [&] {
+            finishListWrites();
             ListText &list = held();
             const bool wasDirty = list.listDirty != 0;
             list.listDirty = 0;
@@ -440,7 +755,8 @@ int writeListData(int project)
             ensureIndexed();
             const int owner = list.textProject != NoProject ? list.textProject : project;
             const QString path = projectFilePath(owner, ListSuffix);
-            if (path.isEmpty() || !saveFileAtomically(path, keptBytes())) {
+            std::vector<int> dropped;
+            if (path.isEmpty() || !saveKeptText(path, keptText(dropped))) {
                 list.listDirty = 1;
                 return 0;
             }
@@ -461,20 +777,23 @@ QByteArray listFileBytes(const QList<QStringView> &lines)
         units += line.size() + LineBreak.size();
     QByteArray out;
     out.reserve(units * 2);
-    appendLittleEndian(out, QStringView(&ByteOrderMark, 1));
+    out.append(utf16LeBytes(QStringView(&ByteOrderMark, 1)));
     for (const QStringView line : lines) {
-        appendLittleEndian(out, line);
-        appendLittleEndian(out, LineBreak);
+        out.append(utf16LeBytes(line));
+        out.append(utf16LeBytes(LineBreak));
     }
     return out;
 }
 
 void releaseListText()
 {
+    finishListWrites();
     ListText &list = held();
     list.listText.reset();
     list.lineStarts.clear();
     list.lineStarts.shrink_to_fit();
+    list.doneLines.clear();
+    list.hyphenLines.clear();
     list.textProject = NoProject;
     list.textKind = ListKindList;
     list.listDirty = 0;
@@ -487,95 +806,78 @@ bool listTextHeld()
 
 int listLineCount()
 {
-    ListText &list = held();
-    if (!list.listText)
+    if (!listTextHeld())
         return 0;
     ensureIndexed();
-    const size_t starts = list.lineStarts.size();
-    if (starts == 1 && list.lineStarts.front() >= list.listText->size())
+    const int lines = unitLineCount() - int(text().hiddenLines.size());
+    if (lines == 1 && held().lineStarts[size_t(unitLine(0))] >= heldUnits().size() &&
+        text().markOf(unitLine(0)).unit == 0)
         return 0;
-    return int(starts);
+    return lines;
 }
 
 void insertAtLineStart(int line, QChar mark)
 {
-    if (mark == QChar(Cr) || mark == QChar(Lf) || mark.isNull())
-        return;
-    const auto range = lineRange(line);
-    if (!range)
-        return;
-    ListText &list = held();
-    list.listText->insert(range->first, mark);
-    for (size_t k = size_t(line) + 1; k < list.lineStarts.size(); ++k)
-        ++list.lineStarts[k];
+    insertAtLineStarts(std::span<const int>(&line, 1), mark);
 }
 
 void insertAtLineStarts(std::span<const int> lines, QChar mark)
 {
-    if (mark == QChar(Cr) || mark == QChar(Lf) || mark.isNull() || !listTextHeld())
+    if (!validMark(mark) || !listTextHeld())
         return;
-    ListText &list = held();
     const int lineCount = listLineCount();
-    const QString &text = *list.listText;
-    QString marked;
-    marked.reserve(text.size() + qsizetype(lines.size()));
-    qsizetype copiedTo = 0;
+    std::vector<int> marked;
     int previous = -1;
-    int inserted = 0;
+    bool settle = false;
     for (const int line : lines) {
         if (line <= previous || line >= lineCount)
             continue;
-        // Every line start from `previous` up to this line moves by the marks before it.
-        for (int k = previous + 1; k <= line; ++k)
-            list.lineStarts[size_t(k)] += inserted;
-        const qsizetype start = std::min(list.lineStarts[size_t(line)] - inserted, text.size());
-        marked.append(QStringView(text).sliced(copiedTo, start - copiedTo));
-        marked.append(mark);
-        copiedTo = start;
+        marked.push_back(line);
+        settle = settle || text().markOf(unitLine(line)).unit != 0;
         previous = line;
-        ++inserted;
     }
-    if (inserted == 0)
-        return;
-    for (size_t k = size_t(previous) + 1; k < list.lineStarts.size(); ++k)
-        list.lineStarts[k] += inserted;
-    marked.append(QStringView(text).sliced(copiedTo));
-    list.listText = std::move(marked);
+    if (settle)
+        settleMarks();
+    for (const int line : marked)
+        setMark(unitLine(line), LineMark {mark.unicode(), false});
 }
 
 void replaceLineStart(int line, QChar mark)
 {
-    if (mark == QChar(Cr) || mark == QChar(Lf) || mark.isNull())
+    if (!validMark(mark) || !listTextHeld())
         return;
     const auto range = lineRange(line);
-    if (!range || range->first == range->second)
+    if (!range)
         return;
-    (*held().listText)[range->first] = mark;
+    LineMark current = text().markOf(range->unitLine);
+    if (current.unit != 0) {
+        current.unit = mark.unicode();
+        setMark(range->unitLine, current);
+    } else if (range->start < range->end) {
+        setMark(range->unitLine, LineMark {mark.unicode(), true});
+    }
 }
 
-void appendListLine(QStringView text)
+void appendListLine(QStringView line)
 {
-    ListText &list = held();
-    if (!list.listText)
+    if (!listTextHeld())
         return;
     ensureIndexed();
-    QString &all = *list.listText;
-    if (all.size() > list.lineStarts.back() && all.back() != QChar(Lf)) {
-        all.append(LineBreak);
-        list.lineStarts.push_back(all.size());
-    }
+    IndexWalk index = heldIndex();
+    const qsizetype from = heldUnits().size();
+    const int lastLine = unitLineCount() - 1;
+    if (from > index.starts.back() || text().markOf(lastLine).unit != 0)
+        appendUnits(LineBreak);
     // The line's own text is held by the loader's rules: a U+0000 is dropped and
     // a line break inside it ends a line there, as a reload would read it.
-    const QString line = normalizedText(text);
-    qsizetype from = 0;
-    for (qsizetype cr = line.indexOf(QChar(Cr)); cr >= 0; cr = line.indexOf(QChar(Cr), from)) {
-        all.append(QStringView(line).sliced(from, cr + 2 - from));
-        list.lineStarts.push_back(all.size());
-        from = cr + 2;
-    }
-    all.append(QStringView(line).sliced(from));
-    all.append(LineBreak);
-    list.lineStarts.push_back(all.size());
+    appendUnits(normalizedText(line));
+    appendUnits(LineBreak);
+    const QStringView units = heldUnits();
+    // A line that was empty at the end of the text has been indexed before
+    // it got its units: whether it begins with the done mark is seen now.
+    if (from == index.starts.back() && units[from] == DoneMark)
+        insertSorted(index.doneLines, lastLine);
+    walkUnits(units.utf16(), from, units.size(), index);
 }
 
 std::optional<QString> readListFileText(int project, int kind)

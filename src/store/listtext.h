@@ -37,6 +37,27 @@ int getListItemCount(int kind);
 // (and when no text is held, which also writes the exception note).
 std::optional<QString> getListItem(int line);
 
+// One line of the held text as it stands, read in place without a copy: the
+// mark put in front of it since the load (null: none) and its own units after
+// the mark. Valid until the text is changed or released.
+struct ListLine {
+    QChar mark;
+    QStringView units;
+
+    bool isEmpty() const { return mark.isNull() && units.isEmpty(); }
+    qsizetype size() const { return (mark.isNull() ? 0 : 1) + units.size(); }
+    QChar front() const
+    {
+        return !mark.isNull() ? mark : units.isEmpty() ? QChar() : units.front();
+    }
+    bool startsWith(QChar unit) const { return !isEmpty() && front() == unit; }
+    // The line as one text, cut to maxUnits units when maxUnits is not negative.
+    QString copy(qsizetype maxUnits = -1) const;
+};
+
+// Line `line` in place; nullopt when there is no such line or no text is held.
+std::optional<ListLine> listLine(int line);
+
 // The whole of line `line`, uncut; nullopt when there is no such line or no text.
 // For operations that carry an item on (moving it to the end, archiving it), so
 // a long item is never shortened.
@@ -44,23 +65,25 @@ std::optional<QString> wholeListLine(int line);
 
 // Writes the held list back to its project's file without its done lines,
 // atomically. 1 written (the text is released), 0 not (the text stays held and marked changed).
+// A write still running on the writer thread is waited for first.
 int writeListData(int project);
 
 // The bytes of a list file holding `lines`: the byte-order mark, then every
 // line as UTF-16LE followed by CR LF. Every list, archive and history file the
-// store creates and every write-back is formed here.
+// store creates is formed here; a write-back stores the held text's kept runs
+// as they are (store/listwriteback.h), which gives these bytes for its lines.
 QByteArray listFileBytes(const QList<QStringView> &lines);
 
-// Releases the held text without writing it.
+// Releases the held text without writing it (after any write of it still running).
 void releaseListText();
 
 // Editing primitives of the held text, for the item operations and the page
-// model. Each keeps the line index current; none writes a file.
+// model. Each keeps the line index current; none writes a file, and none
+// moves the text: a mark costs the same on any line of any list.
 bool listTextHeld();
 int listLineCount();  // lines that getListItem can give
-void insertAtLineStart(int line, QChar mark);  // the rest of the text moves up
-// The same for many lines (ascending indices) in one pass over the text, so
-// marking a long backlog costs one copy of the text, not one per line.
+void insertAtLineStart(int line, QChar mark);  // the line's text follows the mark
+// The same for many lines (ascending indices; others are left out).
 void insertAtLineStarts(std::span<const int> lines, QChar mark);
 void replaceLineStart(int line, QChar mark);  // the line keeps its length
-void appendListLine(QStringView text);  // CR LF first when the text does not end in LF
+void appendListLine(QStringView text);  // CR LF first when the last line is not empty

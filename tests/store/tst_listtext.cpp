@@ -1,10 +1,13 @@
 #include "core/appcontext.h"
 #include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace testsupport;
 
@@ -48,7 +51,49 @@ QByteArray logBytes(const DataDirFixture &data)
     return readBytes(data.path(QStringLiteral("Zorvane.log")));
 }
 
+// What the held list looks like from outside, and the file under it.
+struct HeldState {
+    QStringList lines;
+    int markerLine = 0;
+    int itemCount = 0;
+    int dirty = 0;
+    int openCount = 0;
+    QByteArray file;
+
+    bool operator==(const HeldState &) const = default;
+};
+
+HeldState heldState(const DataDirFixture &data)
+{
+    return HeldState {heldLines(),
+                      app().list.markerLine,
+                      app().list.listItemCount,
+                      app().list.listDirty,
+                      record(0).openCount,
+                      readBytes(data.path(QStringLiteral("Home.txt")))};
+}
+
+char *describe(const HeldState &state)
+{
+    return QTest::toString(QStringLiteral("lines %1, marker %2, count %3, dirty %4, open %5")
+                               .arg(state.lines.join(QLatin1Char('|')))
+                               .arg(state.markerLine)
+                               .arg(state.itemCount)
+                               .arg(state.dirty)
+                               .arg(state.openCount));
+}
+
+// Writes to the list file on the writer thread while it lives.
+struct WritesInBackground {
+    WritesInBackground() { setListWritesInBackground(true); }
+    ~WritesInBackground() { setListWritesInBackground(false); }
+};
+
+using Edits = std::function<void()>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Edits)
 
 class ListTextTest : public QObject {
     Q_OBJECT
@@ -81,6 +126,12 @@ private slots:
     void editsKeepEveryLaterLineInPlace();
     void markingManyLinesAtOnceGivesWhatMarkingThemOneByOneGives();
     void largeListLoadsAndWritesBackWhole();
+    void writeBackOfTheHeldListKeepsWhatLoadingItAgainGives_data();
+    void writeBackOfTheHeldListKeepsWhatLoadingItAgainGives();
+    void twoMarksOnOneLineStandInFrontOfEachOther();
+    void backgroundWriteStoresTheTextAsItWasWhenWritten();
+    void backgroundWriteThatFailsLeavesTheListChangedForTheNextWriteBack();
+    void backgroundWritesReachTheDiskInOrderBeforeARelease();
 };
 
 void ListTextTest::listWithMarkerIsCountedAndGivenByLine()
@@ -599,6 +650,165 @@ void ListTextTest::largeListLoadsAndWritesBackWhole()
     const QByteArray written = readBytes(listPath);
     QCOMPARE(written.size(), file.size() + 2);
     QVERIFY(written.startsWith(file));
+}
+
+void ListTextTest::writeBackOfTheHeldListKeepsWhatLoadingItAgainGives_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Edits>("edits");
+    const auto list = [](const QStringList &lines) { return utf16File(lines); };
+    QTest::newRow("a struck item and an added one") << list({"a", "b", "-----", "c"}) << Edits([] {
+        insertAtLineStart(0, DoneMark);
+        appendListLine(u"d");
+    });
+    QTest::newRow("review marks, one of them struck")
+        << list({"a", "b", "c", "-----", "d"}) << Edits([] {
+               const std::vector<int> backlog {0, 1, 2};
+               insertAtLineStarts(backlog, ReviewMark);
+               replaceLineStart(1, DoneMark);
+           });
+    QTest::newRow("a review mark in the file struck")
+        << list({"\u00B1a", "-----", "b"}) << Edits([] { replaceLineStart(0, DoneMark); });
+    QTest::newRow("the marker moved to the end") << list({"-----", "a", "b"}) << Edits([] {
+        insertAtLineStart(0, DoneMark);
+        appendListLine(BacklogMarker);
+    });
+    QTest::newRow("five hyphens in a struck item above the marker")
+        << list({"a", "x-----y", "-----", "b"}) << Edits([] { insertAtLineStart(1, DoneMark); });
+    QTest::newRow("the marker struck and no new one")
+        << list({"a", "-----", "b"}) << Edits([] { insertAtLineStart(1, DoneMark); });
+    QTest::newRow("a done line in the file") << list({"^a", "b", "-----"}) << Edits([] {});
+    QTest::newRow("every item struck") << list({"-----", "a", "b"}) << Edits([] {
+        insertAtLineStart(1, DoneMark);
+        insertAtLineStart(2, DoneMark);
+    });
+    QTest::newRow("written back twice") << list({"a", "b", "-----", "c", "d"}) << Edits([] {
+        insertAtLineStart(1, DoneMark);
+        app().list.listDirty = 1;
+        getListData(0, ListKindList);
+        insertAtLineStart(2, DoneMark);
+        appendListLine(u"e");
+        insertAtLineStart(0, ReviewMark);
+    });
+    QTest::newRow("a text without byte-order mark")
+        << utf16(QStringLiteral("a\r\n-----\r\nb\r\n"))
+        << Edits([] { insertAtLineStart(0, DoneMark); });
+    QTest::newRow("a last line without line end") << QByteArray("\xFF\xFE", 2) +
+            utf16(QStringLiteral("-----\r\nb")) << Edits([] { appendListLine(u"c"); });
+}
+
+void ListTextTest::writeBackOfTheHeldListKeepsWhatLoadingItAgainGives()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Edits, edits);
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    writeBytes(data.path(QStringLiteral("Home.txt")), file);
+    getListData(0, ListKindList);
+    edits();
+    app().list.listDirty = 1;
+
+    const int count = getListData(0, ListKindList);
+    const HeldState kept = heldState(data);
+    QCOMPARE(count, kept.itemCount);
+    releaseListText();
+    getListData(0, ListKindList);
+    const HeldState loaded = heldState(data);
+
+    QVERIFY2(kept == loaded,
+             QByteArray("kept: ") + describe(kept) + "\nloaded: " + describe(loaded));
+}
+
+void ListTextTest::twoMarksOnOneLineStandInFrontOfEachOther()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    writeBytes(data.path(QStringLiteral("Home.txt")),
+               utf16File({QStringLiteral("a"), QStringLiteral("-----"), QStringLiteral("b")}));
+    getListData(0, ListKindList);
+
+    insertAtLineStart(2, ReviewMark);
+    insertAtLineStart(2, QLatin1Char('!'));
+    insertAtLineStart(0, QLatin1Char('*'));
+
+    QCOMPARE(heldLines(),
+             QStringList(
+                 {QStringLiteral("*a"), QStringLiteral("-----"), QStringLiteral("!\u00B1b"), {}}));
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(
+        readBytes(data.path(QStringLiteral("Home.txt"))),
+        utf16File({QStringLiteral("*a"), QStringLiteral("-----"), QStringLiteral("!\u00B1b")}) +
+            Nul2);
+}
+
+void ListTextTest::backgroundWriteStoresTheTextAsItWasWhenWritten()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(listPath,
+               utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}));
+    WritesInBackground background;
+    getListData(0, ListKindList);
+    insertAtLineStart(1, DoneMark);
+    app().list.listDirty = 1;
+
+    QCOMPARE(getListData(0, ListKindList), 1);
+    // The list goes on changing, and outgrows its room, while the write may still run.
+    for (int i = 0; i < 2000; ++i)
+        appendListLine(QString(40, QLatin1Char('x')));
+    insertAtLineStart(1, DoneMark);
+    finishListWrites();
+
+    QCOMPARE(readBytes(listPath), utf16File({QStringLiteral("-----"), QStringLiteral("b")}) + Nul2);
+    QCOMPARE(app().list.listDirty, 0);
+    QCOMPARE(getListItem(1), QStringLiteral("^b"));
+}
+
+void ListTextTest::backgroundWriteThatFailsLeavesTheListChangedForTheNextWriteBack()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(listPath,
+               utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}));
+    WritesInBackground background;
+    getListData(0, ListKindList);
+    insertAtLineStart(1, DoneMark);
+    app().list.listDirty = 1;
+    // The file is replaced by a folder that holds a file, so no rename can replace it.
+    QVERIFY(QFile::remove(listPath));
+    QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
+
+    QCOMPARE(getListData(0, ListKindList), 1);
+    finishListWrites();
+
+    QVERIFY(listTextHeld());
+    QCOMPARE(app().list.listDirty, 1);
+    QVERIFY(QDir(listPath).removeRecursively());
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(readBytes(listPath), utf16File({QStringLiteral("-----"), QStringLiteral("b")}) + Nul2);
+}
+
+void ListTextTest::backgroundWritesReachTheDiskInOrderBeforeARelease()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(listPath,
+               utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b"),
+                          QStringLiteral("c")}));
+    WritesInBackground background;
+    getListData(0, ListKindList);
+    for (int write = 0; write < 3; ++write) {
+        insertAtLineStart(1, DoneMark);
+        app().list.listDirty = 1;
+        getListData(0, ListKindList);
+    }
+
+    releaseListText();
+
+    QCOMPARE(readBytes(listPath), utf16File({QStringLiteral("-----")}) + Nul2);
 }
 
 ZORVANE_TEST_MAIN_GUILESS(ListTextTest)

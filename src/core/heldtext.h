@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+// The code units of a held text, in one block with room to grow at its end.
+// A block is never moved or shrunk: a text that outgrows its room moves to a
+// new block, so a write that still reads the old one (it shares it) reads it
+// unchanged, and units appended in the room never touch the units before them.
+class TextUnits {
+public:
+    // A block of `capacity` units, the first `size` of them not yet set.
+    TextUnits(qsizetype size, qsizetype capacity);
+    TextUnits(const TextUnits &) = delete;
+    TextUnits &operator=(const TextUnits &) = delete;
+
+    char16_t *data() { return units_.get(); }
+    const char16_t *data() const { return units_.get(); }
+    qsizetype size() const { return size_; }
+    qsizetype capacity() const { return capacity_; }
+    QStringView view() const { return QStringView(units_.get(), size_); }
+
+    // Appends units in the room; false (and nothing appended) when they do not fit.
+    bool appendInRoom(QStringView units);
+    // Gives up units at the end (the loader drops trailing U+0000 before the text is shared).
+    void truncate(qsizetype size);
+
+private:
+    std::unique_ptr<char16_t[]> units_;
+    qsizetype size_ = 0;
+    qsizetype capacity_ = 0;
+};
+
+// A mark put in front of a line of the held text since it was loaded: the done
+// mark of a completed item, the review mark of the review question. A mark that
+// replaces the line's first unit (a done mark over a review mark) leaves the
+// line its length. unit 0: no mark.
+struct LineMark {
+    char16_t unit = 0;
+    bool replacesFirst = false;
+};
+
+// The held list, history or archive text. Its units are the file's as read (the
+// byte-order mark included) followed by the lines appended since; a mark is
+// kept beside its line instead of being inserted into the units, and a line
+// dropped by a write-back of a list that stays held is hidden instead of being
+// cut out, so no change ever moves the units. Lines are counted in the units
+// as the list format counts them: line 0 after a leading byte-order mark, and
+// every CR LF ends a line; `hiddenLines` and the marks use that count.
+//
+// It reads like the optional text it stands for: false when no text is held,
+// and *text or text-> give the whole text with every mark in place and without
+// its hidden lines (built for looking at it; the store reads lines in place).
+struct HeldText {
+    HeldText() = default;
+    HeldText(const QString &text);  // NOLINT: a text is held as its units
+    HeldText &operator=(const QString &text);
+    HeldText(HeldText &&) noexcept = default;
+    HeldText &operator=(HeldText &&) noexcept = default;
+
+    explicit operator bool() const { return units != nullptr; }
+    bool has_value() const { return units != nullptr; }
+    void reset();
+
+    QString operator*() const;
+    const QString *operator->() const;
+
+    // The units; shared with a write that is still reading them.
+    std::shared_ptr<TextUnits> units;
+    // Marks by line; a line past the end has none.
+    std::vector<LineMark> marks;
+    // The lines that have a mark, ascending.
+    std::vector<int> markedLines;
+    // The lines a write-back dropped while the text stayed held, ascending.
+    std::vector<int> hiddenLines;
+
+    LineMark markOf(int line) const
+    {
+        return line >= 0 && size_t(line) < marks.size() ? marks[size_t(line)] : LineMark {};
+    }
+
+private:
+    mutable QString whole_;
+};
+
+// A block for `text` with room for `room` more units.
+std::shared_ptr<TextUnits> unitsOf(QStringView text, qsizetype room);

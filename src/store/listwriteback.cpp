@@ -1,0 +1,192 @@
+#include "store/listwriteback.h"
+
+#include "core/appcontext.h"
+#include "core/fileio.h"
+
+#include <QIODevice>
+#include <QSysInfo>
+#include <QtEndian>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Short pieces (the marks, the runs between two marked lines) are gathered
+// into one write; long runs go to the file as they are held.
+constexpr qsizetype GatherUnits = 16 * 1024;
+
+class PieceWriter {
+public:
+    explicit PieceWriter(QIODevice &device) : device_(device) { gathered_.reserve(GatherUnits); }
+
+    bool units(const char16_t *units, qsizetype count)
+    {
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            if (count >= GatherUnits)
+                return flush() && write(reinterpret_cast<const char *>(units), count * 2);
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            if (gathered_.size() == GatherUnits && !flush())
+                return false;
+            gathered_.push_back(qToLittleEndian(units[i]));
+        }
+        return true;
+    }
+
+    bool flush()
+    {
+        const bool ok = write(reinterpret_cast<const char *>(gathered_.data()),
+                              qsizetype(gathered_.size()) * 2);
+        gathered_.clear();
+        return ok;
+    }
+
+private:
+    bool write(const char *bytes, qint64 count)
+    {
+        while (count > 0) {
+            const qint64 n = device_.write(bytes, count);
+            if (n <= 0)
+                return false;
+            bytes += n;
+            count -= n;
+        }
+        return true;
+    }
+
+    QIODevice &device_;
+    std::vector<char16_t> gathered_;
+};
+
+struct ListWrite {
+    QString path;
+    KeptText text;
+    int project = NoProject;
+};
+
+// One thread that writes the queued list files in order. It is started by
+// the first write and ends with the program, after the last queued write.
+class ListWriter {
+public:
+    ~ListWriter()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void start(ListWrite write)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(write));
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+    }
+
+    // Waits for every queued write; returns the projects whose write failed.
+    std::vector<int> finish()
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+        return std::exchange(failed_, {});
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            ListWrite write = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            const bool saved = saveKeptText(write.path, write.text);
+            const int project = write.project;
+            write = ListWrite {};  // the units are let go outside the lock
+            lock.lock();
+            writing_ = false;
+            if (!saved)
+                failed_.push_back(project);
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<ListWrite> queue_;
+    std::vector<int> failed_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+ListWriter &listWriter()
+{
+    static ListWriter writer;
+    return writer;
+}
+
+bool writesInBackground = false;
+
+}  // namespace
+
+bool writeKeptText(QIODevice &device, const KeptText &text)
+{
+    if (!text.units)
+        return false;
+    PieceWriter out(device);
+    const char16_t *units = text.units->data();
+    for (const KeptPiece &piece : text.pieces) {
+        const bool ok = piece.length > 0 ? out.units(units + piece.start, piece.length)
+                                         : out.units(&piece.unit, 1);
+        if (!ok)
+            return false;
+    }
+    return out.flush();
+}
+
+bool saveKeptText(const QString &path, const KeptText &text)
+{
+    return saveFileAtomicallyFrom(path,
+                                  [&text](QIODevice &file) { return writeKeptText(file, text); });
+}
+
+void setListWritesInBackground(bool on)
+{
+    if (!on)
+        finishListWrites();
+    writesInBackground = on;
+}
+
+bool listWritesInBackground()
+{
+    return writesInBackground;
+}
+
+void startListWrite(const QString &path, KeptText text, int project)
+{
+    listWriter().start(ListWrite {path, std::move(text), project});
+}
+
+void finishListWrites()
+{
+    for (const int project : listWriter().finish()) {
+        ListText &list = app().list;
+        if (list.listText && list.textKind == 0 && list.textProject == project)
+            list.listDirty = 1;
+    }
+}
