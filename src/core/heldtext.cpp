@@ -50,7 +50,7 @@ QString HeldText::operator*() const
     if (!units)
         return {};
     const QStringView all = units->view();
-    if (markedLines.empty() && hiddenLines.empty())
+    if (markedLines.empty() && hiddenLines.empty() && reviewUpTo == 0)
         return all.toString();
     QString whole;
     whole.reserve(all.size() + qsizetype(markedLines.size()));
@@ -67,7 +67,7 @@ QString HeldText::operator*() const
         while (hidden != hiddenLines.end() && *hidden < line)
             ++hidden;
         if (hidden == hiddenLines.end() || *hidden != line) {
-            const LineMark mark = markOf(line);
+            const LineMark mark = markOf(line, at < end ? all[at].unicode() : 0);
             qsizetype from = at;
             if (mark.unit != 0) {
                 whole.append(QChar(mark.unit));

@@ -34,6 +34,11 @@ private:
     qsizetype capacity_ = 0;
 };
 
+// The marks of the list format: a line that begins with DoneMark is done, one
+// that begins with ReviewMark is marked for review.
+inline constexpr QChar DoneMark = u'^';
+inline constexpr QChar ReviewMark = u'\u00B1';
+
 // A mark put in front of a line of the held text since it was loaded: the done
 // mark of a completed item, the review mark of the review question. A mark that
 // replaces the line's first unit (a done mark over a review mark) leaves the
@@ -76,10 +81,25 @@ struct HeldText {
     std::vector<int> markedLines;
     // The lines a write-back dropped while the text stayed held, ascending.
     std::vector<int> hiddenLines;
+    // The review question marks the whole backlog at once: every line above
+    // this one that has no mark of its own, is not empty and begins with
+    // neither the done nor the review mark stands behind a review mark.
+    int reviewUpTo = 0;
 
-    LineMark markOf(int line) const
+    // The mark kept beside line `line` (not one of the review question's).
+    LineMark ownMarkOf(int line) const
     {
         return line >= 0 && size_t(line) < marks.size() ? marks[size_t(line)] : LineMark {};
+    }
+    // The mark in front of line `line`, whose own units begin with `firstUnit`
+    // (0: the line is empty).
+    LineMark markOf(int line, char16_t firstUnit) const
+    {
+        const LineMark own = ownMarkOf(line);
+        if (own.unit != 0 || line >= reviewUpTo || firstUnit == 0 ||
+            firstUnit == DoneMark.unicode() || firstUnit == ReviewMark.unicode())
+            return own;
+        return LineMark {ReviewMark.unicode(), false};
     }
 
 private:

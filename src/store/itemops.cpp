@@ -34,6 +34,18 @@ bool isMarkerLine(int line)
     return app().list.textKind == ListKindList && line == app().list.markerLine;
 }
 
+// The line an operation acts on, read once in place. With no text held
+// there is no line, and the read fails as the copy by getListItem does (which
+// writes its exception note).
+std::optional<ListLine> lineToActOn(int line)
+{
+    if (!listTextHeld()) {
+        getListItem(line);
+        return std::nullopt;
+    }
+    return listLine(line);
+}
+
 QChar historyMark(int kind)
 {
     switch (kind) {
@@ -81,19 +93,21 @@ void removeString(int line, int project, int moveToEnd)
     if (tracing())
         writeLog(QByteArrayLiteral("removeString"));
     guarded("removeString", [&] {
-        const std::optional<QString> copy = getListItem(line);
-        if (!copy || copy->isEmpty() || copy->front() == DoneMark ||
+        const std::optional<ListLine> found = lineToActOn(line);
+        if (!found || found->isEmpty() || found->front() == DoneMark ||
             (!moveToEnd && isMarkerLine(line)))
             return;
-        // Taken before the line is marked: the whole item, however long, goes to the end.
-        const std::optional<QString> whole = moveToEnd ? wholeListLine(line) : std::nullopt;
-        if (copy->front() == ReviewMark)
+        // Taken before the line is marked: the history shows the line as a copy
+        // of it reads (cut to 259 units), the end of the list gets the whole item.
+        const QString item = found->copy(ListItemMaxUnits);
+        const QString whole = moveToEnd ? found->copy() : QString();
+        if (found->front() == ReviewMark)
             replaceLineStart(line, DoneMark);
         else
             insertAtLineStart(line, DoneMark);
-        historyItem(project, moveToEnd ? HistoryMovedToEnd : HistoryCompleted, *copy);
+        historyItem(project, moveToEnd ? HistoryMovedToEnd : HistoryCompleted, item);
         if (moveToEnd)
-            addStringToEnd(project, withoutReviewMark(whole.value_or(*copy)).toString());
+            addStringToEnd(project, withoutReviewMark(whole).toString());
         if (ProjectRecord *record = projectRecord(project)) {
             --record->openCount;
             ++record->completedTotal;
@@ -106,10 +120,11 @@ void removeString(int line, int project, int moveToEnd)
 
 void archiveListItem(int line, int project)
 {
-    const std::optional<QString> copy = getListItem(line);
-    if (copy && !copy->isEmpty() && copy->front() != DoneMark && !isMarkerLine(line)) {
-        archiveItem(project, wholeListLine(line).value_or(*copy));
-        historyItem(project, HistoryArchived, *copy);
+    const std::optional<ListLine> found = lineToActOn(line);
+    if (found && !found->isEmpty() && found->front() != DoneMark && !isMarkerLine(line)) {
+        const QString item = found->copy(ListItemMaxUnits);
+        archiveItem(project, found->copy());
+        historyItem(project, HistoryArchived, item);
         removeString(line, project, 0);
     }
     // With no text held there is nothing to write back, so nothing is marked.

@@ -221,6 +221,7 @@ void indexHeldText()
         whole.marks.clear();
         whole.markedLines.clear();
         whole.hiddenLines.clear();
+        whole.reviewUpTo = 0;
         indexLines(heldUnits(), index);
     }
 }
@@ -287,9 +288,22 @@ std::optional<UnitRange> lineRange(int line)
     return unitRange(unitLine(line));
 }
 
+// The mark in front of a line of the units: its own, or the review question's.
+LineMark markOf(const UnitRange &range)
+{
+    const QStringView units = heldUnits();
+    return text().markOf(range.unitLine,
+                         range.start < range.end ? units[range.start].unicode() : 0);
+}
+
+LineMark markOf(int unitLine)
+{
+    return markOf(unitRange(unitLine));
+}
+
 ListLine lineAt(const UnitRange &range)
 {
-    const LineMark mark = text().markOf(range.unitLine);
+    const LineMark mark = markOf(range);
     qsizetype from = range.start;
     if (mark.unit != 0 && mark.replacesFirst && from < range.end)
         ++from;
@@ -320,6 +334,7 @@ void settleMarks()
     settled.marks.clear();
     settled.markedLines.clear();
     settled.hiddenLines.clear();
+    settled.reviewUpTo = 0;
     indexHeldText();
 }
 
@@ -357,7 +372,7 @@ int firstMarkerUnitLine()
             continue;
         // Found by the walk in the line's own units; a mark may have made or
         // broken the five in a row, so a marked line is read whole.
-        if (whole.markOf(line).unit == 0 || lineAt(unitRange(line)).copy().contains(BacklogMarker))
+        if (markOf(line).unit == 0 || lineAt(unitRange(line)).copy().contains(BacklogMarker))
             return line;
     }
     return -1;
@@ -528,8 +543,9 @@ private:
 // or, when it is done, dropped together with the terminator. The byte-order
 // mark is the units' first unit, so a text that came without one (UTF-16 told
 // by its zero bytes) is written back without one. Only the lines that have a
-// mark, are hidden or begin with the done mark break the runs, so this costs
-// the same for a list of any length. `dropped` gets the done lines left out.
+// mark of their own, are hidden or begin with the done mark break the runs,
+// and the review question's marks go with the run that holds them, so this
+// costs the same for a list of any length. `dropped` gets the done lines left out.
 KeptText keptText(std::vector<int> &dropped)
 {
     KeptText kept {text().units, {}};
@@ -537,17 +553,26 @@ KeptText keptText(std::vector<int> &dropped)
     const std::vector<qsizetype> &starts = held().lineStarts;
     const qsizetype size = heldUnits().size();
     const int lastLine = unitLineCount() - 1;
+    const qsizetype reviewEnd = heldText.reviewUpTo <= 0 ? 0
+        : heldText.reviewUpTo <= lastLine ? std::min(starts[size_t(heldText.reviewUpTo)], size)
+                                          : size;
     std::vector<KeptPiece> &pieces = kept.pieces;
-    qsizetype runStart = 0;
+    qsizetype runStart = firstLineStart(heldUnits());
+    if (runStart > 0)
+        pieces.push_back(KeptPiece {0, runStart});
+    bool runStartsLine = true;
     auto runUpTo = [&](qsizetype end) {
-        if (end > runStart)
-            pieces.push_back(KeptPiece {runStart, end - runStart, 0});
+        const qsizetype split = std::clamp(reviewEnd, runStart, std::max(end, runStart));
+        if (split > runStart)
+            pieces.push_back(KeptPiece {runStart, split - runStart, 0, true, runStartsLine});
+        if (end > split)
+            pieces.push_back(KeptPiece {split, end - split});
     };
     bool terminator = true;
     NotableLines notable;
     for (int line = notable.next(); line >= 0 && line <= lastLine; line = notable.next()) {
         const UnitRange range = unitRange(line);
-        const LineMark mark = heldText.markOf(line);
+        const LineMark mark = heldText.ownMarkOf(line);
         const bool hidden = containsSorted(heldText.hiddenLines, line);
         const bool done =
             !hidden && (mark.unit != 0 ? mark.unit == DoneMark.unicode() : range.start < range.end);
@@ -558,12 +583,14 @@ KeptText keptText(std::vector<int> &dropped)
             if (done)
                 dropped.push_back(line);
             runStart = line < lastLine ? std::min(starts[size_t(line) + 1], size) : size;
+            runStartsLine = true;
             if (line == lastLine)
                 terminator = false;
             continue;
         }
         pieces.push_back(KeptPiece {0, 0, mark.unit});
         runStart = range.start + (mark.replacesFirst && range.start < range.end ? 1 : 0);
+        runStartsLine = false;
     }
     runUpTo(size);
     if (terminator)
@@ -582,7 +609,7 @@ bool keepsItsTextWhenWritten()
         return false;
     if (units.size() > 1 && units.back() != QChar(Lf))
         return false;
-    return text().markOf(unitLineCount() - 1).unit == 0;
+    return markOf(unitLineCount() - 1).unit == 0;
 }
 
 // The held text after a write-back of it, as loading the file again would
@@ -811,7 +838,7 @@ int listLineCount()
     ensureIndexed();
     const int lines = unitLineCount() - int(text().hiddenLines.size());
     if (lines == 1 && held().lineStarts[size_t(unitLine(0))] >= heldUnits().size() &&
-        text().markOf(unitLine(0)).unit == 0)
+        text().ownMarkOf(unitLine(0)).unit == 0)
         return 0;
     return lines;
 }
@@ -833,7 +860,7 @@ void insertAtLineStarts(std::span<const int> lines, QChar mark)
         if (line <= previous || line >= lineCount)
             continue;
         marked.push_back(line);
-        settle = settle || text().markOf(unitLine(line)).unit != 0;
+        settle = settle || markOf(unitLine(line)).unit != 0;
         previous = line;
     }
     if (settle)
@@ -849,13 +876,35 @@ void replaceLineStart(int line, QChar mark)
     const auto range = lineRange(line);
     if (!range)
         return;
-    LineMark current = text().markOf(range->unitLine);
+    LineMark current = markOf(*range);
     if (current.unit != 0) {
         current.unit = mark.unicode();
         setMark(range->unitLine, current);
     } else if (range->start < range->end) {
         setMark(range->unitLine, LineMark {mark.unicode(), true});
     }
+}
+
+void markLinesForReview(int line)
+{
+    if (!listTextHeld())
+        return;
+    const int lines = listLineCount();
+    const int end = std::clamp(line, 0, lines);
+    if (end == 0)
+        return;
+    auto unitEnd = [&] { return end < lines ? unitLine(end) : unitLineCount(); };
+    // A line with a mark of its own other than these two would need a second
+    // mark in front of it.
+    const std::vector<int> &marked = text().markedLines;
+    for (auto at = marked.begin(); at != marked.end() && *at < unitEnd(); ++at) {
+        const char16_t unit = text().ownMarkOf(*at).unit;
+        if (unit != DoneMark.unicode() && unit != ReviewMark.unicode()) {
+            settleMarks();
+            break;
+        }
+    }
+    text().reviewUpTo = std::max(text().reviewUpTo, unitEnd());
 }
 
 void appendListLine(QStringView line)
@@ -866,7 +915,7 @@ void appendListLine(QStringView line)
     IndexWalk index = heldIndex();
     const qsizetype from = heldUnits().size();
     const int lastLine = unitLineCount() - 1;
-    if (from > index.starts.back() || text().markOf(lastLine).unit != 0)
+    if (from > index.starts.back() || markOf(lastLine).unit != 0)
         appendUnits(LineBreak);
     // The line's own text is held by the loader's rules: a U+0000 is dropped and
     // a line break inside it ends a line there, as a reload would read it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/heldtext.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QList>
@@ -12,8 +14,6 @@
 // Which file of a project getListData loads.
 enum ListKind { ListKindList = 0, ListKindHistory = 1, ListKindArchive = 2 };
 
-inline constexpr QChar DoneMark = u'^';
-inline constexpr QChar ReviewMark = u'\u00B1';
 inline constexpr QStringView BacklogMarker = u"-----";
 inline constexpr int ListItemMaxUnits = 259;  // a line copy is cut to this many units
 
@@ -86,4 +86,8 @@ void insertAtLineStart(int line, QChar mark);  // the line's text follows the ma
 // The same for many lines (ascending indices; others are left out).
 void insertAtLineStarts(std::span<const int> lines, QChar mark);
 void replaceLineStart(int line, QChar mark);  // the line keeps its length
+// Puts ReviewMark in front of every line above `line` that is not empty and
+// begins with neither DoneMark nor ReviewMark, as if line by line; costs the
+// same for a backlog of any length.
+void markLinesForReview(int line);
 void appendListLine(QStringView text);  // CR LF first when the last line is not empty

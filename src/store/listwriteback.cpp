@@ -142,6 +142,28 @@ ListWriter &listWriter()
 
 bool writesInBackground = false;
 
+// A run of review-marked lines, line by line.
+bool writeReviewRun(PieceWriter &out, const char16_t *units, const KeptPiece &piece)
+{
+    static constexpr char16_t mark = ReviewMark.unicode();
+    const char16_t *at = units + piece.start;
+    const char16_t *const end = at + piece.length;
+    bool lineStart = piece.startsLine;
+    while (at < end) {
+        if (lineStart && *at != u'\r' && *at != DoneMark.unicode() && *at != mark &&
+            !out.units(&mark, 1))
+            return false;
+        const qsizetype left = end - at;
+        const qsizetype cr = QStringView(at, left).indexOf(u'\r');
+        const qsizetype next = cr < 0 ? left : std::min(cr + 2, left);
+        if (!out.units(at, next))
+            return false;
+        at += next;
+        lineStart = true;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool writeKeptText(QIODevice &device, const KeptText &text)
@@ -151,8 +173,13 @@ bool writeKeptText(QIODevice &device, const KeptText &text)
     PieceWriter out(device);
     const char16_t *units = text.units->data();
     for (const KeptPiece &piece : text.pieces) {
-        const bool ok = piece.length > 0 ? out.units(units + piece.start, piece.length)
-                                         : out.units(&piece.unit, 1);
+        bool ok;
+        if (piece.length == 0)
+            ok = out.units(&piece.unit, 1);
+        else if (piece.reviewMarks)
+            ok = writeReviewRun(out, units, piece);
+        else
+            ok = out.units(units + piece.start, piece.length);
         if (!ok)
             return false;
     }

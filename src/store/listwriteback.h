@@ -15,6 +15,12 @@ struct KeptPiece {
     qsizetype start = 0;
     qsizetype length = 0;
     char16_t unit = 0;
+    // A run of lines the review question marked: every line that begins in it
+    // (at its start when startsLine, and after each CR LF in it) goes out with
+    // the review mark in front, unless it is empty or begins with the done or
+    // the review mark.
+    bool reviewMarks = false;
+    bool startsLine = false;
 };
 
 // What a write-back stores, as pieces of the held units. The units are shared,

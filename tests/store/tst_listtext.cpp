@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <functional>
+#include <tuple>
 
 using namespace testsupport;
 
@@ -129,6 +130,8 @@ private slots:
     void writeBackOfTheHeldListKeepsWhatLoadingItAgainGives_data();
     void writeBackOfTheHeldListKeepsWhatLoadingItAgainGives();
     void twoMarksOnOneLineStandInFrontOfEachOther();
+    void reviewMarksOfABacklogReadAsIfPutInLineByLine_data();
+    void reviewMarksOfABacklogReadAsIfPutInLineByLine();
     void backgroundWriteStoresTheTextAsItWasWhenWritten();
     void backgroundWriteThatFailsLeavesTheListChangedForTheNextWriteBack();
     void backgroundWritesReachTheDiskInOrderBeforeARelease();
@@ -690,6 +693,11 @@ void ListTextTest::writeBackOfTheHeldListKeepsWhatLoadingItAgainGives_data()
         appendListLine(u"e");
         insertAtLineStart(0, ReviewMark);
     });
+    QTest::newRow("the backlog marked for review, one item struck")
+        << list({"a", "", "^b", "c", "-----", "d"}) << Edits([] {
+               markLinesForReview(4);
+               replaceLineStart(3, DoneMark);
+           });
     QTest::newRow("a text without byte-order mark")
         << utf16(QStringLiteral("a\r\n-----\r\nb\r\n"))
         << Edits([] { insertAtLineStart(0, DoneMark); });
@@ -739,6 +747,77 @@ void ListTextTest::twoMarksOnOneLineStandInFrontOfEachOther()
         readBytes(data.path(QStringLiteral("Home.txt"))),
         utf16File({QStringLiteral("*a"), QStringLiteral("-----"), QStringLiteral("!\u00B1b")}) +
             Nul2);
+}
+
+void ListTextTest::reviewMarksOfABacklogReadAsIfPutInLineByLine_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<Edits>("before");
+    QTest::addColumn<int>("above");
+    QTest::addColumn<Edits>("after");
+    const Edits nothing = [] {};
+    QTest::newRow("items, empty, done and marked lines")
+        << QStringList {"a", "", "^b", "\u00B1c", "d", "-----", "e"} << nothing << 5 << nothing;
+    QTest::newRow("marked items struck, one over its review mark")
+        << QStringList {"a", "b", "c", "-----"} << nothing << 3 << Edits([] {
+               replaceLineStart(0, DoneMark);
+               insertAtLineStart(3, DoneMark);
+           });
+    QTest::newRow("after struck lines")
+        << QStringList {"a", "\u00B1b", "c", "-----", "d"} << Edits([] {
+               insertAtLineStart(0, DoneMark);
+               replaceLineStart(1, DoneMark);
+           })
+        << 3 << nothing;
+    QTest::newRow("after a write-back that kept the list")
+        << QStringList {"a", "b", "c", "-----", "d"} << Edits([] {
+               insertAtLineStart(1, DoneMark);
+               app().list.listDirty = 1;
+               getListData(0, ListKindList);
+           })
+        << 2 << nothing;
+    QTest::newRow("a line with a mark of its own")
+        << QStringList {"a", "b", "-----"} << Edits([] { insertAtLineStart(0, QLatin1Char('*')); })
+        << 2 << nothing;
+    QTest::newRow("marked twice") << QStringList {"a", "b", "c", "-----"} << Edits([] {
+        for (const int line : {0, 1})
+            insertAtLineStart(line, ReviewMark);
+    }) << 3 << nothing;
+}
+
+void ListTextTest::reviewMarksOfABacklogReadAsIfPutInLineByLine()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(Edits, before);
+    QFETCH(int, above);
+    QFETCH(Edits, after);
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    auto marked = [&](const std::function<void()> &mark) {
+        writeBytes(listPath, utf16File(lines));
+        getListData(0, ListKindList);
+        before();
+        mark();
+        after();
+        const QStringList shown = heldLines();
+        const QString whole = *app().list.listText;
+        writeListData(0);
+        return std::make_tuple(shown, whole, readBytes(listPath));
+    };
+
+    const auto oneByOne = marked([above] {
+        for (int line = 0; line < above; ++line) {
+            const QString item = getListItem(line).value_or(QString());
+            if (!item.isEmpty() && !item.startsWith(DoneMark) && !item.startsWith(ReviewMark))
+                insertAtLineStart(line, ReviewMark);
+        }
+    });
+    const auto atOnce = marked([above] { markLinesForReview(above); });
+
+    QCOMPARE(std::get<0>(atOnce), std::get<0>(oneByOne));
+    QCOMPARE(std::get<1>(atOnce), std::get<1>(oneByOne));
+    QCOMPARE(std::get<2>(atOnce), std::get<2>(oneByOne));
 }
 
 void ListTextTest::backgroundWriteStoresTheTextAsItWasWhenWritten()

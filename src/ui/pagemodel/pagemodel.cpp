@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <vector>
 
 namespace {
 
@@ -53,16 +52,7 @@ void markBacklogForReview()
     if (!listTextHeld())
         return;
     app().list.listDirty = 1;
-    std::vector<int> linesToMark;
-    for (int line = 0; line < app().list.markerLine; ++line) {
-        const std::optional<QString> text = getListItem(line);
-        if (!text || text->isEmpty() || text->front() == DoneMark || text->front() == ReviewMark)
-            continue;
-        linesToMark.push_back(line);
-    }
-    // One pass over the text for the whole backlog: marking line by line would move
-    // the rest of the text once per line.
-    insertAtLineStarts(linesToMark, ReviewMark);
+    markLinesForReview(app().list.markerLine);
 }
 
 void nextPageFromLastPage(int project, ProjectRecord &record)
