@@ -941,6 +941,12 @@ std::optional<QString> readListFileText(int project, int kind)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     return guarded(
-        "readListFileText", [&] { return readTextFile(file); },
+        "readListFileText",
+        [&]() -> std::optional<QString> {
+            const std::shared_ptr<TextUnits> units = readTextFile(file);
+            if (!units)
+                return std::nullopt;
+            return units->view().toString();
+        },
         [] { return std::optional<QString> {}; });
 }
