@@ -8,6 +8,7 @@
 #include "core/appcontext.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/itemlist/itemmenu.h"
 #include "ui/itemlist/itemrows.h"
@@ -302,6 +303,9 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     pinDisplayDpi(96, 96);
     makeFonts();
+    // As the program runs: a write-back of a list that stays held is written by
+    // the writer thread.
+    setListWritesInBackground(true);
     std::vector<QByteArray> names;
     bool million = true;
     for (int i = 1; i < argc; ++i) {

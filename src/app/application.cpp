@@ -7,6 +7,7 @@
 #include "core/shippeddata.h"
 #include "core/version.h"
 #include "store/datadir.h"
+#include "store/listwriteback.h"
 #include "store/projecttable.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
@@ -150,6 +151,10 @@ std::unique_ptr<Frame> startProgram()
 {
     makeFonts();
     readSettings();
+    // A write-back of a list that stays held (the end of a pass, the marker
+    // moved) does not hold up the screen: the writer thread stores it, in order,
+    // and every later write-back or release of the list waits for it first.
+    setListWritesInBackground(true);
     auto frame = std::make_unique<Frame>();
     frame->setShutdownSequence(runShutdownSequence);
     frame->restoreRememberedGeometry();
@@ -169,6 +174,8 @@ void runShutdownSequence()
     AppContext &ctx = app();
     if (ctx.table.projectsDirty)
         saveProjectData();
+    // The program ends only once every queued list write is on disk.
+    finishListWrites();
     ctx.dataDir.clear();
     ctx.table.projects.reset();
 }

@@ -71,7 +71,7 @@ void ItemListScreen::open()
     getListData(project_, ListKindList);
     rows_->insertRows(app().page.rowsPerPage);
     computePageData(project_);
-    rows_->selectRow(app().page.selectedRow);
+    rows_->showPage(app().page.selectedRow);
 }
 
 void ItemListScreen::placeRows()
@@ -151,7 +151,7 @@ void ItemListScreen::refreshListView(int project)
                      .arg(page.selectedRow)
                      .toLatin1());
     }
-    rows_->selectRow(app().page.selectedRow);
+    rows_->showPage(app().page.selectedRow);
 }
 
 bool ItemListScreen::writeBack()

@@ -50,6 +50,20 @@ void ItemRows::setColumnWidth(int width)
 
 void ItemRows::selectRow(int row)
 {
+    const int selection = (row >= 0 && row < rowCount_) ? row : -1;
+    if (selection != selection_) {
+        showPage(row);
+        return;
+    }
+    // The rows already show this page with this row selected (a page turn ends
+    // by selecting row 0 again, and so does its first-row timer): recording
+    // what they show is enough.
+    setFocus(Qt::OtherFocusReason);
+    recordShownRows();
+}
+
+void ItemRows::showPage(int row)
+{
     selection_ = (row >= 0 && row < rowCount_) ? row : -1;
     setFocus(Qt::OtherFocusReason);
     refreshNow();

@@ -32,8 +32,11 @@ public:
     // The row drawn selected, -1 when none.
     int selection() const { return selection_; }
 
-    // Selects and focuses row (as the program does it: no page-turn rule runs).
+    // Selects and focuses row (as the program does it: no page-turn rule runs)
+    // and records what the rows show; repaints only when the selection moved.
     void selectRow(int row);
+    // The same after the page was computed afresh: the rows are always repainted.
+    void showPage(int row);
 
     QRect rowRect(int row) const;
     int rowAt(QPoint point) const;  // -1 outside every row

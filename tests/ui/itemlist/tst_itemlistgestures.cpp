@@ -31,6 +31,18 @@ EntryDialog *openEntryDialog()
     return nullptr;
 }
 
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 // Runs `act` on the entry dialog as soon as it is open.
 void onNextEntryDialog(std::function<void(EntryDialog *)> act)
 {
@@ -171,18 +183,22 @@ void ItemListGesturesTest::strokesActOnlyPastTheirThresholds()
 void ItemListGesturesTest::pageTurnsEndWithRowZeroSelected_data()
 {
     QTest::addColumn<QString>("trigger");
-    QTest::newRow("swipe to the left") << "swipe";
-    QTest::newRow("right arrow") << "right";
-    QTest::newRow("page down") << "pagedown";
+    QTest::addColumn<int>("paints");
+    // The finger of a swipe first selects the row it lands on.
+    QTest::newRow("swipe to the left") << "swipe" << 2;
+    QTest::newRow("right arrow") << "right" << 1;
+    QTest::newRow("page down") << "pagedown" << 1;
 }
 
 void ItemListGesturesTest::pageTurnsEndWithRowZeroSelected()
 {
     QFETCH(QString, trigger);
+    QFETCH(int, paints);
     // 30 active lines, line 3 selected on page 0 (lines 1 to 7).
     ItemListFixture fixture(listLines(0, 30), 3);
     QVERIFY(fixture.open());
     QCOMPARE(fixture.rows()->selection(), 2);
+    PaintCounter painted(fixture.rows());
 
     if (trigger == "swipe")
         swipe(fixture.rows(), fixture.rowCentre(4), QPoint(-100, 4));
@@ -200,6 +216,9 @@ void ItemListGesturesTest::pageTurnsEndWithRowZeroSelected()
     QCOMPARE(fixture.record().currentLine, 8);
     QCOMPARE(app().table.projectsDirty, 1);
     QVERIFY(fixture.rows()->hasFocus());
+    // The new page is painted once: selecting row 0 again at the end of the
+    // turn and on the timer only records the line.
+    QCOMPARE(painted.count, paints);
 }
 
 void ItemListGesturesTest::repeatedKeyOnTheLastRowOfAFullPageTurnsThePage()
