@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -18,16 +22,14 @@ constexpr int ReachTimeoutMs = 3000;
 
 }  // namespace
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent), lock_(lockPath())
-{
-    // Only a lock whose owner no longer runs is stale, however old it is.
-    lock_.setStaleLockTime(0);
-}
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent) { }
 
 SingleInstance::~SingleInstance()
 {
     if (server_)
         server_->close();
+    if (lockFile_ >= 0)
+        ::close(lockFile_);
 }
 
 QString SingleInstance::baseName()
@@ -52,11 +54,17 @@ QString SingleInstance::socketPath()
 
 bool SingleInstance::claim()
 {
-    if (lock_.tryLock(0)) {
+    const QByteArray path = QFile::encodeName(lockPath());
+    lockFile_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFile_ >= 0 && ::flock(lockFile_, LOCK_EX | LOCK_NB) == 0) {
         listen();
         return true;
     }
-    if (lock_.error() == QLockFile::LockFailedError) {
+    const bool heldByAnother = lockFile_ >= 0 && errno == EWOULDBLOCK;
+    if (lockFile_ >= 0)
+        ::close(lockFile_);
+    lockFile_ = -1;
+    if (heldByAnother) {
         askRunningInstanceToRaise();
         return false;
     }

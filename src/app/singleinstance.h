@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
-// One running Zorvane per user. The first start holds a lock file and listens
-// on a local socket that only the user may open, both named after the window
-// class "wx_zorvaneCls" and the user's id; a later start finds the lock held,
-// asks the running one over the socket to come to the front, and ends. A lock
-// left behind by a crashed instance is taken over.
+// One running Zorvane per user. The first start holds a lock on a lock file and
+// listens on a local socket that only the user may open, both named after the
+// window class "wx_zorvaneCls" and the user's id; a later start finds the lock
+// held, asks the running one over the socket to come to the front, and ends.
+// The lock is the system's (flock): nothing is written to take it, and it ends
+// with the process that holds it, so a file left by a crashed instance is
+// simply locked again.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,6 @@ private:
     void listen();
     static bool askRunningInstanceToRaise();
 
-    QLockFile lock_;
+    int lockFile_ = -1;
     std::unique_ptr<QLocalServer> server_;
 };

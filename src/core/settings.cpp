@@ -42,6 +42,15 @@ void readNumber(const QSettings &settings, QLatin1StringView key, int32_t &field
         field = *number;
 }
 
+// Sets a number unless the store holds it already; true when it was set.
+bool setChangedNumber(QSettings &settings, QLatin1StringView key, int32_t number)
+{
+    if (storedNumber(settings.value(key)) == number)
+        return false;
+    settings.setValue(key, number);
+    return true;
+}
+
 // The data directory that InstallDir names: text only, up to its first NUL, cut
 // to 259 code units.
 QString installDirFrom(const QVariant &value)
@@ -90,9 +99,11 @@ void writeSettings()
     const auto settings = openSettingsKey();
     if (!settings)
         return;
-    settings->setValue(SettingsKey::Lang, app().language);
-    settings->setValue(SettingsKey::Style, app().blackStyle);
-    settings->sync();
+    // The store is rewritten (and synced to disk) only when a value changed.
+    bool changed = setChangedNumber(*settings, SettingsKey::Lang, app().language);
+    changed = setChangedNumber(*settings, SettingsKey::Style, app().blackStyle) || changed;
+    if (changed)
+        settings->sync();
 }
 
 bool writeCurrDay(int32_t day)
@@ -100,7 +111,8 @@ bool writeCurrDay(int32_t day)
     const auto settings = openSettingsKey();
     if (!settings)
         return false;
-    settings->setValue(SettingsKey::CurrDay, day);
+    if (!setChangedNumber(*settings, SettingsKey::CurrDay, day))
+        return true;
     settings->sync();
     return settings->status() == QSettings::NoError;
 }

@@ -30,10 +30,12 @@ std::unique_ptr<QSettings> openSettingsKey();
 // store reads nothing; a missing or empty InstallDir leaves no data directory.
 void readSettings();
 
-// Writes lang and style (into an existing store only).
+// Writes lang and style (into an existing store only, and only when they
+// changed: a store that already holds them is not rewritten).
 void writeSettings();
 
-// Stores currDay (into an existing store only); true when it was stored.
+// Stores currDay (into an existing store only); true when it was stored or
+// the store held it already.
 bool writeCurrDay(int32_t day);
 
 // The longest data directory taken from InstallDir.

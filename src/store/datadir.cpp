@@ -23,6 +23,10 @@ DataDirSetup failed(const QString &why)
 bool storeInstallDir(const QString &path)
 {
     const auto settings = settingsStore();
+    // A start with the folder already set writes nothing.
+    const QVariant stored = settings->value(SettingsKey::InstallDir);
+    if (stored.typeId() == QMetaType::QString && stored.toString() == path)
+        return true;
     settings->setValue(SettingsKey::InstallDir, path);
     settings->sync();
     return settings->status() == QSettings::NoError;

@@ -26,6 +26,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -311,6 +312,42 @@ private slots:
         QCOMPARE(readBytes(dir + "/Home_History.txt"), QByteArray("kept"));
         QVERIFY(!QFileInfo::exists(dir + "/Home.txt"));
         QVERIFY(QFileInfo::exists(dir + "/Work.txt"));
+    }
+
+    // The store is replaced (a new file) by every write, so its file id tells
+    // whether anything wrote it.
+    void startAndShutdownWithNothingChangedWriteNoSettings()
+    {
+        const auto storeId = [] {
+            struct stat status { };
+            const QByteArray path = QFile::encodeName(openSettingsKey()->fileName());
+            return ::stat(path.constData(), &status) == 0 ? qint64(status.st_ino) : -1;
+        };
+        QVERIFY(setUpDataDir(data->dir()).ok);
+        const qint64 setUp = storeId();
+        QVERIFY(setUp >= 0);
+        QVERIFY(setUpDataDir(data->dir()).ok);
+        QCOMPARE(storeId(), setUp);
+
+        // The first shutdown stores the values the set-up left out; the next start
+        // and shutdown find them stored.
+        resetAppContext();
+        readSettings();
+        writeSettings();
+        QVERIFY(writeCurrDay(4));
+        const qint64 stored = storeId();
+        resetAppContext();
+        readSettings();
+        writeSettings();
+        QVERIFY(writeCurrDay(app().currDay));
+        QCOMPARE(app().currDay, 4);
+        QCOMPARE(storeId(), stored);
+        const qint64 written = stored;
+
+        app().blackStyle = app().blackStyle ? 0 : 1;
+        writeSettings();
+        QVERIFY(storeId() != written);
+        QCOMPARE(storedValue(SettingsKey::Style).toInt(), app().blackStyle);
     }
 
     void dataDirSetUpRefusesWhatCannotWork_data()

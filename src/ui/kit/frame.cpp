@@ -172,8 +172,10 @@ void Frame::restoreRememberedGeometry()
 
 void Frame::rememberGeometry() const
 {
-    if (const auto settings = openSettingsKey()) {
-        settings->setValue(SettingsKey::Geometry, saveGeometry());
+    const auto settings = openSettingsKey();
+    const QByteArray geometry = saveGeometry();
+    if (settings && settings->value(SettingsKey::Geometry).toByteArray() != geometry) {
+        settings->setValue(SettingsKey::Geometry, geometry);
         settings->sync();
     }
 }
