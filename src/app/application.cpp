@@ -189,7 +189,6 @@ int zorvaneMain(int argc, char **argv)
 
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     // The frame decides when the program ends: closing it runs the shutdown first.
     QApplication::setQuitOnLastWindowClosed(false);
     closeOnTerminationSignals(&application);
@@ -223,6 +222,12 @@ int zorvaneMain(int argc, char **argv)
     const std::unique_ptr<Frame> frame = startProgram();
     frame->setEndsApplication(true);
     QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(), &Frame::raiseWindow);
+    // Neither the icon (reading it brings up the image plugins) nor the socket
+    // is needed for the project list to show.
+    QObject::connect(frame.get(), &Frame::firstPainted, &instance, [&instance] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+        instance.listen();
+    });
     if (app().hasDataDir()) {
         frame->show();
     } else {

@@ -56,10 +56,8 @@ bool SingleInstance::claim()
 {
     const QByteArray path = QFile::encodeName(lockPath());
     lockFile_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFile_ >= 0 && ::flock(lockFile_, LOCK_EX | LOCK_NB) == 0) {
-        listen();
+    if (lockFile_ >= 0 && ::flock(lockFile_, LOCK_EX | LOCK_NB) == 0)
         return true;
-    }
     const bool heldByAnother = lockFile_ >= 0 && errno == EWOULDBLOCK;
     if (lockFile_ >= 0)
         ::close(lockFile_);
@@ -75,6 +73,8 @@ bool SingleInstance::claim()
 
 void SingleInstance::listen()
 {
+    if (lockFile_ < 0 || server_)
+        return;
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket file still there was left by a crash.

@@ -19,9 +19,12 @@ public:
     explicit SingleInstance(QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this is the only instance (it now holds the lock and listens);
-    // false when another one runs, which has then been asked to raise its window.
+    // True when this is the only instance (it now holds the lock); false when
+    // another one runs, which has then been asked to raise its window.
     bool claim();
+    // Listens for the raise requests of later starts (after claim() returned
+    // true). A later start that comes before keeps trying for a while.
+    void listen();
 
     // The folder and base name the lock file and the socket are named from.
     static QString baseName();
@@ -32,7 +35,6 @@ signals:
     void raiseRequested();
 
 private:
-    void listen();
     static bool askRunningInstanceToRaise();
 
     int lockFile_ = -1;

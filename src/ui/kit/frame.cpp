@@ -57,7 +57,6 @@ Frame::Frame() : topBar_(new TopBar(this)), softKeyBar_(new SoftKeyBar(this))
     theFrame = this;
     setObjectName(QStringLiteral("frame"));
     setWindowTitle(QStringLiteral("Zorvane"));
-    setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     setMinimumSize(ScaleX(120), barHeight() * 4);
     resize(ScaleX(FirstStartWidthUnits), ScaleY(FirstStartHeightUnits));
     qApp->installEventFilter(this);
@@ -264,6 +263,12 @@ bool Frame::isSecondClickOfOpening(QWidget *receiver, QEvent *event) const
 
 bool Frame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        isWithin(static_cast<QWidget *>(watched), this)) {
+        painted_ = true;
+        // Queued: it runs once this paint and the flush of the window are over.
+        QMetaObject::invokeMethod(this, &Frame::firstPainted, Qt::QueuedConnection);
+    }
     if (screens_.size() < 2 || !watched->isWidgetType())
         return false;
     auto *receiver = static_cast<QWidget *>(watched);

@@ -71,6 +71,10 @@ public:
 signals:
     // The program is closing: every runModal() loop returns.
     void programClosing();
+    // Once, when the first paint of the window is over: what the first
+    // screen does not need (the window icon, the raise requests of a second
+    // start) is set up from here, so it does not hold up that paint.
+    void firstPainted();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -96,6 +100,7 @@ private:
     bool swallowNextRelease_ = false;
     bool closing_ = false;
     bool endsApplication_ = false;
+    bool painted_ = false;
     std::function<void()> shutdownSequence_;
 };
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 
@@ -55,6 +56,7 @@ public:
     int keys = 0;
     int presses = 0;
     int doubleClicks = 0;
+    int paints = 0;
     bool okButton = false;
     bool allowsClosing = true;
     SoftKey left;
@@ -64,6 +66,11 @@ public:
     QStringList *closingOrder = &ignoredOrder;
 
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        Screen::paintEvent(event);
+    }
     void keyPressEvent(QKeyEvent *) override { ++keys; }
     void mousePressEvent(QMouseEvent *) override { ++presses; }
     void mouseDoubleClickEvent(QMouseEvent *) override { ++doubleClicks; }
@@ -155,6 +162,24 @@ private slots:
                  QRect(0, 294, 240, 26));
         QCOMPARE(screenWidth(), 240);
         QCOMPARE(screenHeight(), 320);
+    }
+
+    void firstPaintIsToldOnceWhenItIsOver()
+    {
+        QSignalSpy painted(frame.get(), &Frame::firstPainted);
+        int paintsOfTheScreen = 0;
+        const auto counter = QObject::connect(frame.get(), &Frame::firstPainted,
+                                              [&] { paintsOfTheScreen = base->paints; });
+        QCOMPARE(painted.count(), 0);
+        showFrame();
+        QTRY_COMPARE(painted.count(), 1);
+        // Told after the screen inside was painted, not before.
+        QVERIFY(paintsOfTheScreen >= 1);
+        frame->resize(300, 300);
+        base->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(painted.count(), 1);
+        QObject::disconnect(counter);
     }
 
     void resizingThePlacesScreensAnew()
