@@ -3,6 +3,7 @@
 
 #include "core/appcontext.h"
 #include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "ui/pagemodel/pagemodel.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,7 @@ double reviewMarking(const QString &dir, int backlog)
     timer.start();
     nextPage(0, [] { return true; });
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    finishListWrites();
     if (app().list.markerLine != backlog + 101)
         std::printf("unexpected marker line %d\n", app().list.markerLine);
     releaseListText();
@@ -65,6 +67,9 @@ double reviewMarking(const QString &dir, int backlog)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // As the program runs: the list, written back as the marker moves, is
+    // stored by the writer thread.
+    setListWritesInBackground(true);
     QTemporaryDir dir;
     for (int backlog : {1000, 10000, 50000, 100000})
         std::printf("review marking of %6d backlog lines: %9.2f ms\n", backlog,
