@@ -11,7 +11,7 @@ int main(int argc, char **argv)
     firstpaint::sinceMain().start();
     QApplication application(argc, argv);
     QLabel label(QStringLiteral("Zorvane"));
-    firstpaint::watch([&label](QObject *object) { return object == &label; });
+    firstpaint::watch([&label](QWindow *window) { return window == label.windowHandle(); });
     label.resize(240, 320);
     label.show();
     return QApplication::exec();

@@ -1,15 +1,15 @@
 #pragma once
 
 // For the start-up benchmarks' child programs: the time from the start of
-// main to the first paint of a chosen widget, printed as one line
+// main to the first paint of a chosen window, printed as one line
 // "first paint <microseconds>" on standard output, after which the program ends
 // at once (nothing is left to store: it has only started).
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QMetaObject>
 #include <QObject>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,35 +24,31 @@ inline QElapsedTimer &sinceMain()
     return timer;
 }
 
-// Watches every event of the application; when `isTarget` says a paint event is
-// for the widget awaited, the time is taken once that paint and the flush of
-// the window it belongs to are over (a call queued behind them).
+// Watches every event of the application for the first expose of the window
+// awaited (`isTarget` tells it), and has it handled at once: the window's
+// widgets are painted and the window flushed while the expose is delivered,
+// so the time taken after it is the time of the first paint, before anything
+// the program queued for later.
 class Watcher : public QObject {
 public:
-    explicit Watcher(std::function<bool(QObject *)> isTarget) : isTarget_(std::move(isTarget)) { }
+    explicit Watcher(std::function<bool(QWindow *)> isTarget) : isTarget_(std::move(isTarget)) { }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!seen_ && event->type() == QEvent::Paint && isTarget_(watched)) {
-            seen_ = true;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [] {
-                    std::printf("first paint %lld\n", sinceMain().nsecsElapsed() / 1000);
-                    std::fflush(stdout);
-                    std::_Exit(0);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
+        if (event->type() != QEvent::Expose || !watched->isWindowType() ||
+            !isTarget_(static_cast<QWindow *>(watched)))
+            return false;
+        watched->event(event);
+        std::printf("first paint %lld\n", sinceMain().nsecsElapsed() / 1000);
+        std::fflush(stdout);
+        std::_Exit(0);
     }
 
 private:
-    std::function<bool(QObject *)> isTarget_;
-    bool seen_ = false;
+    std::function<bool(QWindow *)> isTarget_;
 };
 
-inline void watch(std::function<bool(QObject *)> isTarget)
+inline void watch(std::function<bool(QWindow *)> isTarget)
 {
     QCoreApplication::instance()->installEventFilter(new Watcher(std::move(isTarget)));
 }
