@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -97,6 +98,11 @@ std::unique_ptr<ItemListScreen> openScreen(Lists &lists, const Setup &setup)
     }
     QFile::remove(dir + QStringLiteral("/Work.txt"));
     QFile::copy(source, dir + QStringLiteral("/Work.txt"));
+    // The copy goes to the disk before anything is timed: a sync that an action
+    // makes (the history's) must not carry the copy's pages too.
+    QFile copy(dir + QStringLiteral("/Work.txt"));
+    if (copy.open(QIODevice::ReadOnly))
+        ::fsync(copy.handle());
     writeFile(dir + QStringLiteral("/Work_History.txt"), QByteArray("\xFF\xFE", 2));
     writeFile(dir + QStringLiteral("/Work_Archive.txt"), QByteArray("\xFF\xFE", 2));
     resetAppContext();
