@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "i18n/strings.h"
 #include "ui/about/aboutscreen.h"
+#include "ui/backup/backupscreen.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/display.h"
@@ -399,7 +400,15 @@ void ProjectListScreen::openAbout()
     openScreen<AboutScreen>();
 }
 
+// A restore has reloaded the table and its rows: the selection starts again
+// at the first row, as after the first load.
 void ProjectListScreen::openBackup()
 {
-    // The backup screen is not part of the program yet.
+    openScreen<BackupScreen>(this);
+    if (programIsClosing())
+        return;
+    layOutAfterScreen();
+    if (rows_->selectedRow() < 0)
+        rows_->selectRow(0);
+    rows_->setFocus(Qt::OtherFocusReason);
 }
