@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/singleinstance.h"
+#include "backup/dailybackup.h"
 #include "core/appcontext.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -17,6 +18,7 @@
 #include <QIcon>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -218,6 +220,9 @@ int zorvaneMain(int argc, char **argv)
     QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(), &Frame::raiseWindow);
     if (app().hasDataDir()) {
         frame->show();
+        // Once the event loop runs, so the window is up first; it copies only
+        // at the first start of a day (and nothing once the shutdown has run).
+        QTimer::singleShot(0, frame.get(), [] { makeDailyBackup(); });
     } else {
         printLine(QString::fromLatin1(NoDataDirNotice));
         QMetaObject::invokeMethod(
