@@ -31,7 +31,16 @@ BackupProgressWindow::BackupProgressWindow(QWidget *owner, const QString &label,
     running_.start();
 }
 
-BackupProgressWindow::~BackupProgressWindow() = default;
+// Without a window manager nothing hands the activation back to the window
+// below, and its keys would stay dead until the next click.
+BackupProgressWindow::~BackupProgressWindow()
+{
+    if (!dialog_)
+        return;
+    dialog_.reset();
+    if (owner_ && owner_->window()->isVisible())
+        owner_->window()->activateWindow();
+}
 
 BackupProgressCallback BackupProgressWindow::callback()
 {
