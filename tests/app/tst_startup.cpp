@@ -511,6 +511,24 @@ private slots:
         QCOMPARE(languageFilesIn(home.dataDir()), QStringList());
         QVERIFY(QFileInfo::exists(home.dataDir() + "/Home.txt"));
     }
+
+    void aStartWithADataDirMakesTodaysDailyBackupBesideIt()
+    {
+        ProgramHome home;
+        const auto program = home.start({QStringLiteral("--data-dir"), home.dataDir()});
+        QVERIFY(home.waitUntilListening(*program));
+        const QDir root(home.dataDir() + QStringLiteral("-daily-backups"));
+        QTRY_VERIFY_WITH_TIMEOUT(!root.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(),
+                                 30000);
+        program->terminate();
+        QVERIFY(endsWithin(*program, 60000));
+        const QStringList days = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(days.size(), 1);
+        QVERIFY(QDate::fromString(days.first(), QStringLiteral("yyyy-MM-dd")).isValid());
+        const QDir day(root.filePath(days.first()));
+        QVERIFY(day.exists(QStringLiteral("Home.txt")));
+        QVERIFY(day.exists(QStringLiteral("proj.dat")));
+    }
 };
 
 ZORVANE_TEST_MAIN_WIDGETS(StartupTest)
