@@ -608,6 +608,40 @@ private slots:
         closeBackupScreen(screen);
     }
 
+    // Before its delay the progress window stays shut however often the engine
+    // reports, and a cancel still stops the work; once the delay has passed the
+    // next report opens it.
+    void progressWindowOpensOnlyAfterItsDelay()
+    {
+        start();
+        BackupScreen *screen = openBackupScreen();
+        BackupProgress progress;
+        progress.filesTotal = 4;
+        {
+            BackupProgressWindow waiting(screen, QStringLiteral("Backing up"),
+                                         std::chrono::hours(1));
+            const BackupProgressCallback report = waiting.callback();
+            for (progress.filesDone = 0; progress.filesDone < 4; ++progress.filesDone)
+                QVERIFY(report(progress));
+            QVERIFY(!waiting.dialog());
+            waiting.cancel();
+            QVERIFY(!report(progress));
+            QVERIFY(!waiting.dialog());
+        }
+        {
+            BackupProgressWindow due(screen, QStringLiteral("Backing up"),
+                                     std::chrono::milliseconds(0));
+            progress.filesDone = 1;
+            QVERIFY(due.callback()(progress));
+            QVERIFY(due.dialog());
+            QVERIFY(due.dialog()->isVisible());
+            QCOMPARE(due.dialog()->labelText(), QStringLiteral("Backing up"));
+            QCOMPARE(due.dialog()->value(), 250);
+        }
+        QCOMPARE(BackupProgressDelay, std::chrono::milliseconds(500));
+        closeBackupScreen(screen);
+    }
+
     void closingTheWindowDuringARestoreCancelsItThenCloses()
     {
         start();
