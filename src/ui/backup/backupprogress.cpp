@@ -74,5 +74,8 @@ void BackupProgressWindow::open()
     dialog_->setMinimumDuration(0);
     dialog_->setWindowModality(Qt::ApplicationModal);
     QObject::connect(dialog_.get(), &QProgressDialog::canceled, [this] { cancelled_ = true; });
+    // Escape rejects the dialog without the canceled signal: it would only hide
+    // the window while the work went on.
+    QObject::connect(dialog_.get(), &QDialog::rejected, [this] { cancelled_ = true; });
     dialog_->show();
 }

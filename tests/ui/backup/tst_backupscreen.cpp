@@ -552,13 +552,17 @@ private slots:
     void cancellingTheProgressWindowStopsTheWork_data()
     {
         QTest::addColumn<bool>("restoring");
-        QTest::newRow("backup") << false;
-        QTest::newRow("restore") << true;
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("backup, Cancel") << false << false;
+        QTest::newRow("restore, Cancel") << true << false;
+        QTest::newRow("backup, Escape") << false << true;
+        QTest::newRow("restore, Escape") << true << true;
     }
 
     void cancellingTheProgressWindowStopsTheWork()
     {
         QFETCH(bool, restoring);
+        QFETCH(bool, byEscape);
         start();
         BackupScreen *screen = openBackupScreen();
         if (restoring) {
@@ -581,7 +585,10 @@ private slots:
             label = work->dialog()->labelText();
             const QRect button = screen->backupButton()->geometry();
             faceWhileRunning = rgbAt(grabImage(screen), button.topLeft() + QPoint(4, 14));
-            QTest::mouseClick(work->dialog()->findChild<QPushButton *>(), Qt::LeftButton);
+            if (byEscape)
+                QTest::keyClick(work->dialog(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(work->dialog()->findChild<QPushButton *>(), Qt::LeftButton);
             return true;
         });
         chooseTarget(screen, TargetDocumentsFolder);
