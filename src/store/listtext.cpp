@@ -40,21 +40,28 @@ qsizetype firstLineStart(QStringView text)
     return !text.isEmpty() && text.front() == QChar(ByteOrderMark) ? 1 : 0;
 }
 
-// What one walk over a text finds: every line start and the first "-----".
+// What indexing a text finds: every line start and the marker line.
 struct LineIndex {
     std::vector<qsizetype> starts;
     qsizetype markerAt = -1;
     int markerLine = 0;
 };
 
-// A hyphen at `p`: the first one that ends five in a row starts the marker.
-void noteHyphen(const char16_t *units, qsizetype p, LineIndex &index)
+// The marker is the first line that is exactly "-----", the only form the
+// program writes: an item that merely holds five hyphens ("call bob -----
+// urgent") stays an item. Where that line starts, -1 when there is none.
+qsizetype findMarkerLine(QStringView text)
 {
-    if (index.markerAt < 0 && p >= 4 && units[p - 1] == u'-' && units[p - 2] == u'-' &&
-        units[p - 3] == u'-' && units[p - 4] == u'-') {
-        index.markerAt = p - 4;
-        index.markerLine = int(index.starts.size() - 1);
+    const qsizetype first = firstLineStart(text);
+    for (qsizetype at = text.indexOf(BacklogMarker, first); at >= 0;
+         at = text.indexOf(BacklogMarker, at + 1)) {
+        const qsizetype end = at + BacklogMarker.size();
+        const bool startsLine = at == first || text[at - 1] == QChar(Lf);
+        const bool endsLine = end == text.size() || text[end] == QChar(Cr);
+        if (startsLine && endsLine)
+            return at;
     }
+    return -1;
 }
 
 // Walks units from `from` to `size` one by one; false at a U+0000, a lone CR or a lone LF.
@@ -69,8 +76,6 @@ bool walkUnits(const char16_t *units, qsizetype from, qsizetype size, LineIndex 
             index.starts.push_back(at + 1);
         } else if (c == Lf || c == 0) {
             return false;
-        } else if (c == u'-') {
-            noteHyphen(units, at, index);
         }
     }
     return true;
@@ -84,13 +89,12 @@ bool walkUnits(const char16_t *units, qsizetype from, qsizetype size, LineIndex 
 qsizetype walkBlocks(const char16_t *units, qsizetype size, LineIndex &index)
 {
     const __m128i lowLimit = _mm_set1_epi16(short(Cr));
-    const __m128i hyphen = _mm_set1_epi16(short(u'-'));
     const __m128i zero = _mm_setzero_si128();
     qsizetype at = 0;
     while (at + 8 <= size) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
         const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(block, lowLimit), zero);
-        const int hits = _mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi16(block, hyphen)));
+        const int hits = _mm_movemask_epi8(low);
         if (hits == 0) {
             at += 8;
             continue;
@@ -106,15 +110,13 @@ qsizetype walkBlocks(const char16_t *units, qsizetype size, LineIndex &index)
         }
         if (c == Lf || c == 0)
             return -1;
-        if (c == u'-')
-            noteHyphen(units, at, index);
         ++at;
     }
     return at;
 }
 #endif
 
-// Walks text once. False when the text holds a U+0000, a lone CR or a lone LF:
+// Finds the line starts and the marker. False when the text holds a U+0000, a lone CR or a lone LF:
 // such a text is put right (normalizedText) before it is indexed.
 bool indexLines(QStringView text, LineIndex &index)
 {
@@ -130,7 +132,15 @@ bool indexLines(QStringView text, LineIndex &index)
     if (from < 0)
         return false;
 #endif
-    return walkUnits(units, from, text.size(), index);
+    if (!walkUnits(units, from, text.size(), index))
+        return false;
+    index.markerAt = findMarkerLine(text);
+    if (index.markerAt >= 0) {
+        const auto start =
+            std::lower_bound(index.starts.begin(), index.starts.end(), index.markerAt);
+        index.markerLine = int(start - index.starts.begin());
+    }
+    return true;
 }
 
 // U+0000 dropped, a lone CR or LF (and a CR LF with U+0000 between) made CR LF.
