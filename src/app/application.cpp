@@ -11,6 +11,7 @@
 #include "store/projecttable.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
+#include "ui/kit/messagebox.h"
 #include "ui/projectlist/projectlistscreen.h"
 
 #include <QApplication>
@@ -37,7 +38,9 @@ void onTerminationSignal(int)
 }
 
 // SIGTERM, SIGINT and SIGHUP close the window as the user would, so an open
-// list is written back and the settings and table are stored. A signal that
+// list is written back and the settings and table are stored. A message box
+// up at that moment is answered as Escape would (nobody is there to answer
+// it), and the close follows once that answer is acted on. A signal that
 // arrives while the program starts is handled once its event loop runs.
 void closeOnTerminationSignals(QObject *owner)
 {
@@ -47,6 +50,7 @@ void closeOnTerminationSignals(QObject *owner)
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
         char byte;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        dismissShownMessageBoxes();
         if (Frame *frame = Frame::instance())
             frame->close();
     });

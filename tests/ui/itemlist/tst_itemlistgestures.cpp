@@ -333,16 +333,13 @@ void ItemListGesturesTest::repaintUnderTheReviewQuestionDoesNotMoveThePage()
     fixture.record().backlogPasses = 1;
     QVERIFY(fixture.open());
     bool asked = false;
-    pollFor(
-        []() -> QWidget * {
-            return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        },
-        [&](QWidget *box) {
-            asked = true;
-            fixture.rows()->repaint();
-            QTest::mouseClick(static_cast<QMessageBox *>(box)->button(QMessageBox::Yes),
-                              Qt::LeftButton);
-        });
+    pollFor([]() -> QWidget * { return shownMessageBox(); },
+            [&](QWidget *box) {
+                asked = true;
+                fixture.rows()->repaint();
+                QTest::mouseClick(static_cast<QMessageBox *>(box)->button(QMessageBox::Yes),
+                                  Qt::LeftButton);
+            });
     QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
     QVERIFY(asked);
     QCOMPARE(line(0), QStringLiteral("\u00B1b0"));

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "core/appcontext.h"
 #include "core/clock.h"
+#include "i18n/strings.h"
 #include "store/itemops.h"
 #include "store/projecttable.h"
 #include "support/pixels.h"
@@ -11,6 +12,7 @@
 #include "support/urlcatcher.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistscreen.h"
+#include "ui/itemlist/itemrows.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStyleHints>
 #include <QTimer>
 #include <QToolButton>
@@ -393,6 +396,90 @@ private slots:
         QCOMPARE(readBytes(data->path("proj.dat")).mid(80, 4), QByteArray("\x02\0\0\0", 4));
         const QByteArray log = readBytes(data->path("Zorvane.log"));
         QVERIFY(log.indexOf("writeListData") < log.indexOf("Shutting down..."));
+    }
+
+    // Closes the window as soon as a message box is up, then answers it:
+    // the program must still be open with the box, and close after the answer.
+    void closeWhileTheNextBoxIsUpThenAnswer(QMessageBox::StandardButton answer,
+                                            bool *stillOpenWithTheBox)
+    {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, answer, stillOpenWithTheBox] {
+            QMessageBox *box = shownMessageBox();
+            if (!box)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            frame->close();
+            *stillOpenWithTheBox = frame->isVisible() && !programIsClosing() && box->isVisible();
+            QTest::mouseClick(box->button(answer), Qt::LeftButton);
+        });
+        poll->start(10);
+    }
+
+    void closingTheWindowDuringTheReviewQuestionClosesAfterTheAnswer_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void closingTheWindowDuringTheReviewQuestionClosesAfterTheAnswer()
+    {
+        QFETCH(bool, yes);
+        // Ten backlog lines fill page 0; turning it is the second counted turn.
+        QStringList lines;
+        for (int i = 0; i < 10; ++i)
+            lines << QStringLiteral("b%1").arg(i);
+        lines << QStringLiteral("-----") << QStringLiteral("a11") << QStringLiteral("a12");
+        writeTable({{"Home", 12}});
+        writeProjectFiles(data->dir(), "Home", lines);
+        const QByteArray listBefore = readBytes(data->path("Home.txt"));
+        start();
+        (*app().table.projects)[0].backlogPasses = 1;
+        bool stillOpenWithTheBox = false;
+        closeWhileTheNextBoxIsUpThenAnswer(yes ? QMessageBox::Yes : QMessageBox::No,
+                                           &stillOpenWithTheBox);
+        whenOnTop<ItemListScreen>(
+            [](ItemListScreen *items) { QTest::keyClick(items->rows(), Qt::Key_PageDown); });
+        QTest::keyClick(rows(), Qt::Key_Return);
+
+        QTRY_VERIFY(programIsClosing());
+        QVERIFY(stillOpenWithTheBox);
+        QCOMPARE(messageLog(), QStringList {getString(Text::ReviewQuestion)});
+        QStringList expected;
+        for (int i = 0; i < 10; ++i)
+            expected << QStringLiteral("\u00B1b%1").arg(i);
+        expected << QStringLiteral("a11") << QStringLiteral("a12") << QStringLiteral("-----");
+        QCOMPARE(readBytes(data->path("Home.txt")),
+                 yes ? utf16File(expected) + QByteArray(2, '\0') : listBefore);
+        // The table was saved with the counted turn.
+        QCOMPARE(readBytes(data->path("proj.dat")).mid(96, 4), QByteArray("\x02\0\0\0", 4));
+    }
+
+    void closingTheWindowDuringTheDeleteQuestionClosesAfterTheAnswer_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void closingTheWindowDuringTheDeleteQuestionClosesAfterTheAnswer()
+    {
+        QFETCH(bool, yes);
+        writeTable({{"Home"}, {"Work"}});
+        writeProjectFiles(data->dir(), "Work", {"-----"});
+        start();
+        rows()->selectRow(1);
+        bool stillOpenWithTheBox = false;
+        closeWhileTheNextBoxIsUpThenAnswer(yes ? QMessageBox::Yes : QMessageBox::No,
+                                           &stillOpenWithTheBox);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+
+        QTRY_VERIFY(programIsClosing());
+        QVERIFY(stillOpenWithTheBox);
+        QCOMPARE(readBytes(data->path("proj.dat")).size(), yes ? 100 : 200);
+        QCOMPARE(QFileInfo::exists(data->path("Work.txt")), !yes);
     }
 
     void plusZoneOfTheHeaderCreatesAProjectAndReloads_data()
