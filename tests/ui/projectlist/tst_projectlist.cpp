@@ -114,6 +114,9 @@ private:
 
     QImage screenImage() const { return grabImage(list); }
 
+    // The colour at the top left of the rows, right under the header band.
+    QRgb rowImageTop() const { return rgbAt(screenImage(), ScaleX(3), rows()->y()); }
+
     ProjectRowView *rows() const { return list->rows(); }
 
     QPoint rowCentre(int row) const
@@ -682,6 +685,35 @@ private slots:
         QCOMPARE(rows()->selectedRow(), 6);
         QTest::keyClick(rows(), Qt::Key_Home);
         QCOMPARE(rows()->selectedRow(), 0);
+        QCOMPARE(rows()->rowRect(0).top(), 0);
+    }
+
+    void longListStartsWithTheFirstRowRightUnderTheHeader_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("96 dpi") << 96;
+        QTest::newRow("192 dpi") << 192;
+    }
+
+    void longListStartsWithTheFirstRowRightUnderTheHeader()
+    {
+        QFETCH(int, dpi);
+        QList<Record> records;
+        for (int i = 0; i < 100; ++i)
+            records.append({QStringLiteral("P%1").arg(i)});
+        writeTable(records);
+        start(dpi);
+        QVERIFY(app().table.projectListScrolls);
+        QCOMPARE(rows()->rowRect(0).top(), 0);
+        QCOMPARE(rowImageTop(), highlight());
+
+        // Moving down scrolls only as far as the selected row needs.
+        const int visibleRows = rows()->viewport()->height() / ProjectRowView::rowHeight();
+        for (int row = 0; row < visibleRows; ++row)
+            QTest::keyClick(rows(), Qt::Key_Down);
+        QCOMPARE(rows()->selectedRow(), visibleRows);
+        QCOMPARE(rows()->rowRect(visibleRows).bottom(), rows()->viewport()->height() - 1);
+        QTest::keyClick(rows(), Qt::Key_Home);
         QCOMPARE(rows()->rowRect(0).top(), 0);
     }
 
