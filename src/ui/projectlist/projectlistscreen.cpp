@@ -17,7 +17,6 @@
 #include "ui/settings/settingsscreen.h"
 #include "ui/viewers/viewerscreen.h"
 
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -336,16 +335,9 @@ void ProjectListScreen::mouseReleaseEvent(QMouseEvent *event)
         QMetaObject::invokeMethod(this, &ProjectListScreen::newProject, Qt::QueuedConnection);
 }
 
-// Escape cancels, and cancelling the main screen ends the program: only a
-// plain Escape does that, never one pressed with a modifier.
-void ProjectListScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() != Qt::NoModifier) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    Screen::keyPressEvent(event);
-}
+// Escape means "back", and the main screen has nothing to go back to: it
+// never ends the program (an Escape too many after leaving a list would).
+void ProjectListScreen::escapePressed() { }
 
 bool ProjectListScreen::event(QEvent *event)
 {

@@ -741,14 +741,38 @@ private slots:
         QCOMPARE(rows()->columnWidth(), column);
     }
 
-    void escapeEndsTheProgramAndSavesAChangedTable()
+    void escapeDoesNothingOnTheProjectList_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::NoModifier);
+        QTest::newRow("Shift+Escape") << int(Qt::ShiftModifier);
+    }
+
+    void escapeDoesNothingOnTheProjectList()
+    {
+        QFETCH(int, modifiers);
+        start();
+        QTest::keyClick(rows(), Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(list, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+        QTest::qWait(50);
+        QVERIFY(!programIsClosing());
+        QVERIFY(frame->isVisible());
+        QCOMPARE(frame->topScreen(), list);
+        QCOMPARE(rows()->selectedRow(), 0);
+    }
+
+    // The first Escape goes back from a list, a second one stays on the project list.
+    void twoEscapesFromAListLeaveTheProjectListOpen()
     {
         start();
-        QVERIFY(app().table.projectsDirty);
+        whenOnTop<ItemListScreen>(
+            [](ItemListScreen *items) { QTest::keyClick(items->rows(), Qt::Key_Escape); });
+        QTest::keyClick(rows(), Qt::Key_Return);
+        QTRY_COMPARE(frame->topScreen(), list);
         QTest::keyClick(rows(), Qt::Key_Escape);
-        QVERIFY(programIsClosing());
-        QVERIFY(frame->isHidden());
-        QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 200);
+        QTest::qWait(50);
+        QVERIFY(!programIsClosing());
+        QCOMPARE(frame->topScreen(), list);
     }
 
     void doneSoftKeyEndsTheProgram()
