@@ -20,6 +20,7 @@
 #include "ui/kit/messagebox.h"
 #include "ui/kit/modal.h"
 #include "ui/projectlist/helppage.h"
+#include "ui/projectlist/helpscreen.h"
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
 
@@ -30,7 +31,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStyleHints>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -805,6 +808,38 @@ private slots:
         QCOMPARE(url.fragment(), QStringLiteral("main"));
         QCOMPARE(url.toLocalFile(), helpPagePath());
         QVERIFY(readBytes(url.toLocalFile()).contains("id=\"main\""));
+    }
+
+    void helpWithoutABrowserShowsThePageInsideTheProgram_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("Done") << "done";
+        QTest::newRow("Escape") << "escape";
+    }
+
+    void helpWithoutABrowserShowsThePageInsideTheProgram()
+    {
+        QFETCH(QString, close);
+        start();
+        const UrlCatcher refusing({"file"}, UrlCatcher::Refuses);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such method"));
+        bool shown = false;
+        whenOnTop<HelpScreen>([&](HelpScreen *help) {
+            QTextBrowser *page = help->browser();
+            shown = page->isVisible() && page->isReadOnly() &&
+                page->source() == QUrl("qrc:/data/zorvane.htm#main") &&
+                page->toPlainText().contains("The projects screen") && page->hasFocus();
+            auto *done = frame->findChild<QToolButton *>(QStringLiteral("leftSoftKey"));
+            QCOMPARE(done->text(), QStringLiteral("Done"));
+            if (close == "done")
+                QTest::mouseClick(done, Qt::LeftButton);
+            else
+                QTest::keyClick(page, Qt::Key_Escape);
+        });
+        QTest::keyClick(rows(), Qt::Key_F1);
+        QTRY_VERIFY(shown);
+        QTRY_COMPARE(frame->topScreen(), list);
+        QVERIFY(!programIsClosing());
     }
 };
 
