@@ -4,6 +4,7 @@
 #include "backup/dailybackup.h"
 #include "core/appcontext.h"
 #include "core/log.h"
+#include "core/runtimefolder.h"
 #include "core/settings.h"
 #include "core/shippeddata.h"
 #include "core/version.h"
@@ -185,7 +186,7 @@ int zorvaneMain(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QLatin1String(ZorvaneVersion));
     if (asksOnlyForText(argc, argv))
         return printHelpOrVersion(argc, argv);
-
+    settleRuntimeFolder();
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));

@@ -1,9 +1,9 @@
 #include "app/singleinstance.h"
 
-#include <QDir>
+#include "core/runtimefolder.h"
+
 #include <QElapsedTimer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <unistd.h>
@@ -37,10 +37,7 @@ QString SingleInstance::baseName()
 
 QString SingleInstance::lockPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QLatin1Char('/') + baseName() + QStringLiteral(".lock");
+    return runtimeFolder() + QLatin1Char('/') + baseName() + QStringLiteral(".lock");
 }
 
 QString SingleInstance::socketPath()

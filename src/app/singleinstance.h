@@ -22,7 +22,8 @@ public:
     // false when another one runs, which has then been asked to raise its window.
     bool claim();
 
-    // The folder and base name the lock file and the socket are named from.
+    // The base name of the lock file and the socket, and their paths in the
+    // user's runtime folder (core/runtimefolder.h).
     static QString baseName();
     static QString lockPath();
     static QString socketPath();

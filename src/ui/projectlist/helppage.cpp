@@ -1,6 +1,7 @@
 #include "ui/projectlist/helppage.h"
 
 #include "core/fileio.h"
+#include "core/runtimefolder.h"
 #include "core/shippeddata.h"
 #include "ui/kit/modal.h"
 #include "ui/projectlist/helpscreen.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -38,10 +38,7 @@ QUrl shippedPageUrl(const QString &path, const QString &section)
 
 QString helpPagePath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/zorvane-help/zorvane.htm");
+    return runtimeFolder() + QStringLiteral("/zorvane-help/zorvane.htm");
 }
 
 bool openHelpPage(const QString &section)
