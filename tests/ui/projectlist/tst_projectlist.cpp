@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBrowser>
 #include <QTimer>
@@ -810,25 +811,41 @@ private slots:
         QVERIFY(readBytes(url.toLocalFile()).contains("id=\"main\""));
     }
 
+    // F1 opens #main; About's Donate, in a build without its own support page,
+    // opens #support the same way.
     void helpWithoutABrowserShowsThePageInsideTheProgram_data()
     {
+        QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("close");
-        QTest::newRow("Done") << "done";
-        QTest::newRow("Escape") << "escape";
+        QTest::addColumn<QString>("text");
+        QTest::newRow("F1, Done") << "main"
+                                  << "done"
+                                  << "The projects screen";
+        QTest::newRow("F1, Escape") << "main"
+                                    << "escape"
+                                    << "The projects screen";
+        QTest::newRow("the support section, Done") << "support"
+                                                   << "done"
+                                                   << "Supporting Zorvane";
     }
 
     void helpWithoutABrowserShowsThePageInsideTheProgram()
     {
+        QFETCH(QString, section);
         QFETCH(QString, close);
+        QFETCH(QString, text);
         start();
         const UrlCatcher refusing({"file"}, UrlCatcher::Refuses);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such method"));
         bool shown = false;
         whenOnTop<HelpScreen>([&](HelpScreen *help) {
             QTextBrowser *page = help->browser();
+            // The section is scrolled to: #support lies far down the page.
+            const bool atSection = section == "main" || page->verticalScrollBar()->value() > 0;
             shown = page->isVisible() && page->isReadOnly() &&
-                page->source() == QUrl("qrc:/data/zorvane.htm#main") &&
-                page->toPlainText().contains("The projects screen") && page->hasFocus();
+                page->source().fileName() == QStringLiteral("zorvane.htm") &&
+                page->source().fragment() == section && atSection &&
+                page->toPlainText().contains(text) && page->hasFocus();
             auto *done = frame->findChild<QToolButton *>(QStringLiteral("leftSoftKey"));
             QCOMPARE(done->text(), QStringLiteral("Done"));
             if (close == "done")
@@ -836,7 +853,10 @@ private slots:
             else
                 QTest::keyClick(page, Qt::Key_Escape);
         });
-        QTest::keyClick(rows(), Qt::Key_F1);
+        if (section == "main")
+            QTest::keyClick(rows(), Qt::Key_F1);
+        else
+            QVERIFY(openHelpPage(section));
         QTRY_VERIFY(shown);
         QTRY_COMPARE(frame->topScreen(), list);
         QVERIFY(!programIsClosing());
