@@ -466,7 +466,7 @@ private slots:
         QString question;
         bool noIsTheDefault = false;
         whenever([&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QMessageBox *box = shownMessageBox();
             if (!box)
                 return false;
             question = box->text();
