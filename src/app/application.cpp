@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/remotecommands.h"
 #include "app/singleinstance.h"
 #include "backup/dailybackup.h"
 #include "core/appcontext.h"
@@ -202,7 +203,14 @@ int zorvaneMain(int argc, char **argv)
     }
 
     SingleInstance instance;
+    instance.setCommandHandler(answerCommandRequest);
     if (!instance.claim()) {
+        if (instance.busy()) {
+            printLine(QStringLiteral("zorvane: zorvane-cli is at work on the data (%1 is held); "
+                                     "try again in a moment")
+                          .arg(SingleInstance::lockPath()));
+            return 1;
+        }
         if (line.parser.isSet(line.dataDir))
             printLine(QStringLiteral(
                 "zorvane: already running, --data-dir was not applied; close Zorvane first"));

@@ -1,20 +1,21 @@
 #include "app/singleinstance.h"
 
-#include "core/runtimefolder.h"
+#include "cli/protocol.h"
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QThread>
 
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
-constexpr char RaiseRequest[] = "raise\n";
+// How long a start tries to reach a window that holds the lock, each time.
+constexpr int ReachTimeoutMs = 250;
+constexpr int LockPollMs = 20;
 
-// How long a second start keeps trying to reach a first one that holds the
-// lock but is not listening yet (it is starting).
-constexpr int ReachTimeoutMs = 3000;
+// A request larger than this is no request of zorvane-cli's.
+constexpr qint64 MaxRequestBytes = qint64(256) << 20;
 
 }  // namespace
 
@@ -30,36 +31,39 @@ SingleInstance::~SingleInstance()
         server_->close();
 }
 
-QString SingleInstance::baseName()
-{
-    return QStringLiteral("wx_zorvaneCls-%1").arg(::getuid());
-}
-
 QString SingleInstance::lockPath()
 {
-    return runtimeFolder() + QLatin1Char('/') + baseName() + QStringLiteral(".lock");
+    return instanceLockPath();
 }
 
 QString SingleInstance::socketPath()
 {
-    QString path = lockPath();
-    path.chop(int(qstrlen(".lock")));
-    return path + QStringLiteral(".socket");
+    return instanceSocketPath();
 }
 
 bool SingleInstance::claim()
 {
-    if (lock_.tryLock(0)) {
-        listen();
-        return true;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (lock_.tryLock(0)) {
+            listen();
+            return true;
+        }
+        // The lock cannot be made at all (no writable runtime folder): run
+        // without the rule rather than not at all.
+        if (lock_.error() != QLockFile::LockFailedError)
+            return true;
+        // Held: by a running window, which is asked to come to the front, or by
+        // a window that is starting or zorvane-cli at work, which is waited for.
+        if (askRunningInstanceToRaise())
+            return false;
+        if (waited.elapsed() >= LockWaitMs) {
+            busy_ = true;
+            return false;
+        }
+        QThread::msleep(LockPollMs);
     }
-    if (lock_.error() == QLockFile::LockFailedError) {
-        askRunningInstanceToRaise();
-        return false;
-    }
-    // The lock cannot be made at all (no writable runtime folder): run
-    // without the rule rather than not at all.
-    return true;
 }
 
 void SingleInstance::listen()
@@ -71,34 +75,57 @@ void SingleInstance::listen()
     if (!server_->listen(socketPath()))
         return;
     connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = server_->nextPendingConnection()) {
-            const auto readRequest = [this, peer] {
-                if (peer->readAll().contains("raise"))
-                    emit raiseRequested();
-            };
-            connect(peer, &QLocalSocket::readyRead, this, readRequest);
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            readRequest();
-        }
+        while (QLocalSocket *peer = server_->nextPendingConnection())
+            serve(peer);
     });
+}
+
+// A peer sends either the raise request of a second start or one command of
+// zorvane-cli, which is answered and the connection closed.
+void SingleInstance::serve(QLocalSocket *peer)
+{
+    auto received = std::make_shared<QByteArray>();
+    const auto readRequest = [this, peer, received] {
+        received->append(peer->readAll());
+        const QByteArray tag(CommandTag);
+        if (received->startsWith(tag)) {
+            QByteArray frame = received->mid(tag.size());
+            if (frameTooLarge(frame, MaxRequestBytes)) {
+                peer->abort();
+                return;
+            }
+            const std::optional<QByteArray> request = takeFrame(frame);
+            if (!request)
+                return;
+            received->clear();
+            if (commandHandler_)
+                peer->write(commandHandler_(*request));
+            peer->disconnectFromServer();
+            return;
+        }
+        const QByteArray raise(RaiseRequest);
+        if (!received->contains(raise) &&
+            (tag.startsWith(*received) || raise.startsWith(*received)))
+            return;  // the rest is still on its way
+        if (received->contains(raise))
+            emit raiseRequested();
+        received->clear();
+    };
+    connect(peer, &QLocalSocket::readyRead, this, readRequest);
+    connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+    readRequest();
 }
 
 bool SingleInstance::askRunningInstanceToRaise()
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < ReachTimeoutMs) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(500)) {
-            socket.write(RaiseRequest);
-            const bool sent = socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(1000);
-            return sent;
-        }
-        QThread::msleep(100);
-    }
-    return false;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(ReachTimeoutMs))
+        return false;
+    socket.write(RaiseRequest);
+    const bool sent = socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(1000);
+    return sent;
 }
