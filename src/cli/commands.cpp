@@ -348,8 +348,14 @@ private:
             outcome_.heldTextChanged = true;
             return true;
         }
+        // A table that matches "proj.dat" takes the new count in place, one
+        // small write instead of a new file.
+        const bool tableMatchesFile = !app().table.projectsDirty;
+        const int32_t openBefore = projectRecord(project_)->openCount;
         switch (appendItemsToListFile(project_, items)) {
         case ListFileAppend::Appended:
+            if (tableMatchesFile && saveOpenCountInPlace(project_, openBefore))
+                return true;
             break;
         case ListFileAppend::Failed:
             saveTable();

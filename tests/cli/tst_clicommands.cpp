@@ -276,12 +276,15 @@ private slots:
         else
             writeBytes(path, listFile);
         const ino_t before = inodeOf(path);
+        const ino_t tableBefore = inodeOf(folder->path("proj.dat"));
 
         const CliRun run = cli({"add", "Work", "b"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
         QCOMPARE(listOf("Work"), expected);
         QCOMPARE(inodeOf(path) == before, appendedInPlace);
+        // The count is written in place too, where the table is as the file holds it.
+        QCOMPARE(inodeOf(folder->path("proj.dat")) == tableBefore, appendedInPlace);
         QCOMPARE(folder->countersOnDisk("Work"), (Counters {open, 0, 0}));
     }
 
