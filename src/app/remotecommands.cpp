@@ -6,6 +6,7 @@
 #include "store/projecttable.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/frame.h"
+#include "ui/kit/modal.h"
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
 

@@ -396,7 +396,7 @@ bool saveOpenCountInPlace(int project, int32_t oldOpenCount)
         return false;
     constexpr qint64 OpenCountOffset = 80;
     const qint64 at = qint64(project) * ProjectRecordSize;
-    QFile file(dataFilePath(ProjectFileName));
+    QFile file(dataFilePath(ProjectTableFileName));
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
         file.size() != qint64(table.projectCount) * ProjectRecordSize || !file.seek(at))
         return false;

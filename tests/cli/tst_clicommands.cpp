@@ -9,6 +9,7 @@
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
+#include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
