@@ -237,6 +237,13 @@ private slots:
         closeList(screen);
         QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))), QStringList({"-----", "b"}));
         QCOMPARE(folder->countersOnDisk("Work"), (Counters {1, 2, 2}));
+
+        // The window wrote the list back: 1 is "b" now, not the "a" listed.
+        const QMap<QString, QByteArray> written = folder->snapshot();
+        const Finished stale = runCommand({"move-to-end", "Work", "1"});
+        QCOMPARE(stale.exitCode, 1);
+        QVERIFY2(stale.err.contains("no longer the item that was listed"), qPrintable(stale.err));
+        QCOMPARE(folder->snapshot(), written);
     }
 
     void newProjectThroughTheWindowAddsItsRowAndKeepsTheSelection()
