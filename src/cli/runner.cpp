@@ -6,7 +6,10 @@
 #include "cli/protocol.h"
 #include "cli/windowclient.h"
 #include "core/appcontext.h"
+#include "core/datapaths.h"
 #include "core/settings.h"
+#include "store/projectfiles.h"
+#include "store/projecttable.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include <QLockFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -38,6 +42,19 @@ void readSettingsFor(const QString &givenDir)
     readSettings();
 }
 
+// A folder that zorvane --data-dir set up holds the starter lists, and "proj.dat"
+// once the window has saved its table. Any other folder (a mistyped --data-dir)
+// is left alone rather than given a "proj.dat" and a list.
+bool holdsZorvaneData()
+{
+    if (QFileInfo::exists(dataFilePath(ProjectTableFileName)))
+        return true;
+    const QStringList starters = starterProjects();
+    return std::any_of(starters.begin(), starters.end(), [](const QString &project) {
+        return QFileInfo::exists(projectFilePath(project, ListSuffix));
+    });
+}
+
 std::optional<Reply> dataDirProblem()
 {
     if (!app().hasDataDir())
@@ -45,6 +62,10 @@ std::optional<Reply> dataDirProblem()
                                       "or set Zorvane's up with: zorvane --data-dir DIR"));
     if (!QFileInfo(app().dataDir).isDir())
         return failure(QStringLiteral("the data directory %1 does not exist").arg(app().dataDir));
+    if (!holdsZorvaneData())
+        return failure(QStringLiteral("%1 holds no Zorvane data (no proj.dat, no starter list); "
+                                      "set it up with: zorvane --data-dir %1")
+                           .arg(app().dataDir));
     return std::nullopt;
 }
 

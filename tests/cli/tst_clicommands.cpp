@@ -13,12 +13,14 @@
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -630,6 +632,17 @@ private slots:
         QCOMPARE(missing.exitCode, 1);
         QVERIFY(missing.err.contains("does not exist"));
         QCOMPARE(cli({"list", "Work", "--data-dir", folder->dir()}).exitCode, 0);
+
+        // A folder that was never set up gets no "proj.dat" and no list of its own.
+        const QTemporaryDir other;
+        writeBytes(other.filePath("notes.txt"), "mine\n");
+        const CliRun foreign = cli({"--data-dir", other.path(), "add", "Home", "x"});
+        QCOMPARE(foreign.exitCode, 1);
+        QVERIFY2(foreign.err.contains("holds no Zorvane data"), qPrintable(foreign.err));
+        QCOMPARE(QDir(other.path()).entryList(QDir::Files), QStringList {"notes.txt"});
+        // Set up but never saved by the window: the starter lists, no "proj.dat" yet.
+        writeBytes(other.filePath("Home.txt"), utf16File({"-----", "h"}));
+        QCOMPARE(cli({"--data-dir", other.path(), "list", "Home"}).out, "     -----\n 1   h\n");
     }
 
     // The lock the window takes keeps commands apart: one waits while it is held.
