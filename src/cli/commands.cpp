@@ -411,17 +411,20 @@ private:
             if (!seen.insert(number).second)
                 continue;
             const std::optional<NumberedItem> item = numberedItem(number);
-            if (!item) {
-                fail(itemCount() == 0 ? QStringLiteral("%1 has no items").arg(name())
-                                      : QStringLiteral("%1 has no item %2 (its items are 1 to %3)")
-                                            .arg(name(), word, QString::number(itemCount())));
-                return std::nullopt;
-            }
-            if (differsFromListing(request_.dataDir, name(), *item)) {
+            // A listed number that is gone or names another item now: the list was
+            // written back since.
+            if (item ? differsFromListing(request_.dataDir, name(), *item)
+                     : wasListed(request_.dataDir, name(), number)) {
                 fail(QStringLiteral("item %1 of %2 is no longer the item that was listed: the "
                                     "list was written back since; list it again, or name the "
                                     "item by its text")
                          .arg(word, name()));
+                return std::nullopt;
+            }
+            if (!item) {
+                fail(itemCount() == 0 ? QStringLiteral("%1 has no items").arg(name())
+                                      : QStringLiteral("%1 has no item %2 (its items are 1 to %3)")
+                                            .arg(name(), word, QString::number(itemCount())));
                 return std::nullopt;
             }
             if (item->state == ItemState::Done) {

@@ -1,5 +1,7 @@
 #include "cli/formats.h"
 
+#include "core/textcut.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -148,11 +150,7 @@ QString entryText(const QStringList &words)
         if (isControl(c))
             c = QLatin1Char(' ');
     }
-    qsizetype length = std::min<qsizetype>(text.size(), EntryTextLimit);
-    if (length > 0 && text.at(length - 1).isHighSurrogate())
-        --length;
-    text.truncate(length);
-    return text;
+    return cutToUnits(text, EntryTextLimit);
 }
 
 QByteArray exportedText(const std::vector<NumberedItem> &items)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -109,6 +110,11 @@ bool differsFromListing(const QString &dataDir, const QString &project, const Nu
     const QByteArray listed = file.read(8);
     return listed.size() == 8 &&
         qFromLittleEndian<quint64>(listed.constData()) != fingerprint(item.text);
+}
+
+bool wasListed(const QString &dataDir, const QString &project, int number)
+{
+    return number >= 1 && QFileInfo(listingPath(dataDir, project)).size() >= qint64(number) * 8;
 }
 
 std::vector<NumberedItem> itemsMatching(const QString &needle)

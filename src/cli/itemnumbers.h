@@ -41,6 +41,9 @@ void recordListing(const QString &dataDir, const QString &project,
 // number beyond that listing, or no listing at all, is taken as it stands.
 bool differsFromListing(const QString &dataDir, const QString &project, const NumberedItem &item);
 
+// True when the last listing of the project showed an item under that number.
+bool wasListed(const QString &dataDir, const QString &project, int number);
+
 // The open items whose text holds needle, ignoring case; when exactly one of
 // them is the needle itself, that one alone.
 std::vector<NumberedItem> itemsMatching(const QString &needle);

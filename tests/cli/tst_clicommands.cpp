@@ -424,6 +424,12 @@ private slots:
         QVERIFY2(stale.err.contains("item 3 of Work is no longer the item that was listed"),
                  qPrintable(stale.err));
         QCOMPARE(folder->snapshot(), before);
+        // 5 was listed and is gone now: refused the same way, not as out of range.
+        const CliRun gone = cli({"done", "Work", "5"});
+        QCOMPARE(gone.exitCode, 1);
+        QVERIFY2(gone.err.contains("item 5 of Work is no longer the item that was listed"),
+                 qPrintable(gone.err));
+        QCOMPARE(folder->snapshot(), before);
 
         QCOMPARE(cli({"list", "Work"}).out, "     -----\n 1   c\n 2   d\n 3   e\n");
         QCOMPARE(cli({"done", "Work", "3"}).out, "Completed: e\n");
