@@ -1,10 +1,9 @@
 #include "app/singleinstance.h"
 
+#include "cli/lockwait.h"
 #include "cli/protocol.h"
 
-#include <QElapsedTimer>
 #include <QLocalSocket>
-#include <QThread>
 
 #include <memory>
 
@@ -12,7 +11,6 @@ namespace {
 
 // How long a start tries to reach a window that holds the lock, each time.
 constexpr int ReachTimeoutMs = 250;
-constexpr int LockPollMs = 20;
 
 // A request larger than this is no request of zorvane-cli's.
 constexpr qint64 MaxRequestBytes = qint64(256) << 20;
@@ -43,8 +41,7 @@ QString SingleInstance::socketPath()
 
 bool SingleInstance::claim()
 {
-    QElapsedTimer waited;
-    waited.start();
+    LockWait wait(LockWaitMs);
     for (;;) {
         if (lock_.tryLock(0)) {
             listen();
@@ -58,11 +55,11 @@ bool SingleInstance::claim()
         // a window that is starting or zorvane-cli at work, which is waited for.
         if (askRunningInstanceToRaise())
             return false;
-        if (waited.elapsed() >= LockWaitMs) {
+        if (!wait.keepWaiting(lock_)) {
             busy_ = true;
             return false;
         }
-        QThread::msleep(LockPollMs);
+        wait.pause();
     }
 }
 

@@ -40,7 +40,8 @@ public:
     static QString lockPath();
     static QString socketPath();
 
-    // How long a start waits for a lock that no window holds.
+    // How long one holder of the lock that is no window (zorvane-cli, or a
+    // window still starting) may keep it before a start gives up.
     static constexpr int LockWaitMs = 30000;
 
 signals:

@@ -3,6 +3,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/formats.h"
+#include "cli/lockwait.h"
 #include "cli/protocol.h"
 #include "cli/windowclient.h"
 #include "core/appcontext.h"
@@ -12,16 +13,12 @@
 #include "store/projecttable.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -116,13 +113,6 @@ std::optional<Reply> readImportedItems(Request &request, const QString &fileName
     return std::nullopt;
 }
 
-void pauseBriefly()
-{
-    // A little different each time, so waiting commands do not try in step.
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(QRandomGenerator::global()->bounded(1000, 4000)));
-}
-
 }  // namespace
 
 Reply runCommandLine(const QStringList &arguments)
@@ -140,8 +130,7 @@ Reply runCommandLine(const QStringList &arguments)
     // As the window's: only a lock whose owner no longer runs is stale.
     lock.setStaleLockTime(0);
     QByteArray message;
-    QElapsedTimer waited;
-    waited.start();
+    LockWait wait(LockWaitMs);
     for (;;) {
         if (lock.tryLock(0)) {
             Reply reply = runHere(request, line.dataDir);
@@ -166,11 +155,11 @@ Reply runCommandLine(const QStringList &arguments)
         if (answer.contact == WindowContact::Failed)
             return failure(QStringLiteral("Zorvane took the command but did not answer; see "
                                           "whether the window shows the change"));
-        if (waited.elapsed() > LockWaitMs)
-            return failure(QStringLiteral("the data stayed in use for %1 seconds (the lock %2 is "
-                                          "held); try again")
+        if (!wait.keepWaiting(lock))
+            return failure(QStringLiteral("one program kept the data in use for %1 seconds (it "
+                                          "holds the lock %2); try again")
                                .arg(LockWaitMs / 1000)
                                .arg(instanceLockPath()));
-        pauseBriefly();
+        wait.pause();
     }
 }

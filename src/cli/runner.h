@@ -10,6 +10,6 @@
 // What it prints is in the reply; nothing is printed here.
 Reply runCommandLine(const QStringList &arguments);
 
-// How long a command waits for the lock (held by another zorvane-cli, or by a
-// window that is starting) before it gives up.
+// How long one holder of the lock (another zorvane-cli, or a window that is
+// starting) may keep it before a command that waits for it gives up.
 inline constexpr int LockWaitMs = 30000;

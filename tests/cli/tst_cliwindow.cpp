@@ -130,6 +130,10 @@ void verifyNothingWasLost(const CliFolder &folder, int count)
     }
     QCOMPARE(completed, setOf(numberedLines("item", count)));
     QCOMPARE(folder.countersOnDisk("Work"), (Counters {count, count, count}));
+    // Nothing was archived, and no other file was made or left behind.
+    QCOMPARE(readBytes(folder.path("Work_Archive.txt")), QByteArray("\xFF\xFE", 2));
+    QCOMPARE(folder.snapshot().keys(),
+             QStringList({"Work.txt", "Work_Archive.txt", "Work_History.txt", "proj.dat"}));
 }
 
 }  // namespace
