@@ -4,7 +4,9 @@
 // rc.confirmation=off), and against two programs that only append one line
 // and fsync it: one without Qt (the limit: process start and one durable
 // write) and one with Qt Core loaded. No window runs: zorvane-cli works on
-// the files itself. Prints the time per command and the ratios.
+// the files itself. The programs take turns, run by run, so a machine that is
+// busy with other work weighs on each alike. Prints the time per command and
+// the ratios.
 
 #include <QByteArray>
 #include <QDir>
@@ -18,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -64,16 +68,39 @@ qint64 runOnce(const QString &program, const QStringList &arguments)
     return timer.nsecsElapsed();
 }
 
-// Runs `Commands` commands, the i-th given by argumentsFor(i).
-template<typename Arguments> Timing timeCommands(const QString &program, Arguments argumentsFor)
-{
+// One program timed over `Commands` runs, the i-th with arguments(i).
+struct Contender {
+    Contender(QString timed, std::function<QStringList(int)> argumentsOf)
+        : program(std::move(timed)), arguments(std::move(argumentsOf))
+    { }
+    QString program;
+    std::function<QStringList(int)> arguments;
     std::vector<qint64> times;
+    bool failed = false;
+};
+
+// Runs the contenders in turn, run i of each before run i + 1 of any, so that
+// a machine that gets busier or quieter meanwhile weighs on all of them alike.
+void timeInTurn(const std::vector<Contender *> &contenders)
+{
     for (int i = 0; i < Commands; ++i) {
-        const qint64 ns = runOnce(program, argumentsFor(i));
-        if (ns < 0)
-            return {0, 0, true};
-        times.push_back(ns);
+        for (Contender *contender : contenders) {
+            if (contender->failed)
+                continue;
+            const qint64 ns = runOnce(contender->program, contender->arguments(i));
+            if (ns < 0)
+                contender->failed = true;
+            else
+                contender->times.push_back(ns);
+        }
     }
+}
+
+Timing timingOf(Contender contender)
+{
+    std::vector<qint64> &times = contender.times;
+    if (contender.failed || times.empty())
+        return {0, 0, true};
     std::sort(times.begin(), times.end());
     double total = 0;
     for (const qint64 ns : times)
@@ -159,6 +186,37 @@ void printRatio(const char *what, double ratio, const char *goal, bool met)
     std::printf("  %-44s %6.1fx   (goal %s: %s)\n", what, ratio, goal, met ? "met" : "missed");
 }
 
+// The times, and the ratios against the goals: at least 2x (1,000 items) or 5x
+// (10,000) faster than Taskwarrior, at most 4x the bare append. False when a
+// zorvane-cli run or an append failed.
+bool printResults(int items, const Timing &cliAdd, const Timing &cliDone, const Timing &taskAdd,
+                  const Timing &taskDone, const Timing &bare, const Timing &qtCore)
+{
+    printTiming("zorvane-cli add", cliAdd);
+    printTiming("zorvane-cli done", cliDone);
+    printTiming("task add", taskAdd);
+    printTiming("task done", taskDone);
+    printTiming("bare append and fsync (no Qt)", bare);
+    printTiming("Qt Core append and fsync", qtCore);
+    if (cliAdd.failed || cliDone.failed || bare.failed || qtCore.failed)
+        return false;
+    const double goal = items >= 10000 ? 5.0 : 2.0;
+    const char *goalText = items >= 10000 ? ">= 5x" : ">= 2x";
+    if (!taskAdd.failed && !taskDone.failed) {
+        const double addRatio = taskAdd.medianMs / cliAdd.medianMs;
+        const double doneRatio = taskDone.medianMs / cliDone.medianMs;
+        printRatio("task add / zorvane-cli add", addRatio, goalText, addRatio >= goal);
+        printRatio("task done / zorvane-cli done", doneRatio, goalText, doneRatio >= goal);
+    }
+    const double bareRatio = cliAdd.medianMs / bare.medianMs;
+    printRatio("zorvane-cli add / bare append", bareRatio, "<= 4x", bareRatio <= 4.0);
+    std::printf("  %-44s %6.1fx\n", "Qt Core append / bare append",
+                qtCore.medianMs / bare.medianMs);
+    std::printf("  %-44s %6.1fx\n\n", "zorvane-cli add / Qt Core append",
+                cliAdd.medianMs / qtCore.medianMs);
+    return true;
+}
+
 }  // namespace
 
 int main()
@@ -176,53 +234,32 @@ int main()
             QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/zorvane-bench-XXXXXX")
                                       : QDir::tempPath() + QStringLiteral("/zorvane-bench-XXXXXX"));
         setUpZorvane(home.path(), runtime.path(), items);
-        const Timing cliAdd = timeCommands(cli, [items](int i) {
-            return QStringList {QStringLiteral("add"), QStringLiteral("Bench"),
-                                itemText(items + i)};
-        });
-        const Timing cliDone = timeCommands(cli, [](int) {
-            return QStringList {QStringLiteral("done"), QStringLiteral("Bench"),
-                                QStringLiteral("1")};
-        });
-        const QString appendTarget = home.path() + QStringLiteral("/data/Bench.txt");
-        const Timing bare = timeCommands(QStringLiteral(BARE_APPEND_BINARY), [&](int i) {
-            return QStringList {appendTarget, itemText(i)};
-        });
-        const Timing qtCore = timeCommands(QStringLiteral(QTCORE_APPEND_BINARY), [&](int i) {
-            return QStringList {appendTarget, itemText(i)};
-        });
-        Timing taskAdd {0, 0, true};
-        Timing taskDone {0, 0, true};
-        if (!task.isEmpty() && setUpTaskwarrior(task, home.path(), items)) {
-            taskAdd = timeCommands(task, [items](int i) {
-                return QStringList {QStringLiteral("add"), itemText(items + i)};
-            });
-            // Without a report in between Taskwarrior keeps its ids, so each takes the next.
-            taskDone = timeCommands(task, [](int i) {
-                return QStringList {QString::number(i + 1), QStringLiteral("done")};
-            });
-        }
-        printTiming("zorvane-cli add", cliAdd);
-        printTiming("zorvane-cli done", cliDone);
-        printTiming("task add", taskAdd);
-        printTiming("task done", taskDone);
-        printTiming("bare append and fsync (no Qt)", bare);
-        printTiming("Qt Core append and fsync", qtCore);
-        if (cliAdd.failed || cliDone.failed || bare.failed || qtCore.failed)
+        const QString appendTarget = home.path() + QStringLiteral("/appended.txt");
+        Contender cliAdd {cli, [items](int i) {
+                              return QStringList {QStringLiteral("add"), QStringLiteral("Bench"),
+                                                  itemText(items + i)};
+                          }};
+        Contender cliDone {cli, [](int) {
+                               return QStringList {QStringLiteral("done"), QStringLiteral("Bench"),
+                                                   QStringLiteral("1")};
+                           }};
+        const auto appended = [&](int i) { return QStringList {appendTarget, itemText(i)}; };
+        Contender bare {QStringLiteral(BARE_APPEND_BINARY), appended};
+        Contender qtCore {QStringLiteral(QTCORE_APPEND_BINARY), appended};
+        Contender taskAdd {task, [items](int i) {
+                               return QStringList {QStringLiteral("add"), itemText(items + i)};
+                           }};
+        // Without a report in between Taskwarrior keeps its ids, so each takes the next.
+        Contender taskDone {task, [](int i) {
+                                return QStringList {QString::number(i + 1), QStringLiteral("done")};
+                            }};
+        const bool withTask = !task.isEmpty() && setUpTaskwarrior(task, home.path(), items);
+        taskAdd.failed = taskDone.failed = !withTask;
+        timeInTurn({&cliAdd, &taskAdd, &bare, &qtCore});
+        timeInTurn({&cliDone, &taskDone});
+        if (!printResults(items, timingOf(cliAdd), timingOf(cliDone), timingOf(taskAdd),
+                          timingOf(taskDone), timingOf(bare), timingOf(qtCore)))
             return 1;
-        const double addGoal = items >= 10000 ? 5.0 : 2.0;
-        const char *goalText = items >= 10000 ? ">= 5x" : ">= 2x";
-        if (!taskAdd.failed) {
-            printRatio("task add / zorvane-cli add", taskAdd.medianMs / cliAdd.medianMs, goalText,
-                       taskAdd.medianMs / cliAdd.medianMs >= addGoal);
-            printRatio("task done / zorvane-cli done", taskDone.medianMs / cliDone.medianMs,
-                       goalText, taskDone.medianMs / cliDone.medianMs >= addGoal);
-        }
-        printRatio("zorvane-cli add / bare append", cliAdd.medianMs / bare.medianMs, "<= 4x",
-                   cliAdd.medianMs / bare.medianMs <= 4.0);
-        std::printf("  %-44s %6.1fx\n", "zorvane-cli add / Qt Core append",
-                    cliAdd.medianMs / qtCore.medianMs);
-        std::printf("\n");
     }
     return 0;
 }
