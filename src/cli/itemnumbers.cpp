@@ -1,12 +1,12 @@
 #include "cli/itemnumbers.h"
 
 #include "core/appcontext.h"
+#include "core/runtimefolder.h"
 #include "store/listtext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QtEndian>
 
 namespace {
@@ -25,9 +25,7 @@ quint64 fingerprint(QStringView text)
 
 QString listingPath(const QString &dataDir, const QString &project)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    const QString folder = runtimeFolder();
     const QString key = QDir::cleanPath(dataDir) + QLatin1Char('\n') + project.toCaseFolded();
     return folder +
         QStringLiteral("/zorvane-cli-listing-%1").arg(fingerprint(key), 16, 16, QLatin1Char('0'));

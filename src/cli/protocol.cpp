@@ -1,9 +1,9 @@
 #include "cli/protocol.h"
 
+#include "core/runtimefolder.h"
+
 #include <QDataStream>
-#include <QDir>
 #include <QIODevice>
-#include <QStandardPaths>
 #include <QtEndian>
 
 #include <unistd.h>
@@ -15,10 +15,7 @@ constexpr auto StreamVersion = QDataStream::Qt_6_0;
 
 QString instanceBasePath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/wx_zorvaneCls-%1").arg(::getuid());
+    return runtimeFolder() + QStringLiteral("/wx_zorvaneCls-%1").arg(::getuid());
 }
 
 QByteArray framed(const QByteArray &body)

@@ -8,7 +8,8 @@
 #include <optional>
 
 // The lock file and the local socket of the one running Zorvane of this user,
-// both named after the window class "wx_zorvaneCls" and the user's id. The
+// both named after the window class "wx_zorvaneCls" and the user's id, in the
+// user's runtime folder (core/runtimefolder.h), where the window looks too. The
 // window holds the lock while it runs; zorvane-cli holds it while it works on
 // the files itself, so there is one writer at a time.
 QString instanceLockPath();

@@ -18,7 +18,9 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -27,10 +29,47 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace clitest;
 using namespace testsupport;
 
 namespace {
+
+// Sets environment variables (an empty value removes one) for the span of a
+// test, and puts back what was there.
+class EnvironmentChange {
+public:
+    explicit EnvironmentChange(const QList<QPair<const char *, QString>> &changes)
+    {
+        for (const auto &[name, value] : changes) {
+            saved_.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, QFile::encodeName(value));
+        }
+    }
+    ~EnvironmentChange()
+    {
+        for (const Saved &old : saved_) {
+            if (old.wasSet)
+                qputenv(old.name, old.value);
+            else
+                qunsetenv(old.name);
+        }
+    }
+    EnvironmentChange(const EnvironmentChange &) = delete;
+    EnvironmentChange &operator=(const EnvironmentChange &) = delete;
+
+private:
+    struct Saved {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    QList<Saved> saved_;
+};
 
 struct Finished {
     int exitCode = -1;
@@ -248,6 +287,28 @@ private slots:
         QCOMPARE(stale.exitCode, 1);
         QVERIFY2(stale.err.contains("no longer the item that was listed"), qPrintable(stale.err));
         QCOMPARE(folder->snapshot(), written);
+    }
+
+    // Without XDG_RUNTIME_DIR the window keeps its lock and socket in a private
+    // folder under the temporary folder; zorvane-cli looks for them there too.
+    void withoutARuntimeFolderTheCommandStillReachesTheWindow()
+    {
+        const QString temporary = runFolder() + "/tmp";
+        QVERIFY(QDir().mkpath(temporary));
+        const EnvironmentChange noRuntimeFolder({{"XDG_RUNTIME_DIR", {}}, {"TMPDIR", temporary}});
+        startWindow({{"Work", {"-----", "a"}}});
+        const QString uid = QString::number(::getuid());
+        QVERIFY(
+            QFileInfo::exists(temporary + "/zorvane-" + uid + "/wx_zorvaneCls-" + uid + ".socket"));
+        const QByteArray fileBefore = readBytes(folder->path("Work.txt"));
+        ItemListScreen *screen = openList(0);
+        QTRY_VERIFY(listTextHeld());
+        QCOMPARE(runCommand({"add", "Work", "b"}).exitCode, 0);
+        // Taken into the held text: the window carried it out.
+        QCOMPARE(getListItem(2), QString("b"));
+        QCOMPARE(readBytes(folder->path("Work.txt")), fileBefore);
+        closeList(screen);
+        instance.reset();
     }
 
     void newProjectThroughTheWindowAddsItsRowAndKeepsTheSelection()
