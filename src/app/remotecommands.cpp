@@ -1,5 +1,6 @@
 #include "app/remotecommands.h"
 
+#include "backup/backupengine.h"
 #include "cli/commands.h"
 #include "cli/protocol.h"
 #include "core/appcontext.h"
@@ -76,7 +77,7 @@ QByteArray answerCommandRequest(const QByteArray &requestFrame)
         return replyMessage(
             {ReplyStatus::Answered,
              {ExitFailed, {}, "zorvane-cli: the running Zorvane could not read the command\n"}});
-    if (programIsClosing() || !app().hasDataDir())
+    if (programIsClosing() || !app().hasDataDir() || backupRunning())
         return replyMessage({ReplyStatus::Retry, {}});
     if (!sameFolder(request->dataDir, app().dataDir))
         return replyMessage({ReplyStatus::Answered, runOnOtherDataDir(*request)});

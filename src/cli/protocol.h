@@ -22,8 +22,10 @@ QString instanceSocketPath();
 inline constexpr char RaiseRequest[] = "raise\n";
 inline constexpr char CommandTag[] = "zorvane-cli 1\n";
 
-// Answered: the reply is the command's. Retry: the window is closing and has
-// let go of its data; the caller tries again once the lock is free.
+// Answered: the reply is the command's. Retry: the window cannot take the
+// command now (it is closing and has let go of its data, or a backup or
+// restore is copying it); the caller tries again, on the files once the lock
+// is free.
 enum class ReplyStatus : int32_t { Answered = 0, Retry = 1 };
 
 struct WindowReply {

@@ -9,7 +9,7 @@
 enum class WindowContact {
     NoWindow,  // nothing listens on the socket (none runs, or it is starting or busy accepting)
     Answered,  // the reply is the window's
-    Retry,  // the window is closing, or closed the connection: ask again once the lock is free
+    Retry,  // the window cannot take it now, or closed the connection: ask again
     Failed,  // the window took the request and gave no answer in time
 };
 

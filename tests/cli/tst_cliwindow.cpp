@@ -3,6 +3,8 @@
 #include "app/application.h"
 #include "app/remotecommands.h"
 #include "app/singleinstance.h"
+#include "backup/backupengine.h"
+#include "cli/protocol.h"
 #include "core/appcontext.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
@@ -25,8 +27,10 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -112,6 +116,19 @@ std::vector<Finished> runCommands(const QList<QStringList> &commands)
                             QString::fromUtf8(process->readAllStandardOutput()),
                             QString::fromUtf8(process->readAllStandardError())});
     return finished;
+}
+
+// The window's answer to request, asked in this process as the socket would.
+std::optional<WindowReply> askInThisProcess(const Request &request)
+{
+    QByteArray message = requestMessage(request);
+    message.remove(0, qsizetype(qstrlen(CommandTag)));
+    const std::optional<QByteArray> body = takeFrame(message);
+    if (!body)
+        return std::nullopt;
+    QByteArray reply = answerCommandRequest(*body);
+    const std::optional<QByteArray> replyBody = takeFrame(reply);
+    return replyBody ? decodeReply(*replyBody) : std::nullopt;
 }
 
 Finished runCommand(const QStringList &arguments)
@@ -309,6 +326,39 @@ private slots:
         QCOMPARE(readBytes(folder->path("Work.txt")), fileBefore);
         closeList(screen);
         instance.reset();
+    }
+
+    // A progress window lets events through while the data folder is copied: a
+    // command that arrives then is told to try again, so no line is added
+    // halfway through a backup or under a restore that replaces its file.
+    void commandDuringABackupOrRestoreWaitsForIt()
+    {
+        startWindow({{"Work", {"-----", "a"}}});
+        Request add;
+        add.command = Command::Add;
+        add.dataDir = folder->dir();
+        add.project = "Work";
+        add.words = QStringList {"midway"};
+        std::optional<WindowReply> midway;
+        const auto askMidway = [&](const BackupProgress &) {
+            if (!midway)
+                midway = askInThisProcess(add);
+            return true;
+        };
+        const QTemporaryDir backups;
+        QCOMPARE(backupToFolder(backups.path(), askMidway).outcome, BackupOutcome::Finished);
+        QVERIFY(midway);
+        QCOMPARE(midway->status, ReplyStatus::Retry);
+        midway.reset();
+        QCOMPARE(restoreFromFolder(backups.path(), askMidway).outcome, BackupOutcome::Finished);
+        QVERIFY(midway);
+        QCOMPARE(midway->status, ReplyStatus::Retry);
+        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))), QStringList({"-----", "a"}));
+
+        getProjectData(projectList());
+        QCOMPARE(runCommand({"add", "Work", "after"}).exitCode, 0);
+        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))),
+                 QStringList({"-----", "a", "after"}));
     }
 
     void newProjectThroughTheWindowAddsItsRowAndKeepsTheSelection()
