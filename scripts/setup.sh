@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs what building and testing Zorvane needs on Debian, when it is missing.
+# With --bench, also what the benchmarks compare against.
 set -euo pipefail
 # The second line: the validators of what the program installs (desktop entry,
 # AppStream metainfo, man page) and what cpack needs to build the .deb.
 packages=(cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
           clang-format
           desktop-file-utils appstream man-db groff-base dpkg-dev file)
+# --bench: Taskwarrior too, which only the zorvane-cli benchmark runs against.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(taskwarrior)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,8 +1,11 @@
 #include "app/application.h"
 
+#include "app/remotecommands.h"
 #include "app/singleinstance.h"
+#include "backup/dailybackup.h"
 #include "core/appcontext.h"
 #include "core/log.h"
+#include "core/runtimefolder.h"
 #include "core/settings.h"
 #include "core/shippeddata.h"
 #include "core/version.h"
@@ -11,6 +14,7 @@
 #include "store/projecttable.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
+#include "ui/kit/messagebox.h"
 #include "ui/projectlist/projectlistscreen.h"
 
 #include <QApplication>
@@ -18,6 +22,7 @@
 #include <QIcon>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -36,7 +41,9 @@ void onTerminationSignal(int)
 }
 
 // SIGTERM, SIGINT and SIGHUP close the window as the user would, so an open
-// list is written back and the settings and table are stored. A signal that
+// list is written back and the settings and table are stored. A message box
+// up at that moment is answered as Escape would (nobody is there to answer
+// it), and the close follows once that answer is acted on. A signal that
 // arrives while the program starts is handled once its event loop runs.
 void closeOnTerminationSignals(QObject *owner)
 {
@@ -46,6 +53,7 @@ void closeOnTerminationSignals(QObject *owner)
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
         char byte;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        dismissShownMessageBoxes();
         if (Frame *frame = Frame::instance())
             frame->close();
     });
@@ -186,7 +194,7 @@ int zorvaneMain(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QLatin1String(ZorvaneVersion));
     if (asksOnlyForText(argc, argv))
         return printHelpOrVersion(argc, argv);
-
+    settleRuntimeFolder();
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
     // The frame decides when the program ends: closing it runs the shutdown first.
@@ -201,7 +209,14 @@ int zorvaneMain(int argc, char **argv)
     }
 
     SingleInstance instance;
+    instance.setCommandHandler(answerCommandRequest);
     if (!instance.claim()) {
+        if (instance.busy()) {
+            printLine(QStringLiteral("zorvane: zorvane-cli is at work on the data (%1 is held); "
+                                     "try again in a moment")
+                          .arg(SingleInstance::lockPath()));
+            return 1;
+        }
         if (line.parser.isSet(line.dataDir))
             printLine(QStringLiteral(
                 "zorvane: already running, --data-dir was not applied; close Zorvane first"));
@@ -222,14 +237,15 @@ int zorvaneMain(int argc, char **argv)
     const std::unique_ptr<Frame> frame = startProgram();
     frame->setEndsApplication(true);
     QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(), &Frame::raiseWindow);
-    // Neither the icon (reading it brings up the image plugins) nor the socket
-    // is needed for the project list to show.
-    QObject::connect(frame.get(), &Frame::firstPainted, &instance, [&instance] {
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
-        instance.listen();
-    });
+    // The icon is not needed for the project list to show, and reading it
+    // brings up the image plugins.
+    QObject::connect(frame.get(), &Frame::firstPainted, frame.get(),
+                     [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png"))); });
     if (app().hasDataDir()) {
         frame->show();
+        // Once the event loop runs, so the window is up first; it copies only
+        // at the first start of a day (and nothing once the shutdown has run).
+        QTimer::singleShot(0, frame.get(), [] { makeDailyBackup(); });
     } else {
         printLine(QString::fromLatin1(NoDataDirNotice));
         QMetaObject::invokeMethod(

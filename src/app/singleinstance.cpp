@@ -1,80 +1,70 @@
 #include "app/singleinstance.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QLocalSocket>
-#include <QStandardPaths>
-#include <QThread>
+#include "cli/lockwait.h"
+#include "cli/protocol.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <QLocalSocket>
+
+#include <memory>
 
 namespace {
 
-constexpr char RaiseRequest[] = "raise\n";
+// How long a start tries to reach a window that holds the lock, each time.
+constexpr int ReachTimeoutMs = 250;
 
-// How long a second start keeps trying to reach a first one that holds the
-// lock but is not listening yet (it is starting).
-constexpr int ReachTimeoutMs = 3000;
+// A request larger than this is no request of zorvane-cli's.
+constexpr qint64 MaxRequestBytes = qint64(256) << 20;
 
 }  // namespace
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent) { }
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent), lock_(lockPath())
+{
+    // Only a lock whose owner no longer runs is stale, however old it is.
+    lock_.setStaleLockTime(0);
+}
 
 SingleInstance::~SingleInstance()
 {
     if (server_)
         server_->close();
-    if (lockFile_ >= 0)
-        ::close(lockFile_);
-}
-
-QString SingleInstance::baseName()
-{
-    return QStringLiteral("wx_zorvaneCls-%1").arg(::getuid());
 }
 
 QString SingleInstance::lockPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QLatin1Char('/') + baseName() + QStringLiteral(".lock");
+    return instanceLockPath();
 }
 
 QString SingleInstance::socketPath()
 {
-    QString path = lockPath();
-    path.chop(int(qstrlen(".lock")));
-    return path + QStringLiteral(".socket");
+    return instanceSocketPath();
 }
 
 bool SingleInstance::claim()
 {
-    const QByteArray path = QFile::encodeName(lockPath());
-    lockFile_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFile_ >= 0 && ::flock(lockFile_, LOCK_EX | LOCK_NB) == 0)
-        return true;
-    const bool heldByAnother = lockFile_ >= 0 && errno == EWOULDBLOCK;
-    if (lockFile_ >= 0)
-        ::close(lockFile_);
-    lockFile_ = -1;
-    if (heldByAnother) {
-        askRunningInstanceToRaise();
-        return false;
+    LockWait wait(LockWaitMs);
+    for (;;) {
+        if (lock_.tryLock(0)) {
+            listen();
+            return true;
+        }
+        // The lock cannot be made at all (no writable runtime folder): run
+        // without the rule rather than not at all.
+        if (lock_.error() != QLockFile::LockFailedError)
+            return true;
+        // Held: by a running window, which is asked to come to the front, or by
+        // a window that is starting or zorvane-cli at work, which is waited for.
+        if (askRunningInstanceToRaise())
+            return false;
+        if (!wait.keepWaiting(lock_)) {
+            busy_ = true;
+            return false;
+        }
+        wait.pause();
     }
-    // The lock cannot be made at all (no writable runtime folder): run
-    // without the rule rather than not at all.
-    return true;
 }
 
 void SingleInstance::listen()
 {
-    if (lockFile_ < 0 || server_)
-        return;
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket file still there was left by a crash.
@@ -82,34 +72,57 @@ void SingleInstance::listen()
     if (!server_->listen(socketPath()))
         return;
     connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = server_->nextPendingConnection()) {
-            const auto readRequest = [this, peer] {
-                if (peer->readAll().contains("raise"))
-                    emit raiseRequested();
-            };
-            connect(peer, &QLocalSocket::readyRead, this, readRequest);
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            readRequest();
-        }
+        while (QLocalSocket *peer = server_->nextPendingConnection())
+            serve(peer);
     });
+}
+
+// A peer sends either the raise request of a second start or one command of
+// zorvane-cli, which is answered and the connection closed.
+void SingleInstance::serve(QLocalSocket *peer)
+{
+    auto received = std::make_shared<QByteArray>();
+    const auto readRequest = [this, peer, received] {
+        received->append(peer->readAll());
+        const QByteArray tag(CommandTag);
+        if (received->startsWith(tag)) {
+            QByteArray frame = received->mid(tag.size());
+            if (frameTooLarge(frame, MaxRequestBytes)) {
+                peer->abort();
+                return;
+            }
+            const std::optional<QByteArray> request = takeFrame(frame);
+            if (!request)
+                return;
+            received->clear();
+            if (commandHandler_)
+                peer->write(commandHandler_(*request));
+            peer->disconnectFromServer();
+            return;
+        }
+        const QByteArray raise(RaiseRequest);
+        if (!received->contains(raise) &&
+            (tag.startsWith(*received) || raise.startsWith(*received)))
+            return;  // the rest is still on its way
+        if (received->contains(raise))
+            emit raiseRequested();
+        received->clear();
+    };
+    connect(peer, &QLocalSocket::readyRead, this, readRequest);
+    connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+    readRequest();
 }
 
 bool SingleInstance::askRunningInstanceToRaise()
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < ReachTimeoutMs) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(500)) {
-            socket.write(RaiseRequest);
-            const bool sent = socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(1000);
-            return sent;
-        }
-        QThread::msleep(100);
-    }
-    return false;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(ReachTimeoutMs))
+        return false;
+    socket.write(RaiseRequest);
+    const bool sent = socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(1000);
+    return sent;
 }

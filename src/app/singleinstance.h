@@ -1,42 +1,59 @@
 #pragma once
 
+#include <QByteArray>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
-// One running Zorvane per user. The first start holds a lock on a lock file and
-// listens on a local socket that only the user may open, both named after the
-// window class "wx_zorvaneCls" and the user's id; a later start finds the lock
-// held, asks the running one over the socket to come to the front, and ends.
-// The lock is the system's (flock): nothing is written to take it, and it ends
-// with the process that holds it, so a file left by a crashed instance is
-// simply locked again.
+class QLocalSocket;
+
+// One running Zorvane per user. The first start holds a lock file and listens
+// on a local socket that only the user may open, both named after the window
+// class "wx_zorvaneCls" and the user's id; a later start finds the lock held,
+// asks the running one over the socket to come to the front, and ends. A lock
+// left behind by a crashed instance is taken over. zorvane-cli holds the same
+// lock for a moment while it works on the files; a start waits for it. While
+// the window runs, zorvane-cli sends its commands over the socket instead.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     explicit SingleInstance(QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this is the only instance (it now holds the lock); false when
-    // another one runs, which has then been asked to raise its window.
+    // True when this is the only instance (it now holds the lock and listens);
+    // false when another one runs, which has then been asked to raise its
+    // window, or when the lock stayed held without a window to ask (busy()).
     bool claim();
-    // Listens for the raise requests of later starts (after claim() returned
-    // true). A later start that comes before keeps trying for a while.
-    void listen();
+    bool busy() const { return busy_; }
 
-    // The folder and base name the lock file and the socket are named from.
-    static QString baseName();
+    // What answers a command of zorvane-cli: given the request's frame, it
+    // gives the reply message to send back.
+    using CommandHandler = std::function<QByteArray(const QByteArray &request)>;
+    void setCommandHandler(CommandHandler handler) { commandHandler_ = std::move(handler); }
+
+    // The lock file and the socket, in the user's runtime folder
+    // (core/runtimefolder.h), as cli/protocol.h names them.
     static QString lockPath();
     static QString socketPath();
+
+    // How long one holder of the lock that is no window (zorvane-cli, or a
+    // window still starting) may keep it before a start gives up.
+    static constexpr int LockWaitMs = 30000;
 
 signals:
     void raiseRequested();
 
 private:
+    void listen();
+    void serve(QLocalSocket *peer);
     static bool askRunningInstanceToRaise();
 
-    int lockFile_ = -1;
+    QLockFile lock_;
     std::unique_ptr<QLocalServer> server_;
+    CommandHandler commandHandler_;
+    bool busy_ = false;
 };

@@ -273,10 +273,27 @@ bool isProjectFile(const QString &name)
     return name.compare(u"proj.dat", Qt::CaseInsensitive) == 0;
 }
 
+int runningCopies = 0;
+
+// Marks a backup or restore as running for its whole span.
+class RunningCopy {
+public:
+    RunningCopy() { ++runningCopies; }
+    ~RunningCopy() { --runningCopies; }
+    RunningCopy(const RunningCopy &) = delete;
+    RunningCopy &operator=(const RunningCopy &) = delete;
+};
+
 }  // namespace
+
+bool backupRunning()
+{
+    return runningCopies > 0;
+}
 
 BackupResult backupToFolder(const QString &folder, const BackupProgressCallback &progress)
 {
+    const RunningCopy running;
     BackupResult result;
     result.folder = folder;
     result.projectTableUnsaved = !saveChangedTable();
@@ -319,6 +336,7 @@ BackupResult backupToFolder(const QString &folder, const BackupProgressCallback 
 
 BackupResult restoreFromFolder(const QString &folder, const BackupProgressCallback &progress)
 {
+    const RunningCopy running;
     BackupResult result;
     result.folder = folder;
     saveChangedTable();

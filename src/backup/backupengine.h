@@ -83,3 +83,10 @@ BackupResult backupToFolder(const QString &folder, const BackupProgressCallback 
 // the data files. A changed project table is saved first, so the kept files
 // are what the user last saw.
 BackupResult restoreFromFolder(const QString &folder, const BackupProgressCallback &progress = {});
+
+// True while a backup or restore is copying files. The progress callback may
+// let events through meanwhile (a progress window does), and work on the data
+// that arrives with them, such as a command of zorvane-cli, waits until the
+// copy has finished: a line added halfway would be missing from the backup or
+// replaced by the restore.
+bool backupRunning();

@@ -20,13 +20,6 @@ QStringView withoutReviewMark(const QString &item)
     return text.startsWith(ReviewMark) ? text.sliced(1) : text;
 }
 
-// A line that begins with the done mark is read as done and dropped at the next
-// write-back, so an item whose own text begins with it is kept open behind a blank.
-QString openItemText(const QString &item)
-{
-    return item.startsWith(DoneMark) ? QLatin1Char(' ') + item : item;
-}
-
 // The marker line divides the list and is no item of it: only moving it to the
 // end (the page model's pass rules) acts on it, never completing or archiving.
 bool isMarkerLine(int line)
@@ -68,6 +61,11 @@ QString historyStamp()
 }
 
 }  // namespace
+
+QString openItemText(const QString &item)
+{
+    return item.startsWith(DoneMark) ? QLatin1Char(' ') + item : item;
+}
 
 void addStringToEnd(int project, const QString &item)
 {

@@ -5,6 +5,10 @@
 // What a history line records.
 enum HistoryKind { HistoryCompleted = 0, HistoryMovedToEnd = 1, HistoryArchived = 2 };
 
+// A line that begins with the done mark is read as done and dropped at the next
+// write-back, so an item whose own text begins with it is kept open behind a blank.
+QString openItemText(const QString &item);
+
 // Appends item as a line of its own; an item whose text begins with the done
 // mark gets a leading blank, so it is not taken for a done line.
 void addStringToEnd(int project, const QString &item);

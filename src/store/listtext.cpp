@@ -359,7 +359,7 @@ void appendUnits(QStringView units)
     block = std::move(grown);
 }
 
-// The held text's first line holding five hyphens in a row, by the lines of
+// The held text's marker line (the first that is exactly "-----"), by the lines of
 // the units; -1 when there is none.
 int firstMarkerUnitLine()
 {
@@ -370,9 +370,12 @@ int firstMarkerUnitLine()
             ++hidden;
         if (hidden != whole.hiddenLines.end() && *hidden == line)
             continue;
-        // Found by the walk in the line's own units; a mark may have made or
-        // broken the five in a row, so a marked line is read whole.
-        if (markOf(line).unit == 0 || lineAt(unitRange(line)).copy().contains(BacklogMarker))
+        // The walk found five hyphens in a row in the line (a hyphen mark in
+        // front may have made them); the marker is the first line that is
+        // exactly "-----", the only form the program writes, so an item that
+        // merely holds five hyphens stays an item.
+        const ListLine found = lineAt(unitRange(line));
+        if (found.size() == BacklogMarker.size() && found.copy() == BacklogMarker)
             return line;
     }
     return -1;

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 
+#include <unistd.h>
+
 QStringList starterProjects()
 {
     return {QStringLiteral("Home"), QStringLiteral("Work")};
@@ -384,4 +386,32 @@ void checkDailyStatistics()
     // Without a store the day is not taken, so the reset runs again at the next call.
     if (writeCurrDay(today.day()))
         ctx.currDay = today.day();
+}
+
+bool saveOpenCountInPlace(int project, int32_t oldOpenCount)
+{
+    ProjectTable &table = app().table;
+    const ProjectRecord *record = projectRecord(project);
+    if (!record || !app().hasDataDir())
+        return false;
+    constexpr qint64 OpenCountOffset = 80;
+    const qint64 at = qint64(project) * ProjectRecordSize;
+    QFile file(dataFilePath(ProjectTableFileName));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
+        file.size() != qint64(table.projectCount) * ProjectRecordSize || !file.seek(at))
+        return false;
+    const QByteArray onDisk = file.read(ProjectRecordSize);
+    ProjectRecord expected = *record;
+    expected.openCount = oldOpenCount;
+    QByteArray expectedBytes;
+    appendRecordBytes(expectedBytes, expected);
+    if (onDisk != expectedBytes)
+        return false;
+    QByteArray count;
+    appendRecordBytes(count, *record);
+    count = count.mid(OpenCountOffset, 4);
+    if (!file.seek(at + OpenCountOffset) || !writeAll(file, count) || ::fsync(file.handle()) != 0)
+        return false;
+    table.projectsDirty = 0;
+    return true;
 }

@@ -60,3 +60,12 @@ void removeProject(ProjectRows *rows, int index);
 // Resets every completedToday when the day of the month has changed, and stores
 // currDay; without a settings store currDay stays, so the next call resets again.
 void checkDailyStatistics();
+
+// Writes record `project`'s openCount into "proj.dat" where the file holds it:
+// four bytes at a four-byte boundary, which lie in one disk sector, so the
+// file is never torn, then fsync. For a table that was loaded from the file
+// or saved to it with nothing changed since but that counter; the record on
+// disk must still carry the project's name and the count before the change
+// (oldOpenCount), else nothing is written. The mark is cleared when written;
+// false means the caller saves the table as usual.
+bool saveOpenCountInPlace(int project, int32_t oldOpenCount);

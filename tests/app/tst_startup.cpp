@@ -66,9 +66,21 @@ public:
     QString path(const QString &name) const { return folder.path() + QLatin1Char('/') + name; }
     QString socket() const
     {
-        return runtime() + QStringLiteral("/wx_zorvaneCls-%1.socket").arg(::getuid());
+        const QString folder =
+            withRuntimeFolder ? runtime() : tmp() + QStringLiteral("/zorvane-%1").arg(::getuid());
+        return folder + QStringLiteral("/wx_zorvaneCls-%1.socket").arg(::getuid());
     }
     QString storeFile() const { return config() + QStringLiteral("/Wendrix/Zorvane.conf"); }
+
+    // Without a runtime folder, as on a machine without a desktop session: the
+    // program then names its lock and socket in a folder of its own under
+    // TMPDIR, which is this home's "tmp".
+    void leaveOutRuntimeFolder()
+    {
+        withRuntimeFolder = false;
+        QDir().mkpath(tmp());
+    }
+    QString tmp() const { return folder.path() + QStringLiteral("/tmp"); }
 
     std::unique_ptr<QProcess> start(const QStringList &arguments,
                                     const QString &program = QStringLiteral(ZORVANE_BINARY)) const
@@ -93,7 +105,12 @@ public:
         auto process = std::make_unique<QProcess>();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("share")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        if (withRuntimeFolder) {
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        } else {
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            environment.insert(QStringLiteral("TMPDIR"), tmp());
+        }
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process->setProcessEnvironment(environment);
         process->start(program, arguments);
@@ -118,6 +135,7 @@ public:
 
 private:
     QTemporaryDir folder;
+    bool withRuntimeFolder = true;
 };
 
 QStringList languageFilesIn(const QString &dir)
@@ -433,6 +451,27 @@ private slots:
         QCOMPARE(first->exitCode(), 0);
     }
 
+    void withoutRuntimeFolderTheRuleHoldsQuietlyInAFolderOfTheUser()
+    {
+        ProgramHome home;
+        home.leaveOutRuntimeFolder();
+        const auto first = home.start({QStringLiteral("--data-dir"), home.dataDir()});
+        QVERIFY(home.waitUntilListening(*first));
+        const QFileInfo folder(QFileInfo(home.socket()).path());
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(folder.permissions() & others, QFile::Permissions());
+        QCOMPARE(folder.ownerId(), ::getuid());
+
+        const auto second = home.start({});
+        QVERIFY(endsWithin(*second, 60000));
+        QCOMPARE(second->exitCode(), 0);
+        first->terminate();
+        QVERIFY(endsWithin(*first, 60000));
+        const QByteArray errors = first->readAllStandardError() + second->readAllStandardError();
+        QVERIFY2(!errors.contains("XDG_RUNTIME_DIR"), errors.constData());
+    }
+
     void lockLeftByACrashedInstanceIsTakenOver()
     {
         ProgramHome home;
@@ -547,6 +586,24 @@ private slots:
         QVERIFY(lines.first().contains("language files and help page were not found"));
         QCOMPARE(languageFilesIn(home.dataDir()), QStringList());
         QVERIFY(QFileInfo::exists(home.dataDir() + "/Home.txt"));
+    }
+
+    void aStartWithADataDirMakesTodaysDailyBackupBesideIt()
+    {
+        ProgramHome home;
+        const auto program = home.start({QStringLiteral("--data-dir"), home.dataDir()});
+        QVERIFY(home.waitUntilListening(*program));
+        const QDir root(home.dataDir() + QStringLiteral("-daily-backups"));
+        QTRY_VERIFY_WITH_TIMEOUT(!root.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(),
+                                 30000);
+        program->terminate();
+        QVERIFY(endsWithin(*program, 60000));
+        const QStringList days = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(days.size(), 1);
+        QVERIFY(QDate::fromString(days.first(), QStringLiteral("yyyy-MM-dd")).isValid());
+        const QDir day(root.filePath(days.first()));
+        QVERIFY(day.exists(QStringLiteral("Home.txt")));
+        QVERIFY(day.exists(QStringLiteral("proj.dat")));
     }
 };
 

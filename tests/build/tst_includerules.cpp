@@ -36,8 +36,10 @@ const QList<Direction> &directions()
         {"ui/pagemodel", LowerFolders},
         {"ui/kit", LowerFolders + QStringList {"ui/pagemodel"} + WidgetsModules},
         {"ui/*", LowerFolders + QStringList {"ui/pagemodel", "ui/kit", "ui/*"} + WidgetsModules},
+        // zorvane-cli: Qt Core only, so it speaks to the window's socket without Qt Network.
+        {"cli", {"core", "store", "i18n"}},
         {"app",
-         LowerFolders + QStringList {"ui/pagemodel", "ui/kit", "ui/*", "QtNetwork"} +
+         LowerFolders + QStringList {"ui/pagemodel", "ui/kit", "ui/*", "cli", "QtNetwork"} +
              WidgetsModules},
     };
     return table;
@@ -336,8 +338,11 @@ private slots:
                             "#include \"ui/kit/frame.h\"\n#include <QPainter>\n"},
                            {"ui/viewers/viewer.cpp",
                             "#include \"ui/about/about.h\"\n#include \"x.moc\"\n"},
+                           {"cli/commands.cpp",
+                            "#include \"store/list.h\"\n#include \"i18n/texts.h\"\n"},
                            {"app/main.cpp",
-                            "#include \"ui/about/about.h\"\n#include <QLocalServer>\n"}}
+                            "#include \"ui/about/about.h\"\n#include <QLocalServer>\n"
+                            "#include \"cli/commands.h\"\n"}}
             << QString();
         QTest::newRow("core includes a Qt Gui header")
             << SourceTree {{"core/log.cpp", fine + "  #  include <QImage>\n"}}
@@ -363,6 +368,15 @@ private slots:
         QTest::newRow("a screen includes the start-up code")
             << SourceTree {{"ui/about/about.cpp", "#include \"app/application.h\"\n"}}
             << "src/ui/about/about.cpp:1: ui/* may not include app";
+        QTest::newRow("the command line includes a screen")
+            << SourceTree {{"cli/commands.cpp", "#include \"ui/kit/frame.h\"\n"}}
+            << "src/cli/commands.cpp:1: cli may not include ui/kit";
+        QTest::newRow("the command line includes Qt Network")
+            << SourceTree {{"cli/client.cpp", "#include <QLocalSocket>\n"}}
+            << "src/cli/client.cpp:1: cli may not include QtNetwork";
+        QTest::newRow("the store includes the command line")
+            << SourceTree {{"store/list.cpp", "#include \"cli/request.h\"\n"}}
+            << "src/store/list.cpp:1: store may not include cli";
         QTest::newRow("a file outside every folder of the table")
             << SourceTree {{"widgets/button.h", fine}}
             << "src/widgets/button.h: no rule for the folder \"widgets\"";

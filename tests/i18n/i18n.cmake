@@ -3,3 +3,5 @@ zorvane_test(tst_languagefiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_languagefil
              LIBS zorvane_i18n)
 zorvane_test(tst_refusalreasons SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_refusalreasons.cpp
              LIBS zorvane_i18n)
+zorvane_test(tst_backuptexts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_backuptexts.cpp
+             LIBS zorvane_i18n)

@@ -30,6 +30,8 @@ zorvane_validator_test(metainfo_valid FAIL_ON exit
                                ${share}/metainfo/${ZORVANE_APP_ID}.metainfo.xml)
 zorvane_validator_test(man_page_valid FAIL_ON errors
                        COMMAND man --warnings=w -l ${share}/man/man1/zorvane.1.gz)
+zorvane_validator_test(cli_man_page_valid FAIL_ON errors
+                       COMMAND man --warnings=w -l ${share}/man/man1/zorvane-cli.1.gz)
 
 zorvane_test(tst_installedprogram SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_installedprogram.cpp)
 target_compile_definitions(tst_installedprogram PRIVATE

@@ -77,18 +77,20 @@ public:
         if (program.isEmpty())
             return nullptr;
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        environment.remove(QStringLiteral("XDG_DATA_HOME"));
-        environment.insert(QStringLiteral("HOME"), home());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-        environment.insert(QStringLiteral("PATH"),
-                           bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment);
+        process->setProcessEnvironment(environment());
         process->start(program, arguments);
+        return process;
+    }
+
+    // Runs the installed zorvane-cli as this user from a shell, to its end.
+    std::unique_ptr<QProcess> runCli(const QStringList &arguments) const
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->start(installed(QStringLiteral("bin/zorvane-cli")), arguments);
+        if (!process->waitForFinished(60000))
+            return nullptr;
         return process;
     }
 
@@ -107,8 +109,33 @@ public:
     }
 
 private:
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment.insert(QStringLiteral("HOME"), home());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        environment.insert(QStringLiteral("PATH"),
+                           installed(QStringLiteral("bin")) + QLatin1Char(':') +
+                               environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        return environment;
+    }
+
     QTemporaryDir folder;
 };
+
+// The shared libraries a program loads, as the dynamic loader resolves them.
+QString loadedLibraries(const QString &program)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {program});
+    if (!ldd.waitForFinished(60000) || ldd.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(ldd.readAllStandardOutput());
+}
 
 }  // namespace
 
@@ -160,6 +187,40 @@ private slots:
         // No "zorvane:" line: the help page was found beside the language files.
         QVERIFY2(!program->readAllStandardError().contains("zorvane:"), "a line on stderr");
         QVERIFY(QFileInfo::exists(user.dataDir() + "/proj.dat"));
+    }
+
+    // The companion beside it finds the data folder the window set up, and
+    // works through the running window as well as on the files alone.
+    void installedCliWorksWithAndWithoutTheWindow()
+    {
+        const QString libraries = loadedLibraries(installed(QStringLiteral("bin/zorvane-cli")));
+        QVERIFY2(libraries.contains(QLatin1String("libQt6Core")), qPrintable(libraries));
+        for (const char *module : {"libQt6Gui", "libQt6Widgets", "libQt6Network"})
+            QVERIFY2(!libraries.contains(QLatin1String(module)), module);
+
+        const FreshUser user;
+        const auto program = user.startFromMenu();
+        QVERIFY(program);
+        QVERIFY(user.waitUntilRunning(*program));
+        auto add = user.runCli({QStringLiteral("add"), QStringLiteral("Work"),
+                                QStringLiteral("while"), QStringLiteral("it runs")});
+        QVERIFY(add);
+        QCOMPARE(add->exitCode(), 0);
+        program->terminate();
+        QVERIFY(program->waitForFinished(60000));
+
+        add = user.runCli(
+            {QStringLiteral("add"), QStringLiteral("Work"), QStringLiteral("after it closed")});
+        QVERIFY(add);
+        QCOMPARE(add->exitCode(), 0);
+        const auto list = user.runCli({QStringLiteral("export"), QStringLiteral("Work")});
+        QVERIFY(list);
+        QCOMPARE(list->exitCode(), 0);
+        const QByteArray items = list->readAllStandardOutput();
+        QVERIFY2(items.endsWith("\nwhile it runs\nafter it closed\n"), items.constData());
+        const auto version = user.runCli({QStringLiteral("--version")});
+        QVERIFY(version);
+        QVERIFY(version->readAllStandardOutput().startsWith("zorvane-cli "));
     }
 };
 

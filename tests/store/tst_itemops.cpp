@@ -68,6 +68,7 @@ private slots:
     void completingWhatIsNoOpenItemChangesNothing_data();
     void completingWhatIsNoOpenItemChangesNothing();
     void completingOrArchivingTheMarkerLineChangesNothing();
+    void itemHoldingFiveHyphensStaysAnItemThroughAMarkerMove();
     void moveToEndStrikesTheItemAndAppendsItAgain_data();
     void moveToEndStrikesTheItemAndAppendsItAgain();
     void moveToEndKeepsALongItemWhole();
@@ -157,6 +158,25 @@ void ItemOpsTest::completingOrArchivingTheMarkerLineChangesNothing()
     QCOMPARE(home.history(), BomBytes);
     QCOMPARE(home.archive(), BomBytes);
     QCOMPARE(countersOf(home.record()), (Counters {2, 20, 2}));
+}
+
+void ItemOpsTest::itemHoldingFiveHyphensStaysAnItemThroughAMarkerMove()
+{
+    // No backlog yet: the marker is the first line, the item below it holds five hyphens.
+    const QString item = QStringLiteral("call bob ----- urgent");
+    HomeProject home({QStringLiteral("-----"), item, QStringLiteral("b")});
+    QCOMPARE(app().list.markerLine, 0);
+
+    removeString(0, 0, 1);  // the marker moves to the end
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(readBytes(home.listPath()),
+             utf16File({item, QStringLiteral("b"), QStringLiteral("-----")}) + QByteArray(2, '\0'));
+
+    QCOMPARE(getListData(0, ListKindList), 2);
+    QCOMPARE(app().list.markerLine, 2);
+    QCOMPARE(getListItem(0), item);
+    QCOMPARE(getListItem(1), QStringLiteral("b"));
+    QCOMPARE(app().list.listDirty, 0);
 }
 
 void ItemOpsTest::moveToEndStrikesTheItemAndAppendsItAgain_data()

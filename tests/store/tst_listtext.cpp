@@ -105,7 +105,8 @@ private slots:
     void listFileOfANewProjectHoldsNoItems();
     void missingMarkerIsAppendedAsALineOfItsOwn_data();
     void missingMarkerIsAppendedAsALineOfItsOwn();
-    void fiveHyphensInsideAnItemAboveTheMarkerAreTakenAsTheMarker();
+    void onlyALineOfExactlyFiveHyphensIsTheMarker_data();
+    void onlyALineOfExactlyFiveHyphensIsTheMarker();
     void historyOfOnlyTheByteOrderMarkCountsMinusOneAndGetsNoMarker();
     void writeBackDropsDoneLinesAndEndsWithTerminator();
     void doneLastLineWithoutLineEndIsDroppedWithTheTerminator();
@@ -216,17 +217,40 @@ void ListTextTest::missingMarkerIsAppendedAsALineOfItsOwn()
     QCOMPARE(getListItem(2), QStringLiteral("c"));
 }
 
-void ListTextTest::fiveHyphensInsideAnItemAboveTheMarkerAreTakenAsTheMarker()
+void ListTextTest::onlyALineOfExactlyFiveHyphensIsTheMarker_data()
 {
-    DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
-    writeBytes(data.path(QStringLiteral("Home.txt")),
-               utf16File({QStringLiteral("a"), QStringLiteral("call x-----y"),
-                          QStringLiteral("-----"), QStringLiteral("c")}));
+    QTest::addColumn<QString>("text");  // held as it stands, after the byte-order mark
+    QTest::addColumn<int>("markerLine");
+    QTest::addColumn<int>("dirty");  // 1: no marker was found, one was appended
+    QTest::newRow("item holding five hyphens above the marker")
+        << QStringLiteral("a\r\ncall bob ----- urgent\r\n-----\r\nc\r\n") << 2 << 0;
+    QTest::newRow("item beginning with five hyphens")
+        << QStringLiteral("-----x\r\n-----\r\n") << 1 << 0;
+    QTest::newRow("item ending in five hyphens") << QStringLiteral("x-----\r\n-----\r\n") << 1 << 0;
+    QTest::newRow("six hyphens") << QStringLiteral("------\r\n-----\r\n") << 1 << 0;
+    QTest::newRow("struck marker") << QStringLiteral("^-----\r\na\r\n-----\r\n") << 2 << 0;
+    QTest::newRow("marker as the first line") << QStringLiteral("-----\r\na\r\n") << 0 << 0;
+    QTest::newRow("marker as a last line without line end")
+        << QStringLiteral("a\r\n-----") << 1 << 0;
+    QTest::newRow("only lines holding hyphens: marker appended")
+        << QStringLiteral("call bob ----- urgent\r\n----- \r\n") << 2 << 1;
+}
 
-    QCOMPARE(getListData(0, ListKindList), 3);
-    QCOMPARE(app().list.markerLine, 1);
-    QCOMPARE(app().list.listDirty, 0);
+void ListTextTest::onlyALineOfExactlyFiveHyphensIsTheMarker()
+{
+    QFETCH(QString, text);
+    QFETCH(int, markerLine);
+    QFETCH(int, dirty);
+    holdProjects({QStringLiteral("Home")});
+    app().list.listText = QString(Bom) + text;
+    app().list.listDirty = 0;
+
+    getListItemCount(ListKindList);
+
+    QCOMPARE(app().list.markerLine, markerLine);
+    QCOMPARE(getListItem(markerLine), QStringLiteral("-----"));
+    QCOMPARE(app().list.listDirty, dirty);
+    releaseListText();
 }
 
 void ListTextTest::historyOfOnlyTheByteOrderMarkCountsMinusOneAndGetsNoMarker()
@@ -368,8 +392,8 @@ void ListTextTest::lineEndsAndMarkerAreFoundAtEveryPosition()
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     for (int pad = 0; pad < 40; ++pad) {
         const QString first(pad, QLatin1Char('a'));
-        const QString second = QString(pad % 9, QLatin1Char('b')) + QStringLiteral("-x-");
-        const QString third = QString(39 - pad, QLatin1Char('c')) + QStringLiteral("-----");
+        const QString second = QString(pad % 9, QLatin1Char('b')) + QStringLiteral("-----x");
+        const QString third = QStringLiteral("-----");
         const QString tail(pad % 5, QLatin1Char('d'));
         const QString text = first + QStringLiteral("\r\n") + second + QStringLiteral("\n") +
             third + QStringLiteral("\r\n") + tail + QChar(0) + QStringLiteral("e\r\n");

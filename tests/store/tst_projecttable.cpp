@@ -228,6 +228,38 @@ private slots:
                  record + recordBytes(QStringLiteral("B")));
     }
 
+    // The open count alone, written where the file holds it; only into a
+    // file whose record is the held one as it was before the change.
+    void openCountIsWrittenInPlaceOnlyOverTheRecordItWasLoadedFrom_data()
+    {
+        QTest::addColumn<bool>("changedBehind");
+        QTest::newRow("file as loaded") << false;
+        QTest::newRow("file changed behind the table") << true;
+    }
+
+    void openCountIsWrittenInPlaceOnlyOverTheRecordItWasLoadedFrom()
+    {
+        QFETCH(bool, changedBehind);
+        DataDirFixture data;
+        const QString path = data.path(QStringLiteral("proj.dat"));
+        const QByteArray home = recordBytes(QStringLiteral("Home"), {4, 1, 0, 0, 0});
+        writeBytes(path, home + recordBytes(QStringLiteral("Work"), {5, 7, 1, 3, 2}));
+        getProjectData(nullptr);
+        QByteArray onDisk = home + recordBytes(QStringLiteral("Work"), {5, 7, 1, 3, 2});
+        if (changedBehind) {
+            onDisk = home + recordBytes(QStringLiteral("Work"), {5, 8, 1, 3, 2});
+            writeBytes(path, onDisk);
+        }
+        (*app().table.projects)[1].openCount = 6;
+        app().table.projectsDirty = 1;
+
+        QCOMPARE(saveOpenCountInPlace(1, 5), !changedBehind);
+        QCOMPARE(app().table.projectsDirty, changedBehind ? 1 : 0);
+        QCOMPARE(readBytes(path),
+                 changedBehind ? onDisk
+                               : home + recordBytes(QStringLiteral("Work"), {6, 7, 1, 3, 2}));
+    }
+
     void randomBytesLoadAndSaveWithoutTheirDeletedRecords()
     {
         DataDirFixture data;

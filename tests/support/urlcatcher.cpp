@@ -4,10 +4,13 @@
 
 namespace testsupport {
 
-UrlCatcher::UrlCatcher(const QStringList &schemes) : schemes_(schemes)
+UrlCatcher::UrlCatcher(const QStringList &schemes, Answer answer) : schemes_(schemes)
 {
+    // QDesktopServices returns whether it could call the handler: a name that
+    // no slot of the catcher has makes every openUrl fail.
+    const char *slot = answer == Takes ? "open" : "refuse";
     for (const QString &scheme : schemes_)
-        QDesktopServices::setUrlHandler(scheme, this, "open");
+        QDesktopServices::setUrlHandler(scheme, this, slot);
 }
 
 UrlCatcher::~UrlCatcher()

@@ -9,11 +9,15 @@ namespace testsupport {
 
 // Takes the URLs that QDesktopServices would hand to the desktop for the given
 // schemes, while it lives, so a test sees what would have been opened and
-// nothing is opened.
+// nothing is opened. A refusing catcher plays a desktop without a program for
+// them: openUrl returns false (Qt warns "No such method": it takes a handler
+// it cannot call as a refusal) and nothing is recorded.
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
-    explicit UrlCatcher(const QStringList &schemes = {"file", "http", "https"});
+    enum Answer { Takes, Refuses };
+    explicit UrlCatcher(const QStringList &schemes = {"file", "http", "https"},
+                        Answer answer = Takes);
     ~UrlCatcher() override;
 
     QList<QUrl> urls;

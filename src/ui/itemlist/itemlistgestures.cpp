@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int StrokeMinimum = 40;  // pixels, not scaled
 constexpr int PressedLookMs = 250;
 constexpr int FirstRowDelayMs = 50;
 
@@ -57,14 +56,15 @@ bool keepsItsOwnMeaning(int key)
 
 }  // namespace
 
-StrokeEffect strokeEffect(int dx, int dy)
+StrokeEffect strokeEffect(int dx, int dy, qreal pixelRatio)
 {
-    if (std::abs(dx) + std::abs(dy) <= StrokeMinimum)
+    if (std::abs(dx) + std::abs(dy) <= StrokeMinimumPixels)
         return StrokeEffect::Tap;
+    const qreal beyond = ScaleX(35) * pixelRatio;
     if (std::abs(dx) > std::abs(dy)) {
-        if (dx < -ScaleX(35))
+        if (dx < -beyond)
             return StrokeEffect::PageForward;
-        if (dx > ScaleX(35))
+        if (dx > beyond)
             return StrokeEffect::Back;
     }
     return StrokeEffect::Nothing;
@@ -118,16 +118,23 @@ void ItemListGestures::keyUp(int key)
         pageForward();
 }
 
-void ItemListGestures::strokeStarted(QPoint point)
+// Mouse positions come in widget pixels; the stroke's rules count screen pixels.
+QPoint ItemListGestures::screenPixels(QPointF point) const
 {
-    gestureStart_ = point;
+    return (point * rows_->devicePixelRatioF()).toPoint();
 }
 
-bool ItemListGestures::strokeEnded(QPoint point)
+void ItemListGestures::strokeStarted(QPointF point)
 {
-    const int dx = point.x() - gestureStart_.x();
-    const int dy = point.y() - gestureStart_.y();
-    const StrokeEffect effect = strokeEffect(dx, dy);
+    gestureStart_ = screenPixels(point);
+}
+
+bool ItemListGestures::strokeEnded(QPointF point)
+{
+    const QPoint end = screenPixels(point);
+    const int dx = end.x() - gestureStart_.x();
+    const int dy = end.y() - gestureStart_.y();
+    const StrokeEffect effect = strokeEffect(dx, dy, rows_->devicePixelRatioF());
     if (effect == StrokeEffect::Tap)
         return true;
     if (tracing()) {

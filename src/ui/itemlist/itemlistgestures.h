@@ -9,11 +9,13 @@
 class GestureTarget;
 class ItemRows;
 
-// What a stroke in the list does, from the pen's travel in pixels: strokes of
-// 40 pixels or less are taps; longer ones are logged, and a mainly horizontal
-// one beyond ScaleX(35) turns the page (to the left) or goes back (to the right).
+// What a stroke in the list does, from the pen's travel in screen pixels:
+// strokes of 40 screen pixels or less are taps, whatever the dpi; longer ones
+// are logged, and a mainly horizontal one beyond ScaleX(35) turns the page (to
+// the left) or goes back (to the right). ScaleX(35) is a length in widget
+// pixels, each pixelRatio screen pixels (2 where the desktop scales by two).
 enum class StrokeEffect { Tap, Nothing, PageForward, Back };
-StrokeEffect strokeEffect(int dx, int dy);
+StrokeEffect strokeEffect(int dx, int dy, qreal pixelRatio = 1);
 
 // The header band's button zones, by x on the screen.
 bool inBackButtonZone(int x);
@@ -30,8 +32,8 @@ public:
     // From the rows.
     bool keyDown(int key) override;
     void keyUp(int key) override;
-    void strokeStarted(QPoint point) override;
-    bool strokeEnded(QPoint point) override;
+    void strokeStarted(QPointF point) override;
+    bool strokeEnded(QPointF point) override;
     void selectionChanging(int row) override;
     void itemMenuAt(QPoint globalPoint) override;
     void itemMenuAtSelectedRow() override;
@@ -54,5 +56,7 @@ private:
     ItemRows *rows_;
     QTimer pressTimer_;
     QTimer firstRowTimer_;
-    QPoint gestureStart_;
+    QPoint screenPixels(QPointF point) const;
+
+    QPoint gestureStart_;  // in screen pixels
 };

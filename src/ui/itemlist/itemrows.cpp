@@ -278,7 +278,7 @@ void ItemRows::mousePressEvent(QMouseEvent *event)
     pressUsedByMenu_ = false;
     pressPoint_ = point;
     pressGlobalPoint_ = event->globalPosition().toPoint();
-    gestures_->strokeStarted(point);
+    gestures_->strokeStarted(event->position());
     // A row without an item is selected only by a tap (on release): a swipe that
     // starts below the items must not also turn the page by selecting an empty row.
     if (rowShowsItem(row)) {
@@ -290,8 +290,8 @@ void ItemRows::mousePressEvent(QMouseEvent *event)
 
 void ItemRows::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint travel = event->position().toPoint() - pressPoint_;
-    if (leftPressed_ && std::abs(travel.x()) + std::abs(travel.y()) > 40)
+    const QPointF travel = (event->position() - QPointF(pressPoint_)) * devicePixelRatioF();
+    if (leftPressed_ && std::abs(travel.x()) + std::abs(travel.y()) > StrokeMinimumPixels)
         longPressTimer_.stop();
 }
 
@@ -303,8 +303,7 @@ void ItemRows::mouseReleaseEvent(QMouseEvent *event)
     leftPressed_ = false;
     if (pressUsedByMenu_)
         return;
-    const QPoint point = event->position().toPoint();
-    const bool tap = gestures_->strokeEnded(point);
+    const bool tap = gestures_->strokeEnded(event->position());
     const int pressedRow = rowAt(pressPoint_);
     if (tap && pressedRow >= 0 && pressedRow != selection_ && !rowShowsItem(pressedRow))
         userSelects(pressedRow);

@@ -1,6 +1,10 @@
 #pragma once
 
-#include <QPoint>
+#include <QPointF>
+
+// A stroke shorter than this is a tap. Counted in screen pixels: on a desktop
+// that scales its widgets by two, 40 screen pixels are 20 widget pixels.
+inline constexpr int StrokeMinimumPixels = 40;
 
 // What the item rows hand on of their input: the keys, strokes, selection
 // changes and menu requests that act on the list. The item list's gestures
@@ -9,8 +13,9 @@ class RowGestures {
 public:
     virtual bool keyDown(int key) = 0;  // true: the key turned the page and is used up
     virtual void keyUp(int key) = 0;
-    virtual void strokeStarted(QPoint point) = 0;
-    virtual bool strokeEnded(QPoint point) = 0;  // true: the stroke was a tap
+    // Points in the rows' own coordinates.
+    virtual void strokeStarted(QPointF point) = 0;
+    virtual bool strokeEnded(QPointF point) = 0;  // true: the stroke was a tap
     virtual void selectionChanging(int row) = 0;
     virtual void itemMenuAt(QPoint globalPoint) = 0;
     virtual void itemMenuAtSelectedRow() = 0;

@@ -26,7 +26,8 @@ static void registerPictureResources()
 namespace {
 
 // A rounded rectangle covering the pixels (x1, y1) to (x2 - 1, y2 - 1), outlined
-// one pixel wide in black, with a corner ellipse of ellipseW x ellipseH.
+// in black with the plain pen: one screen pixel wide at any dpi, also where the
+// desktop scales the widgets (two screen pixels to a widget pixel).
 void drawButtonFace(QPainter &painter, int x1, int y1, int x2, int y2, int ellipseW, int ellipseH,
                     QRgb face)
 {
@@ -34,9 +35,13 @@ void drawButtonFace(QPainter &painter, int x1, int y1, int x2, int y2, int ellip
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(opaque(FixedColour::dividingLine), 1.0));
+    QPen pen(opaque(FixedColour::dividingLine), 1.0);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
     painter.setBrush(opaque(face));
-    const QRectF outline(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1);
+    // The line runs through the middle of the outermost screen pixels.
+    const qreal half = 0.5 / painter.device()->devicePixelRatioF();
+    const QRectF outline(x1 + half, y1 + half, x2 - x1 - 2 * half, y2 - y1 - 2 * half);
     painter.drawRoundedRect(outline, ellipseW / 2.0, ellipseH / 2.0, Qt::AbsoluteSize);
     painter.restore();
 }

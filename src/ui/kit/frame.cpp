@@ -201,16 +201,50 @@ void Frame::raiseWindow()
         show();
     raise();
     activateWindow();
-    if (QWidget *modal = QApplication::activeModalWidget()) {
-        modal->raise();
-        modal->activateWindow();
+    QWidget *inFront = shownMessageBox();
+    if (!inFront)
+        inFront = QApplication::activeModalWidget();
+    if (inFront) {
+        inFront->raise();
+        inFront->activateWindow();
     }
+}
+
+void Frame::messageBoxOpened(QWidget *box)
+{
+    messageBoxes_.emplace_back(box);
+}
+
+void Frame::messageBoxClosed(QWidget *box)
+{
+    std::erase_if(messageBoxes_,
+                  [box](const QPointer<QWidget> &open) { return !open || open == box; });
+    if (shownMessageBox() || !closeAfterMessageBox_)
+        return;
+    closeAfterMessageBox_ = false;
+    // Posted: the box's caller acts on the answer first (marks the items,
+    // deletes the project), and the close then saves that too.
+    QMetaObject::invokeMethod(
+        this, [this] { closeProgram(); }, Qt::QueuedConnection);
+}
+
+QWidget *Frame::shownMessageBox() const
+{
+    for (auto it = messageBoxes_.rbegin(); it != messageBoxes_.rend(); ++it) {
+        if (*it)
+            return *it;
+    }
+    return nullptr;
 }
 
 bool Frame::closeProgram()
 {
     if (closing_)
         return true;
+    if (shownMessageBox()) {
+        closeAfterMessageBox_ = true;
+        return false;
+    }
     for (auto it = screens_.rbegin(); it != screens_.rend(); ++it) {
         if (it->screen && !it->screen->programClosing())
             return false;
@@ -245,7 +279,11 @@ bool Frame::isInBars(QWidget *widget) const
 
 bool Frame::blocksInput(QWidget *receiver) const
 {
-    if (!isWithin(receiver, this) || receiver == this || isInBars(receiver))
+    if (!isWithin(receiver, this))
+        return false;
+    if (shownMessageBox())
+        return true;
+    if (receiver == this || isInBars(receiver))
         return false;
     return !isWithin(receiver, topScreen());
 }
@@ -269,9 +307,16 @@ bool Frame::eventFilter(QObject *watched, QEvent *event)
         // Queued: it runs once this paint and the flush of the window are over.
         QMetaObject::invokeMethod(this, &Frame::firstPainted, Qt::QueuedConnection);
     }
-    if (screens_.size() < 2 || !watched->isWidgetType())
+    if ((screens_.size() < 2 && !shownMessageBox()) || !watched->isWidgetType())
         return false;
     auto *receiver = static_cast<QWidget *>(watched);
+    if (QWidget *box = shownMessageBox()) {
+        if (event->type() == QEvent::MouseButtonPress && isWithin(receiver, this)) {
+            box->raise();
+            box->activateWindow();
+        }
+        return isInputEvent(event->type()) && blocksInput(receiver);
+    }
     if (event->type() == QEvent::FocusIn && blocksInput(receiver)) {
         QTimer::singleShot(0, this, [this] {
             if (Screen *top = topScreen())

@@ -54,7 +54,9 @@ public:
 
     // Both ways of ending the program end here: every open screen is told
     // (programClosing), the shutdown sequence runs once, the window hides and
-    // every nested loop returns. Returns false when a screen kept the program open.
+    // every nested loop returns. Returns false when a screen kept the program
+    // open, or when a message box is up: then the close is carried out once
+    // the box is answered and its caller has acted on the answer.
     bool closeProgram();
     bool isClosing() const { return closing_; }
 
@@ -64,6 +66,11 @@ public:
     {
         shutdownSequence_ = std::move(sequence);
     }
+
+    // showMessage's side: while a box is up the frame, its bars included,
+    // takes no input (a click on it brings the box to the front).
+    void messageBoxOpened(QWidget *box);
+    void messageBoxClosed(QWidget *box);
 
     // With this set (by the program's main), closing also ends the main event loop.
     void setEndsApplication(bool ends) { endsApplication_ = ends; }
@@ -95,7 +102,11 @@ private:
 
     TopBar *topBar_ = nullptr;
     SoftKeyBar *softKeyBar_ = nullptr;
+    QWidget *shownMessageBox() const;
+
     std::vector<OpenScreen> screens_;
+    std::vector<QPointer<QWidget>> messageBoxes_;
+    bool closeAfterMessageBox_ = false;
     QElapsedTimer topOpenedAt_;
     bool swallowNextRelease_ = false;
     bool closing_ = false;

@@ -40,7 +40,7 @@ void moveMarkerToEnd(int project)
     for (int line = listLineCount() - 1; line > app().list.markerLine; --line) {
         const std::optional<QString> text = getListItem(line);
         if (text && !text->isEmpty()) {
-            if (text->contains(BacklogMarker))
+            if (*text == BacklogMarker)
                 app().list.markerLine = line;
             return;
         }

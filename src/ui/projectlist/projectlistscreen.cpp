@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "i18n/strings.h"
 #include "ui/about/aboutscreen.h"
+#include "ui/backup/backupscreen.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/display.h"
@@ -16,7 +17,6 @@
 #include "ui/settings/settingsscreen.h"
 #include "ui/viewers/viewerscreen.h"
 
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -335,16 +335,9 @@ void ProjectListScreen::mouseReleaseEvent(QMouseEvent *event)
         QMetaObject::invokeMethod(this, &ProjectListScreen::newProject, Qt::QueuedConnection);
 }
 
-// Escape cancels, and cancelling the main screen ends the program: only a
-// plain Escape does that, never one pressed with a modifier.
-void ProjectListScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() != Qt::NoModifier) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    Screen::keyPressEvent(event);
-}
+// Escape means "back", and the main screen has nothing to go back to: it
+// never ends the program (an Escape too many after leaving a list would).
+void ProjectListScreen::escapePressed() { }
 
 bool ProjectListScreen::event(QEvent *event)
 {
@@ -399,7 +392,15 @@ void ProjectListScreen::openAbout()
     openScreen<AboutScreen>();
 }
 
+// A restore has reloaded the table and its rows: the selection starts again
+// at the first row, as after the first load.
 void ProjectListScreen::openBackup()
 {
-    // The backup screen is not part of the program yet.
+    openScreen<BackupScreen>(this);
+    if (programIsClosing())
+        return;
+    layOutAfterScreen();
+    if (rows_->selectedRow() < 0)
+        rows_->selectRow(0);
+    rows_->setFocus(Qt::OtherFocusReason);
 }

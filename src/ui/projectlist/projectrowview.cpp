@@ -96,6 +96,9 @@ void ProjectRowView::updateScrollRange()
     verticalScrollBar()->setSingleStep(rowHeight());
 }
 
+// Scrolls no further than the row needs. A view shorter than a row (as it is
+// before it is first shown and laid out) shows the row's top, never its lower
+// part: otherwise the first row would start hidden under the header band.
 void ProjectRowView::ensureVisible(int row)
 {
     QScrollBar *bar = verticalScrollBar();
@@ -103,7 +106,7 @@ void ProjectRowView::ensureVisible(int row)
     if (top < bar->value())
         bar->setValue(top);
     else if (top + rowHeight() > bar->value() + viewport()->height())
-        bar->setValue(top + rowHeight() - viewport()->height());
+        bar->setValue(qMin(top, top + rowHeight() - viewport()->height()));
 }
 
 void ProjectRowView::paintEvent(QPaintEvent *)

@@ -35,7 +35,8 @@ expect_field(Depends "libc6 \\(>= ")
 expect_field(Description "^task-list manager .*\n .*backlog")
 
 execute_process(COMMAND ${dpkg-deb_path} --contents ${package} OUTPUT_VARIABLE contents)
-foreach(file usr/bin/zorvane usr/share/zorvane/zorvane.htm usr/share/zorvane/lg_DE.txt
+foreach(file usr/bin/zorvane usr/bin/zorvane-cli usr/share/man/man1/zorvane-cli.1.gz
+        usr/share/zorvane/zorvane.htm usr/share/zorvane/lg_DE.txt
         usr/share/applications/${APP_ID}.desktop usr/share/metainfo/${APP_ID}.metainfo.xml
         usr/share/man/man1/zorvane.1.gz usr/share/icons/hicolor/48x48/apps/${APP_ID}.png
         usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg)

@@ -2,3 +2,7 @@ zorvane_test(tst_itemlistscreen SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_itemlistsc
              ${CMAKE_CURRENT_LIST_DIR}/itemlistfixture.h LIBS zorvane_ui zorvane_screentestsupport)
 zorvane_test(tst_itemlistgestures SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_itemlistgestures.cpp
              ${CMAKE_CURRENT_LIST_DIR}/itemlistfixture.h LIBS zorvane_ui zorvane_screentestsupport)
+# The strokes once more on a desktop that scales by two: their thresholds count screen pixels.
+add_test(NAME tst_itemlistgestures_scaled COMMAND tst_itemlistgestures strokesActOnlyPastTheirThresholds)
+set_tests_properties(tst_itemlistgestures_scaled PROPERTIES
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2" TIMEOUT 600)

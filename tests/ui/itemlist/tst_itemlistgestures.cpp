@@ -130,13 +130,28 @@ private slots:
     void shortcutsOfTheFrameReachTheScreen();
 };
 
+// The strokes' thresholds count screen pixels. A 192 dpi display comes either
+// as 192 logical dpi (widget pixels are screen pixels) or, where the desktop
+// scales by two, as 96 logical dpi with two screen pixels to a widget pixel:
+// this suite runs a second time at that scale (QT_SCALE_FACTOR=2) for the rows of ratio 2.
 void ItemListGesturesTest::strokesActOnlyPastTheirThresholds_data()
 {
     QTest::addColumn<int>("dpi");
-    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dx");  // screen pixels
     QTest::addColumn<int>("dy");
     QTest::addColumn<bool>("logged");
     QTest::addColumn<int>("effect");  // 0 nothing, 1 page forward, 2 back
+    if (qRound(qApp->devicePixelRatio()) == 2) {
+        QTest::newRow("192 dpi by 2: -76,0 turns the page") << 96 << -76 << 0 << true << 1;
+        QTest::newRow("192 dpi by 2: -40,0 is a tap") << 96 << -40 << 0 << false << 0;
+        QTest::newRow("192 dpi by 2: -22,20 (42) is logged only") << 96 << -22 << 20 << true << 0;
+        QTest::newRow("192 dpi by 2: -70,0 is logged only") << 96 << -70 << 0 << true << 0;
+        QTest::newRow("192 dpi by 2: -72,0 turns the page") << 96 << -72 << 0 << true << 1;
+        QTest::newRow("192 dpi by 2: 70,6 is logged only") << 96 << 70 << 6 << true << 0;
+        QTest::newRow("192 dpi by 2: 72,0 goes back") << 96 << 72 << 0 << true << 2;
+        QTest::newRow("192 dpi by 2: -100,-120 is vertical") << 96 << -100 << -120 << true << 0;
+        return;
+    }
     QTest::newRow("96 dpi: -36,5 turns the page") << 96 << -36 << 5 << true << 1;
     QTest::newRow("96 dpi: -35,6 is logged only") << 96 << -35 << 6 << true << 0;
     QTest::newRow("96 dpi: -50,-60 is vertical") << 96 << -50 << -60 << true << 0;
@@ -144,8 +159,11 @@ void ItemListGesturesTest::strokesActOnlyPastTheirThresholds_data()
     QTest::newRow("96 dpi: 21,20 (41) is logged only") << 96 << 21 << 20 << true << 0;
     QTest::newRow("96 dpi: 36,5 goes back") << 96 << 36 << 5 << true << 2;
     QTest::newRow("96 dpi: 0,41 is vertical") << 96 << 0 << 41 << true << 0;
+    QTest::newRow("192 dpi: -40,0 is a tap") << 192 << -40 << 0 << false << 0;
+    QTest::newRow("192 dpi: -41,0 is logged only") << 192 << -41 << 0 << true << 0;
     QTest::newRow("192 dpi: -70,0 is logged only") << 192 << -70 << 0 << true << 0;
     QTest::newRow("192 dpi: -71,0 turns the page") << 192 << -71 << 0 << true << 1;
+    QTest::newRow("192 dpi: -76,0 turns the page") << 192 << -76 << 0 << true << 1;
     QTest::newRow("192 dpi: 70,3 is logged only") << 192 << 70 << 3 << true << 0;
     QTest::newRow("192 dpi: 71,0 goes back") << 192 << 71 << 0 << true << 2;
 }
@@ -161,16 +179,17 @@ void ItemListGesturesTest::strokesActOnlyPastTheirThresholds()
     ItemListFixture fixture(listLines(0, 30));
     app().loggingOption = 1;
     QVERIFY(fixture.open());
+    const int ratio = qRound(fixture.rows()->devicePixelRatioF());
     const QPoint from(ScaleX(150), ScaleY(70));
 
-    swipe(fixture.rows(), from, QPoint(dx, dy));
+    swipe(fixture.rows(), from, QPoint(dx, dy) / ratio);
     QTest::qWait(20);
 
     const QByteArray logLine = QStringLiteral("ListViewWndProc: Move %1,%2, (from %3,%4)\r\n")
                                    .arg(dx)
                                    .arg(dy)
-                                   .arg(from.x())
-                                   .arg(from.y())
+                                   .arg(from.x() * ratio)
+                                   .arg(from.y() * ratio)
                                    .toLatin1();
     QCOMPARE(readBytes(fixture.logPath()).contains(logLine), logged);
     QCOMPARE(readBytes(fixture.logPath()).contains("ListViewWndProc"), logged);
@@ -352,16 +371,13 @@ void ItemListGesturesTest::repaintUnderTheReviewQuestionDoesNotMoveThePage()
     fixture.record().backlogPasses = 1;
     QVERIFY(fixture.open());
     bool asked = false;
-    pollFor(
-        []() -> QWidget * {
-            return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        },
-        [&](QWidget *box) {
-            asked = true;
-            fixture.rows()->repaint();
-            QTest::mouseClick(static_cast<QMessageBox *>(box)->button(QMessageBox::Yes),
-                              Qt::LeftButton);
-        });
+    pollFor([]() -> QWidget * { return shownMessageBox(); },
+            [&](QWidget *box) {
+                asked = true;
+                fixture.rows()->repaint();
+                QTest::mouseClick(static_cast<QMessageBox *>(box)->button(QMessageBox::Yes),
+                                  Qt::LeftButton);
+            });
     QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
     QVERIFY(asked);
     QCOMPARE(line(0), QStringLiteral("\u00B1b0"));

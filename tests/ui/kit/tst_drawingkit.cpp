@@ -29,14 +29,17 @@ struct Band {
     int H = 0;
 };
 
+// pixelRatio 2 paints as on a desktop that scales its widgets by two: the
+// image's pixels are screen pixels, two to a widget pixel.
 Band paintedBand(int dpi, const QString &title, int left, int right, int clientWidth = 240,
-                 int screenWidth = 240)
+                 int screenWidth = 240, int pixelRatio = 1)
 {
     pinDisplayDpi(dpi, dpi);
     makeFonts();
     Band band;
     band.H = mulDivRound(26, dpi, 96);
-    band.image = blankImage(screenWidth, band.H + 10);
+    band.image = blankImage(screenWidth * pixelRatio, (band.H + 10) * pixelRatio);
+    band.image.setDevicePixelRatio(pixelRatio);
     QPainter painter(&band.image);
     paintHeaderBand(painter, clientWidth, screenWidth, title, 26, left, right);
     return band;
@@ -90,6 +93,8 @@ private slots:
     void titleShadowIsDrawnOneUnitAboveTheWhiteTitle();
     void headerButtonsShowTheirFaces_data();
     void headerButtonsShowTheirFaces();
+    void headerButtonOutlineIsOneScreenPixelWide_data();
+    void headerButtonOutlineIsOneScreenPixelWide();
     void buttonStateNoneDrawsNothing();
     void dividingLineSpansTheScreenWhenTheClientIsNarrower();
     void titleWiderThanTheScreenIsClippedOnBothSides();
@@ -365,6 +370,43 @@ void DrawingKitTest::headerButtonsShowTheirFaces()
     }
     QVERIFY(leftGlyph);
     QVERIFY(rightGlyph);
+}
+
+void DrawingKitTest::headerButtonOutlineIsOneScreenPixelWide_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("pixelRatio");
+    QTest::newRow("96 dpi") << 96 << 1;
+    QTest::newRow("192 dpi") << 192 << 1;
+    QTest::newRow("192 dpi, desktop scaled by two") << 96 << 2;
+}
+
+void DrawingKitTest::headerButtonOutlineIsOneScreenPixelWide()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, pixelRatio);
+    const Band band = paintedBand(dpi, QString(), 1, 1, 240, 240, pixelRatio);
+    const int middle = band.H / 2 * pixelRatio;
+    const int S = 240;
+    // The faces' outer edges, in screen pixels: first and last pixel of each.
+    const int edges[][2] = {{ScaleX(2), ScaleX(30)}, {S - ScaleX(31), S - ScaleX(3)}};
+    for (const auto &[left, right] : edges) {
+        const int first = left * pixelRatio;
+        const int last = right * pixelRatio - 1;
+        QCOMPARE(rgbAt(band.image, first, middle), QRgb(0x000000));
+        QCOMPARE(rgbAt(band.image, first + 1, middle), QRgb(0x8C8C8C));
+        QVERIFY(rgbAt(band.image, first - 1, middle) != 0x000000);
+        QCOMPARE(rgbAt(band.image, last, middle), QRgb(0x000000));
+        QCOMPARE(rgbAt(band.image, last - 1, middle), QRgb(0x8C8C8C));
+        QVERIFY(rgbAt(band.image, last + 1, middle) != 0x000000);
+    }
+    // The same along the top and bottom edges, in the middle of the left face
+    // (above the dividing line).
+    const int x = (ScaleX(2) + ScaleX(30)) / 2 * pixelRatio;
+    int black = 0;
+    for (int y = 0; y < (band.H - ScaleX(1)) * pixelRatio; ++y)
+        black += rgbAt(band.image, x, y) == 0x000000;
+    QCOMPARE(black, 2);
 }
 
 void DrawingKitTest::buttonStateNoneDrawsNothing()

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -499,7 +500,7 @@ private slots:
         showFrame();
         QWidget *parentSeen = nullptr;
         QTimer::singleShot(50, this, [&] {
-            QWidget *box = QApplication::activeModalWidget();
+            QWidget *box = shownMessageBox();
             parentSeen = box ? box->parentWidget() : nullptr;
             if (box)
                 QTest::keyClick(box, Qt::Key_Escape);
@@ -509,13 +510,86 @@ private slots:
         QCOMPARE(parentSeen, frame.get());
     }
 
+    void closingWhileAMessageBoxIsUpWaitsForTheAnswerAndItsEffect()
+    {
+        showFrame();
+        app().loggingOption = 1;
+        QStringList order;
+        base->closingOrder = &order;
+        base->left = Screen::SoftKey {QStringLiteral("Go"), 7, nullptr, QString()};
+        emit base->softKeysChanged();
+        bool answerApplied = false;
+        bool appliedBeforeShutdown = false;
+        frame->setShutdownSequence([&] {
+            appliedBeforeShutdown = answerApplied;
+            runShutdownSequence();
+        });
+        bool stillOpenWithTheBox = false;
+        QTimer::singleShot(50, this, [&] {
+            QMessageBox *box = shownMessageBox();
+            QVERIFY(box);
+            QVERIFY(!box->isModal());
+            frame->close();
+            frame->close();
+            // The frame takes no input while the box is up, its soft keys included.
+            QTest::mouseClick(button(*frame, "leftSoftKey"), Qt::LeftButton);
+            stillOpenWithTheBox = frame->isVisible() && !programIsClosing() && box->isVisible();
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        });
+        const auto answer = showMessage(nullptr, QStringLiteral("Zorvane"), QStringLiteral("Sure?"),
+                                        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(answer, QMessageBox::Yes);
+        QVERIFY(stillOpenWithTheBox);
+        QVERIFY(base->commands.isEmpty());
+        QVERIFY(!programIsClosing());
+        answerApplied = true;
+
+        QTRY_VERIFY(programIsClosing());
+        QVERIFY(appliedBeforeShutdown);
+        QCOMPARE(order, QStringList({"Base"}));
+        QVERIFY(frame->isHidden());
+        const QByteArray log = readBytes(data->path(QStringLiteral("Zorvane.log")));
+        QCOMPARE(log.count("Shutting down..."), 1);
+    }
+
+    // A termination signal finds nobody to answer: the box takes its Escape
+    // answer and the close follows.
+    void dismissedBoxTakesItsEscapeAnswerAndTheCloseFollows()
+    {
+        showFrame();
+        QTimer::singleShot(50, this, [this] {
+            dismissShownMessageBoxes();
+            frame->close();
+        });
+        const auto answer = showMessage(nullptr, QStringLiteral("Zorvane"), QStringLiteral("Sure?"),
+                                        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(answer, QMessageBox::No);
+        QTRY_VERIFY(programIsClosing());
+    }
+
+    void boxAnsweredWithoutACloseLeavesTheProgramOpen()
+    {
+        showFrame();
+        QTimer::singleShot(50, this, [] {
+            if (QMessageBox *box = shownMessageBox())
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        const auto answer = showMessage(nullptr, QStringLiteral("Zorvane"), QStringLiteral("Sure?"),
+                                        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(answer, QMessageBox::No);
+        QTest::qWait(50);
+        QVERIFY(!programIsClosing());
+        QVERIFY(frame->isVisible());
+        QCOMPARE(shownMessageBox(), nullptr);
+    }
+
     // Without a window manager nobody hands the activation back when the box
     // goes, and the frame's shortcuts would stop working.
     void frameIsActiveAgainAfterAMessageBox()
     {
         showFrame();
         QTimer::singleShot(50, this, [] {
-            if (QWidget *box = QApplication::activeModalWidget())
+            if (QWidget *box = shownMessageBox())
                 QTest::keyClick(box, Qt::Key_Escape);
         });
         showMessage(nullptr, QStringLiteral("Zorvane"), QStringLiteral("Notice"),

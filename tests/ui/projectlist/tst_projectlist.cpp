@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "core/appcontext.h"
 #include "core/clock.h"
+#include "i18n/strings.h"
 #include "store/itemops.h"
 #include "store/projecttable.h"
 #include "support/pixels.h"
@@ -11,6 +12,7 @@
 #include "support/urlcatcher.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistscreen.h"
+#include "ui/itemlist/itemrows.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -18,6 +20,7 @@
 #include "ui/kit/messagebox.h"
 #include "ui/kit/modal.h"
 #include "ui/projectlist/helppage.h"
+#include "ui/projectlist/helpscreen.h"
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
 
@@ -27,7 +30,11 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyleHints>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -110,6 +117,9 @@ private:
     }
 
     QImage screenImage() const { return grabImage(list); }
+
+    // The colour at the top left of the rows, right under the header band.
+    QRgb rowImageTop() const { return rgbAt(screenImage(), ScaleX(3), rows()->y()); }
 
     ProjectRowView *rows() const { return list->rows(); }
 
@@ -395,6 +405,90 @@ private slots:
         QVERIFY(log.indexOf("writeListData") < log.indexOf("Shutting down..."));
     }
 
+    // Closes the window as soon as a message box is up, then answers it:
+    // the program must still be open with the box, and close after the answer.
+    void closeWhileTheNextBoxIsUpThenAnswer(QMessageBox::StandardButton answer,
+                                            bool *stillOpenWithTheBox)
+    {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, answer, stillOpenWithTheBox] {
+            QMessageBox *box = shownMessageBox();
+            if (!box)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            frame->close();
+            *stillOpenWithTheBox = frame->isVisible() && !programIsClosing() && box->isVisible();
+            QTest::mouseClick(box->button(answer), Qt::LeftButton);
+        });
+        poll->start(10);
+    }
+
+    void closingTheWindowDuringTheReviewQuestionClosesAfterTheAnswer_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void closingTheWindowDuringTheReviewQuestionClosesAfterTheAnswer()
+    {
+        QFETCH(bool, yes);
+        // Ten backlog lines fill page 0; turning it is the second counted turn.
+        QStringList lines;
+        for (int i = 0; i < 10; ++i)
+            lines << QStringLiteral("b%1").arg(i);
+        lines << QStringLiteral("-----") << QStringLiteral("a11") << QStringLiteral("a12");
+        writeTable({{"Home", 12}});
+        writeProjectFiles(data->dir(), "Home", lines);
+        const QByteArray listBefore = readBytes(data->path("Home.txt"));
+        start();
+        (*app().table.projects)[0].backlogPasses = 1;
+        bool stillOpenWithTheBox = false;
+        closeWhileTheNextBoxIsUpThenAnswer(yes ? QMessageBox::Yes : QMessageBox::No,
+                                           &stillOpenWithTheBox);
+        whenOnTop<ItemListScreen>(
+            [](ItemListScreen *items) { QTest::keyClick(items->rows(), Qt::Key_PageDown); });
+        QTest::keyClick(rows(), Qt::Key_Return);
+
+        QTRY_VERIFY(programIsClosing());
+        QVERIFY(stillOpenWithTheBox);
+        QCOMPARE(messageLog(), QStringList {getString(Text::ReviewQuestion)});
+        QStringList expected;
+        for (int i = 0; i < 10; ++i)
+            expected << QStringLiteral("\u00B1b%1").arg(i);
+        expected << QStringLiteral("a11") << QStringLiteral("a12") << QStringLiteral("-----");
+        QCOMPARE(readBytes(data->path("Home.txt")),
+                 yes ? utf16File(expected) + QByteArray(2, '\0') : listBefore);
+        // The table was saved with the counted turn.
+        QCOMPARE(readBytes(data->path("proj.dat")).mid(96, 4), QByteArray("\x02\0\0\0", 4));
+    }
+
+    void closingTheWindowDuringTheDeleteQuestionClosesAfterTheAnswer_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void closingTheWindowDuringTheDeleteQuestionClosesAfterTheAnswer()
+    {
+        QFETCH(bool, yes);
+        writeTable({{"Home"}, {"Work"}});
+        writeProjectFiles(data->dir(), "Work", {"-----"});
+        start();
+        rows()->selectRow(1);
+        bool stillOpenWithTheBox = false;
+        closeWhileTheNextBoxIsUpThenAnswer(yes ? QMessageBox::Yes : QMessageBox::No,
+                                           &stillOpenWithTheBox);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+
+        QTRY_VERIFY(programIsClosing());
+        QVERIFY(stillOpenWithTheBox);
+        QCOMPARE(readBytes(data->path("proj.dat")).size(), yes ? 100 : 200);
+        QCOMPARE(QFileInfo::exists(data->path("Work.txt")), !yes);
+    }
+
     void plusZoneOfTheHeaderCreatesAProjectAndReloads_data()
     {
         QTest::addColumn<int>("x");
@@ -598,6 +692,35 @@ private slots:
         QCOMPARE(rows()->rowRect(0).top(), 0);
     }
 
+    void longListStartsWithTheFirstRowRightUnderTheHeader_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("96 dpi") << 96;
+        QTest::newRow("192 dpi") << 192;
+    }
+
+    void longListStartsWithTheFirstRowRightUnderTheHeader()
+    {
+        QFETCH(int, dpi);
+        QList<Record> records;
+        for (int i = 0; i < 100; ++i)
+            records.append({QStringLiteral("P%1").arg(i)});
+        writeTable(records);
+        start(dpi);
+        QVERIFY(app().table.projectListScrolls);
+        QCOMPARE(rows()->rowRect(0).top(), 0);
+        QCOMPARE(rowImageTop(), highlight());
+
+        // Moving down scrolls only as far as the selected row needs.
+        const int visibleRows = rows()->viewport()->height() / ProjectRowView::rowHeight();
+        for (int row = 0; row < visibleRows; ++row)
+            QTest::keyClick(rows(), Qt::Key_Down);
+        QCOMPARE(rows()->selectedRow(), visibleRows);
+        QCOMPARE(rows()->rowRect(visibleRows).bottom(), rows()->viewport()->height() - 1);
+        QTest::keyClick(rows(), Qt::Key_Home);
+        QCOMPARE(rows()->rowRect(0).top(), 0);
+    }
+
     void columnFollowsTheScrollEstimateAndLandscape_data()
     {
         QTest::addColumn<int>("projects");
@@ -622,14 +745,38 @@ private slots:
         QCOMPARE(rows()->columnWidth(), column);
     }
 
-    void escapeEndsTheProgramAndSavesAChangedTable()
+    void escapeDoesNothingOnTheProjectList_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::NoModifier);
+        QTest::newRow("Shift+Escape") << int(Qt::ShiftModifier);
+    }
+
+    void escapeDoesNothingOnTheProjectList()
+    {
+        QFETCH(int, modifiers);
+        start();
+        QTest::keyClick(rows(), Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(list, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+        QTest::qWait(50);
+        QVERIFY(!programIsClosing());
+        QVERIFY(frame->isVisible());
+        QCOMPARE(frame->topScreen(), list);
+        QCOMPARE(rows()->selectedRow(), 0);
+    }
+
+    // The first Escape goes back from a list, a second one stays on the project list.
+    void twoEscapesFromAListLeaveTheProjectListOpen()
     {
         start();
-        QVERIFY(app().table.projectsDirty);
+        whenOnTop<ItemListScreen>(
+            [](ItemListScreen *items) { QTest::keyClick(items->rows(), Qt::Key_Escape); });
+        QTest::keyClick(rows(), Qt::Key_Return);
+        QTRY_COMPARE(frame->topScreen(), list);
         QTest::keyClick(rows(), Qt::Key_Escape);
-        QVERIFY(programIsClosing());
-        QVERIFY(frame->isHidden());
-        QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 200);
+        QTest::qWait(50);
+        QVERIFY(!programIsClosing());
+        QCOMPARE(frame->topScreen(), list);
     }
 
     void doneSoftKeyEndsTheProgram()
@@ -662,6 +809,57 @@ private slots:
         QCOMPARE(url.fragment(), QStringLiteral("main"));
         QCOMPARE(url.toLocalFile(), helpPagePath());
         QVERIFY(readBytes(url.toLocalFile()).contains("id=\"main\""));
+    }
+
+    // F1 opens #main; About's Donate, in a build without its own support page,
+    // opens #support the same way.
+    void helpWithoutABrowserShowsThePageInsideTheProgram_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("F1, Done") << "main"
+                                  << "done"
+                                  << "The projects screen";
+        QTest::newRow("F1, Escape") << "main"
+                                    << "escape"
+                                    << "The projects screen";
+        QTest::newRow("the support section, Done") << "support"
+                                                   << "done"
+                                                   << "Supporting Zorvane";
+    }
+
+    void helpWithoutABrowserShowsThePageInsideTheProgram()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, close);
+        QFETCH(QString, text);
+        start();
+        const UrlCatcher refusing({"file"}, UrlCatcher::Refuses);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such method"));
+        bool shown = false;
+        whenOnTop<HelpScreen>([&](HelpScreen *help) {
+            QTextBrowser *page = help->browser();
+            // The section is scrolled to: #support lies far down the page.
+            const bool atSection = section == "main" || page->verticalScrollBar()->value() > 0;
+            shown = page->isVisible() && page->isReadOnly() &&
+                page->source().fileName() == QStringLiteral("zorvane.htm") &&
+                page->source().fragment() == section && atSection &&
+                page->toPlainText().contains(text) && page->hasFocus();
+            auto *done = frame->findChild<QToolButton *>(QStringLiteral("leftSoftKey"));
+            QCOMPARE(done->text(), QStringLiteral("Done"));
+            if (close == "done")
+                QTest::mouseClick(done, Qt::LeftButton);
+            else
+                QTest::keyClick(page, Qt::Key_Escape);
+        });
+        if (section == "main")
+            QTest::keyClick(rows(), Qt::Key_F1);
+        else
+            QVERIFY(openHelpPage(section));
+        QTRY_VERIFY(shown);
+        QTRY_COMPARE(frame->topScreen(), list);
+        QVERIFY(!programIsClosing());
     }
 };
 

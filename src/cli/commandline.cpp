@@ -1,0 +1,348 @@
+#include "cli/commandline.h"
+
+#include "core/clock.h"
+#include "core/version.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+namespace {
+
+struct CommandSyntax {
+    const char *name;
+    Command command;
+    const char *usage;  // what follows the command's name
+};
+
+constexpr std::array<CommandSyntax, 10> Commands {{
+    {"projects", Command::Projects, ""},
+    {"list", Command::List, "PROJECT [--backlog | --active] [--page N]"},
+    {"add", Command::Add, "PROJECT TEXT..."},
+    {"done", Command::Done, "PROJECT ITEM..."},
+    {"move-to-end", Command::MoveToEnd, "PROJECT ITEM..."},
+    {"archive", Command::Archive, "PROJECT ITEM..."},
+    {"history", Command::History, "PROJECT [--since DATE]"},
+    {"export", Command::Export, "PROJECT [--format text|csv|json]"},
+    {"import", Command::Import, "PROJECT FILE [--format text|csv]"},
+    {"new-project", Command::NewProject, "NAME..."},
+}};
+
+const CommandSyntax *syntaxOf(const QString &name)
+{
+    for (const CommandSyntax &syntax : Commands)
+        if (name == QLatin1String(syntax.name))
+            return &syntax;
+    return nullptr;
+}
+
+QString usageLine(const CommandSyntax *syntax)
+{
+    if (!syntax)
+        return QStringLiteral("usage: zorvane-cli [--data-dir DIR] COMMAND [ARGUMENTS]");
+    return QStringLiteral("usage: zorvane-cli %1 %2")
+        .arg(QLatin1String(syntax->name), QLatin1String(syntax->usage))
+        .trimmed();
+}
+
+CommandLine usageError(const QString &problem, const CommandSyntax *syntax)
+{
+    CommandLine line;
+    line.immediate.exitCode = ExitUsage;
+    line.immediate.err =
+        (QStringLiteral("zorvane-cli: ") + problem + QLatin1Char('\n') + usageLine(syntax) +
+         QStringLiteral("\nTry 'zorvane-cli --help' for more.\n"))
+            .toUtf8();
+    return line;
+}
+
+CommandLine answered(const QString &text)
+{
+    CommandLine line;
+    line.immediate.out = text.toUtf8();
+    return line;
+}
+
+std::optional<QDate> dateFrom(const QString &text)
+{
+    const QDate today = localNow().date();
+    if (text == u"today")
+        return today;
+    if (text == u"yesterday")
+        return today.addDays(-1);
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// The options each command takes, and what a value of theirs means.
+class Parser {
+public:
+    explicit Parser(const QStringList &arguments) : arguments_(arguments) { }
+
+    CommandLine parse()
+    {
+        QStringList positional;
+        bool optionsEnded = false;
+        for (index_ = 0; index_ < arguments_.size(); ++index_) {
+            const QString &argument = arguments_[index_];
+            if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
+                if (!syntax_ && !helpAsked_) {
+                    if (argument == u"help") {
+                        helpAsked_ = true;
+                        continue;
+                    }
+                    syntax_ = syntaxOf(argument);
+                    if (!syntax_)
+                        return usageError(QStringLiteral("unknown command \"%1\"").arg(argument),
+                                          nullptr);
+                    continue;
+                }
+                positional.append(argument);
+            } else if (argument == u"--") {
+                optionsEnded = true;
+            } else if (!option(argument)) {
+                return error_
+                    ? *error_
+                    : usageError(QStringLiteral("unknown option %1").arg(argument), syntax_);
+            }
+        }
+        if (helpAsked_)
+            return answered(helpText());
+        if (versionAsked_)
+            return answered(
+                QStringLiteral("zorvane-cli %1\n").arg(QLatin1String(ZorvaneVersionText)));
+        if (!syntax_)
+            return usageError(QStringLiteral("no command given"), nullptr);
+        return withArguments(positional);
+    }
+
+private:
+    // Takes --name VALUE or --name=VALUE; false when it is none of the known options.
+    bool option(const QString &argument)
+    {
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString name = equals < 0 ? argument : argument.left(equals);
+        if (name == u"--help" || name == u"-h") {
+            helpAsked_ = true;
+            return equals < 0;
+        }
+        if (name == u"--version") {
+            versionAsked_ = true;
+            return equals < 0;
+        }
+        if (name == u"--backlog" || name == u"--active") {
+            if (!syntax_)
+                return refuse(QStringLiteral("%1 goes after the command").arg(name));
+            if (!accepts(Command::List) || equals >= 0)
+                return false;
+            const ListPart part = name == u"--backlog" ? ListPart::Backlog : ListPart::Active;
+            if (request_.part != ListPart::Whole && request_.part != part)
+                return refuse(QStringLiteral("--backlog and --active exclude each other"));
+            request_.part = part;
+            return true;
+        }
+        const bool known =
+            name == u"--data-dir" || name == u"--page" || name == u"--since" || name == u"--format";
+        if (!known)
+            return false;
+        if (!syntax_ && name != u"--data-dir")
+            return refuse(QStringLiteral("%1 goes after the command").arg(name));
+        QString value;
+        if (equals >= 0) {
+            value = argument.mid(equals + 1);
+        } else if (index_ + 1 < arguments_.size()) {
+            value = arguments_[++index_];
+        } else {
+            return refuse(QStringLiteral("%1 needs a value").arg(name));
+        }
+        return optionValue(name, value);
+    }
+
+    bool optionValue(const QString &name, const QString &value)
+    {
+        if (name == u"--data-dir") {
+            if (value.isEmpty())
+                return refuse(QStringLiteral("--data-dir needs a folder"));
+            dataDir_ = value;
+            return true;
+        }
+        if (name == u"--page") {
+            bool ok = false;
+            const int page = value.toInt(&ok);
+            if (!accepts(Command::List))
+                return false;
+            if (!ok || page < 1)
+                return refuse(QStringLiteral("--page takes a number from 1"));
+            request_.page = page;
+            return true;
+        }
+        if (name == u"--since") {
+            if (!accepts(Command::History))
+                return false;
+            const std::optional<QDate> date = dateFrom(value);
+            if (!date)
+                return refuse(
+                    QStringLiteral("--since takes a date as YYYY-MM-DD, today or yesterday"));
+            request_.since = *date;
+            return true;
+        }
+        // --format
+        const bool forImport = accepts(Command::Import);
+        if (!accepts(Command::Export) && !forImport)
+            return false;
+        if (value == u"text")
+            request_.format = ExportFormat::Text;
+        else if (value == u"csv")
+            request_.format = ExportFormat::Csv;
+        else if (value == u"json" && !forImport)
+            request_.format = ExportFormat::Json;
+        else
+            return refuse(forImport ? QStringLiteral("--format takes text or csv")
+                                    : QStringLiteral("--format takes text, csv or json"));
+        formatGiven_ = true;
+        return true;
+    }
+
+    // An option the command does not take is unknown to it.
+    bool accepts(Command command) const { return syntax_ && syntax_->command == command; }
+
+    bool refuse(const QString &problem)
+    {
+        error_ = usageError(problem, syntax_);
+        return false;
+    }
+
+    CommandLine withArguments(const QStringList &positional)
+    {
+        request_.command = syntax_->command;
+        CommandLine line;
+        line.dataDir = dataDir_;
+        switch (syntax_->command) {
+        case Command::Projects:
+            if (!positional.isEmpty())
+                return usageError(QStringLiteral("projects takes no arguments"), syntax_);
+            break;
+        case Command::NewProject:
+            if (positional.isEmpty())
+                return usageError(QStringLiteral("the project's name is missing"), syntax_);
+            request_.words = positional;
+            break;
+        case Command::List:
+        case Command::History:
+        case Command::Export:
+            if (positional.size() != 1)
+                return usageError(positional.isEmpty()
+                                      ? QStringLiteral("the project is missing")
+                                      : QStringLiteral("only one project is taken"),
+                                  syntax_);
+            request_.project = positional.front();
+            break;
+        case Command::Import:
+            if (positional.size() != 2)
+                return usageError(QStringLiteral("a project and a file are needed"), syntax_);
+            request_.project = positional.front();
+            line.importFile = positional.back();
+            if (!formatGiven_)
+                request_.format =
+                    QFileInfo(line.importFile).suffix().compare(u"csv", Qt::CaseInsensitive) == 0
+                    ? ExportFormat::Csv
+                    : ExportFormat::Text;
+            break;
+        case Command::Add:
+        case Command::Done:
+        case Command::MoveToEnd:
+        case Command::Archive:
+            if (positional.size() < 2)
+                return usageError(positional.isEmpty() ? QStringLiteral("the project is missing")
+                                      : syntax_->command == Command::Add
+                                      ? QStringLiteral("the item's text is missing")
+                                      : QStringLiteral("the item is missing"),
+                                  syntax_);
+            request_.project = positional.front();
+            request_.words = positional.mid(1);
+            break;
+        }
+        line.request = request_;
+        return line;
+    }
+
+    const QStringList &arguments_;
+    qsizetype index_ = 0;
+    const CommandSyntax *syntax_ = nullptr;
+    Request request_;
+    QString dataDir_;
+    std::optional<CommandLine> error_;
+    bool helpAsked_ = false;
+    bool versionAsked_ = false;
+    bool formatGiven_ = false;
+};
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    return Parser(arguments).parse();
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+        R"(Usage: zorvane-cli [--data-dir DIR] COMMAND [ARGUMENTS]
+
+Works on Zorvane's task lists from the command line. While the Zorvane window
+runs, every command goes through it, and the window shows a change at once;
+otherwise zorvane-cli works on the files itself, holding the lock the window
+takes, so there is one writer at a time.
+
+Commands:
+  projects           every project with its counters, as the project list
+                     shows them
+  list PROJECT [--backlog | --active] [--page N]
+                     the items, numbered from 1: "x" marks a done item, "±" an
+                     item marked for review, and "-----" the marker line
+                     between the backlog (above) and the active part (below);
+                     --backlog and --active show one part, --page N the N-th
+                     page of 20 lines
+  add PROJECT TEXT...
+                     appends an item at the end of the list: the words joined
+                     by blanks, cut to 98 characters as the entry dialog cuts
+  done PROJECT ITEM...
+                     completes the items (strikes them through)
+  move-to-end PROJECT ITEM...
+                     completes the items and enters them again at the end
+  archive PROJECT ITEM...
+                     copies the items into the archive and completes them
+  history PROJECT [--since DATE]
+                     the project's history, every line or those from DATE on
+                     (YYYY-MM-DD, today or yesterday)
+  export PROJECT [--format text|csv|json]
+                     writes the items to standard output: text (the default)
+                     gives the open items one a line; csv (RFC 4180) and json
+                     give every item with its number, part, state and text
+  import PROJECT FILE [--format text|csv]
+                     appends the items of FILE ("-" reads standard input), one
+                     item a line, or CSV: the column "text" when the first row
+                     names it (rows whose state is done are left out), else the
+                     first column; a FILE ending in .csv is read as CSV
+  new-project NAME...
+                     creates a project; a name the window refuses is refused
+  help               this help
+
+ITEM is an item's number as list shows it, or words that match the text of
+exactly one open item, ignoring case ("done Work call bank"). Numbers stay
+what they are through completions and additions until the list is written
+back: when the window's item list closes, or when zorvane-cli completes items
+of a list the window does not show. A number from a listing made before that
+is refused; several items of one listing are named in one command
+("done Work 3 5 8").
+
+Options:
+  --data-dir DIR     the data directory to work on (by default the one Zorvane
+                     uses: InstallDir in its settings)
+  -h, --help         this help
+  --version          the version
+
+Exit status: 0 when the command succeeded; 1 when it failed (the reason is on
+standard error and nothing was changed); 2 when the command line is wrong.
+)");
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The subcommands of zorvane-cli.
+enum class Command : uint8_t {
+    Projects,
+    List,
+    Add,
+    Done,
+    MoveToEnd,
+    Archive,
+    History,
+    Export,
+    Import,
+    NewProject,
+};
+
+// Which part of a list `list` shows.
+enum class ListPart : uint8_t { Whole, Backlog, Active };
+
+enum class ExportFormat : uint8_t { Text, Csv, Json };
+
+// One run of zorvane-cli as its arguments ask for it: what the process itself,
+// or a running window, carries out on the store. What belongs to the caller's
+// side (the data directory, the items of a file to import) is resolved into
+// it, so a window needs nothing else from the caller.
+struct Request {
+    Command command = Command::Projects;
+    QString dataDir;
+    QString project;
+    // add and new-project: the words of the text; done, move-to-end and
+    // archive: item numbers, or the words of a text that names one item.
+    QStringList words;
+    ListPart part = ListPart::Whole;
+    int page = 0;  // 0: the whole list
+    QDate since;  // history: invalid for the whole history
+    ExportFormat format = ExportFormat::Text;
+    QStringList items;  // import: the items read from the file
+};
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailed = 1;  // the operation failed; the reason is on standard error
+inline constexpr int ExitUsage = 2;  // the command line is wrong
+
+// What a run prints, and its exit code.
+struct Reply {
+    int exitCode = ExitOk;
+    QByteArray out;  // UTF-8, for standard output
+    QByteArray err;  // UTF-8, for standard error
+};

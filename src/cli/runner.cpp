@@ -1,0 +1,165 @@
+#include "cli/runner.h"
+
+#include "cli/commandline.h"
+#include "cli/commands.h"
+#include "cli/formats.h"
+#include "cli/lockwait.h"
+#include "cli/protocol.h"
+#include "cli/windowclient.h"
+#include "core/appcontext.h"
+#include "core/datapaths.h"
+#include "core/settings.h"
+#include "store/projectfiles.h"
+#include "store/projecttable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int WindowReplyTimeoutMs = 30000;
+
+Reply failure(const QString &why)
+{
+    return Reply {ExitFailed, {}, (QStringLiteral("zorvane-cli: ") + why + '\n').toUtf8()};
+}
+
+// The data directory as --data-dir gives it (made absolute), else InstallDir
+// of the settings store, read into app() with the other settings.
+void readSettingsFor(const QString &givenDir)
+{
+    resetAppContext();
+    if (!givenDir.isEmpty())
+        app().dataDir = QDir::cleanPath(QDir(givenDir).absolutePath());
+    readSettings();
+}
+
+// A folder that zorvane --data-dir set up holds the starter lists, and "proj.dat"
+// once the window has saved its table. Any other folder (a mistyped --data-dir)
+// is left alone rather than given a "proj.dat" and a list.
+bool holdsZorvaneData()
+{
+    if (QFileInfo::exists(dataFilePath(ProjectTableFileName)))
+        return true;
+    const QStringList starters = starterProjects();
+    return std::any_of(starters.begin(), starters.end(), [](const QString &project) {
+        return QFileInfo::exists(projectFilePath(project, ListSuffix));
+    });
+}
+
+std::optional<Reply> dataDirProblem()
+{
+    if (!app().hasDataDir())
+        return failure(QStringLiteral("no data directory is set: give one with --data-dir DIR, "
+                                      "or set Zorvane's up with: zorvane --data-dir DIR"));
+    if (!QFileInfo(app().dataDir).isDir())
+        return failure(QStringLiteral("the data directory %1 does not exist").arg(app().dataDir));
+    if (!holdsZorvaneData())
+        return failure(QStringLiteral("%1 holds no Zorvane data (no proj.dat, no starter list); "
+                                      "set it up with: zorvane --data-dir %1")
+                           .arg(app().dataDir));
+    return std::nullopt;
+}
+
+// The request carried out in this process, on the files, while the lock is held.
+Reply runHere(Request request, const QString &givenDir)
+{
+    readSettingsFor(givenDir);
+    if (std::optional<Reply> problem = dataDirProblem())
+        return *problem;
+    request.dataDir = app().dataDir;
+    Reply reply = runRequest(request);
+    resetAppContext();
+    return reply;
+}
+
+std::optional<QByteArray> fileBytes(const QString &name, QString *error)
+{
+    QFile file;
+    const bool opened = name == u"-" ? file.open(stdin, QIODevice::ReadOnly)
+                                     : (file.setFileName(name), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The items of the file to import, read here: a window may not see the caller's files.
+std::optional<Reply> readImportedItems(Request &request, const QString &fileName)
+{
+    const QString shown = fileName == u"-" ? QStringLiteral("standard input") : fileName;
+    QString error;
+    const std::optional<QByteArray> bytes = fileBytes(fileName, &error);
+    if (!bytes)
+        return failure(QStringLiteral("cannot read %1: %2").arg(shown, error));
+    const std::optional<QStringList> items =
+        importedItems(*bytes, request.format == ExportFormat::Csv, &error);
+    if (!items)
+        return failure(QStringLiteral("cannot import %1: %2").arg(shown, error));
+    if (items->isEmpty())
+        return failure(QStringLiteral("%1 holds no items").arg(shown));
+    request.items = *items;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Reply runCommandLine(const QStringList &arguments)
+{
+    const CommandLine line = parseCommandLine(arguments);
+    if (!line.request)
+        return line.immediate;
+    Request request = *line.request;
+    if (request.command == Command::Import) {
+        if (std::optional<Reply> problem = readImportedItems(request, line.importFile))
+            return *problem;
+    }
+
+    QLockFile lock(instanceLockPath());
+    // As the window's: only a lock whose owner no longer runs is stale.
+    lock.setStaleLockTime(0);
+    QByteArray message;
+    LockWait wait(LockWaitMs);
+    for (;;) {
+        if (lock.tryLock(0)) {
+            Reply reply = runHere(request, line.dataDir);
+            lock.unlock();
+            return reply;
+        }
+        // No lock can be made at all (no writable runtime folder): the window then
+        // runs without one too, so there is nothing to keep apart from.
+        if (lock.error() != QLockFile::LockFailedError)
+            return runHere(request, line.dataDir);
+        if (message.isEmpty()) {
+            readSettingsFor(line.dataDir);
+            if (std::optional<Reply> problem = dataDirProblem())
+                return *problem;
+            request.dataDir = app().dataDir;
+            resetAppContext();
+            message = requestMessage(request);
+        }
+        const WindowAnswer answer = askWindow(instanceSocketPath(), message, WindowReplyTimeoutMs);
+        if (answer.contact == WindowContact::Answered)
+            return answer.reply;
+        if (answer.contact == WindowContact::Failed)
+            return failure(QStringLiteral("Zorvane took the command but did not answer; see "
+                                          "whether the window shows the change"));
+        if (!wait.keepWaiting(lock))
+            return failure(QStringLiteral("one program kept the data in use for %1 seconds (it "
+                                          "holds the lock %2); try again")
+                               .arg(LockWaitMs / 1000)
+                               .arg(instanceLockPath()));
+        wait.pause();
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// What the Backup screen says beyond the interface texts: the lines it adds to
+// "Backup finished." and "Restore finished.", what it says when a restore
+// changed nothing, and the progress window's label. A text with "%1" takes
+// one argument (a number or a folder). ProgressRestore stays last: the text
+// tables are sized by it.
+enum class BackupText {
+    OneFileNotCopied,
+    FilesNotCopied,  // %1: how many
+    BackupFolder,  // %1: the folder
+    KeptFolder,  // %1: the folder
+    TableNotSaved,
+    BackupCancelled,
+    RestoreNotDone,
+    RestoreCancelled,
+    ProgressBackup,
+    ProgressRestore,
+};
+
+// The text in the current language (app().language 1 German, 2 Italian,
+// 3 French, any other English), built in like the refusal reasons: no
+// language file is needed.
+QString backupText(BackupText text);
+
+// "1 file could not be copied." or "N files could not be copied."
+QString filesNotCopiedText(int count);

@@ -1,0 +1,14 @@
+# The commands, run in process through the same entry as the program's main().
+zorvane_test(tst_clicommands SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clicommands.cpp
+             ${CMAKE_CURRENT_LIST_DIR}/clifolder.h ${CMAKE_CURRENT_LIST_DIR}/clifolder.cpp
+             LIBS zorvane_cli)
+add_dependencies(tst_clicommands zorvane-cli)
+target_compile_definitions(tst_clicommands PRIVATE ZORVANE_CLI_BINARY="$<TARGET_FILE:zorvane-cli>")
+
+# zorvane-cli beside a running window: in this process, and as the real programs.
+zorvane_test(tst_cliwindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cliwindow.cpp
+             ${CMAKE_CURRENT_LIST_DIR}/clifolder.h ${CMAKE_CURRENT_LIST_DIR}/clifolder.cpp
+             LIBS zorvane_app zorvane_cli zorvane_datafiles)
+add_dependencies(tst_cliwindow zorvane zorvane-cli)
+target_compile_definitions(tst_cliwindow PRIVATE ZORVANE_CLI_BINARY="$<TARGET_FILE:zorvane-cli>"
+                           ZORVANE_BINARY="$<TARGET_FILE:zorvane>")

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vector>
+
+namespace clitest {
+
+struct ProjectFiles {
+    QString name;
+    QStringList lines;  // the list file's lines, the marker among them
+    int completedTotal = 0;
+    int completedToday = 0;
+};
+
+struct Counters {
+    int open = 0;
+    int total = 0;
+    int today = 0;
+    bool operator==(const Counters &) const = default;
+};
+
+// A data directory as the program leaves it: every project's three files
+// (archive and history holding only the byte-order mark) and "proj.dat" with
+// its records, openCount being the list's item count. Written byte by byte,
+// so the folder is made without touching the program's state.
+class CliFolder {
+public:
+    explicit CliFolder(const QList<ProjectFiles> &projects);
+
+    QString dir() const { return folder_.path(); }
+    QString path(const QString &fileName) const;
+
+    // Every file of the folder with its bytes.
+    QMap<QString, QByteArray> snapshot() const;
+
+    // The counters of the named project as "proj.dat" holds them.
+    Counters countersOnDisk(const QString &project) const;
+    QStringList projectsOnDisk() const;
+
+private:
+    QTemporaryDir folder_;
+};
+
+// A runtime folder of this test run (the lock, the socket and the listings
+// go there), set as XDG_RUNTIME_DIR, so no test meets the user's own window.
+QString useTestRuntimeFolder();
+
+// Items a..: "item 1", "item 2"...
+QStringList numberedLines(const QString &stem, int count);
+
+}  // namespace clitest
+
+namespace QTest {
+template<> char *toString(const clitest::Counters &counters);
+}

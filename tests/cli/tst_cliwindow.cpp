@@ -1,0 +1,464 @@
+#include "clifolder.h"
+
+#include "app/application.h"
+#include "app/remotecommands.h"
+#include "app/singleinstance.h"
+#include "backup/backupengine.h"
+#include "cli/protocol.h"
+#include "core/appcontext.h"
+#include "store/listtext.h"
+#include "store/projecttable.h"
+#include "support/settingsstore.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
+#include "ui/itemlist/itemlistscreen.h"
+#include "ui/itemlist/itemrows.h"
+#include "ui/kit/display.h"
+#include "ui/kit/frame.h"
+#include "ui/projectlist/projectlistscreen.h"
+#include "ui/projectlist/projectrowview.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace clitest;
+using namespace testsupport;
+
+namespace {
+
+// Sets environment variables (an empty value removes one) for the span of a
+// test, and puts back what was there.
+class EnvironmentChange {
+public:
+    explicit EnvironmentChange(const QList<QPair<const char *, QString>> &changes)
+    {
+        for (const auto &[name, value] : changes) {
+            saved_.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, QFile::encodeName(value));
+        }
+    }
+    ~EnvironmentChange()
+    {
+        for (const Saved &old : saved_) {
+            if (old.wasSet)
+                qputenv(old.name, old.value);
+            else
+                qunsetenv(old.name);
+        }
+    }
+    EnvironmentChange(const EnvironmentChange &) = delete;
+    EnvironmentChange &operator=(const EnvironmentChange &) = delete;
+
+private:
+    struct Saved {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    QList<Saved> saved_;
+};
+
+struct Finished {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+std::unique_ptr<QProcess> startProgram(const QString &binary, const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process->setProcessEnvironment(environment);
+    process->start(binary, arguments);
+    return process;
+}
+
+// Runs every command as a zorvane-cli process of its own, all at once, and
+// waits, serving this process's events (a window here answers them), until
+// every one has ended.
+std::vector<Finished> runCommands(const QList<QStringList> &commands)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList &arguments : commands)
+        processes.push_back(startProgram(QStringLiteral(ZORVANE_CLI_BINARY), arguments));
+    QElapsedTimer waited;
+    waited.start();
+    const auto running = [&processes] {
+        for (const auto &process : processes)
+            if (process->state() != QProcess::NotRunning)
+                return true;
+        return false;
+    };
+    while (running() && waited.elapsed() < 120000)
+        QTest::qWait(5);
+    std::vector<Finished> finished;
+    for (const auto &process : processes)
+        finished.push_back({process->state() == QProcess::NotRunning ? process->exitCode() : -1,
+                            QString::fromUtf8(process->readAllStandardOutput()),
+                            QString::fromUtf8(process->readAllStandardError())});
+    return finished;
+}
+
+// The window's answer to request, asked in this process as the socket would.
+std::optional<WindowReply> askInThisProcess(const Request &request)
+{
+    QByteArray message = requestMessage(request);
+    message.remove(0, qsizetype(qstrlen(CommandTag)));
+    const std::optional<QByteArray> body = takeFrame(message);
+    if (!body)
+        return std::nullopt;
+    QByteArray reply = answerCommandRequest(*body);
+    const std::optional<QByteArray> replyBody = takeFrame(reply);
+    return replyBody ? decodeReply(*replyBody) : std::nullopt;
+}
+
+Finished runCommand(const QStringList &arguments)
+{
+    return runCommands({arguments}).front();
+}
+
+QStringList lineTexts(const QByteArray &utf16Bytes)
+{
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16Bytes.constData()),
+                                      utf16Bytes.size() / 2);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QSet<QString> setOf(const QStringList &list)
+{
+    return QSet<QString>(list.begin(), list.end());
+}
+
+// The commands of the concurrency tests: `count` additions and `count`
+// completions of the items "item 1".. (each named by its whole text).
+QList<QStringList> additionsAndCompletions(int count)
+{
+    QList<QStringList> commands;
+    for (int i = 1; i <= count; ++i) {
+        commands.append({"add", "Work", QStringLiteral("new %1").arg(i)});
+        commands.append({"done", "Work", QStringLiteral("item %1").arg(i)});
+    }
+    return commands;
+}
+
+// What is left of the list, the history and the counters after the commands
+// of additionsAndCompletions(count) on a list of `count` items, once the list
+// has been written back.
+void verifyNothingWasLost(const CliFolder &folder, int count)
+{
+    const QStringList list = lineTexts(readBytes(folder.path("Work.txt")));
+    QCOMPARE(list.first(), "-----");
+    QCOMPARE(list.size(), count + 1);
+    QCOMPARE(setOf(list.mid(1)), setOf(numberedLines("new", count)));
+
+    QSet<QString> completed;
+    const QStringList history = lineTexts(readBytes(folder.path("Work_History.txt")));
+    QCOMPARE(history.size(), count);
+    for (const QString &line : history) {
+        QVERIFY2(line.mid(14).startsWith("x item "), qPrintable(line));
+        completed.insert(line.mid(16));
+    }
+    QCOMPARE(completed, setOf(numberedLines("item", count)));
+    QCOMPARE(folder.countersOnDisk("Work"), (Counters {count, count, count}));
+    // Nothing was archived, and no other file was made or left behind.
+    QCOMPARE(readBytes(folder.path("Work_Archive.txt")), QByteArray("\xFF\xFE", 2));
+    QCOMPARE(folder.snapshot().keys(),
+             QStringList({"Work.txt", "Work_Archive.txt", "Work_History.txt", "proj.dat"}));
+}
+
+}  // namespace
+
+class CliWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CliFolder> folder;
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<Frame> frame;
+
+    // The window of this process on the folder, answering zorvane-cli as the program does.
+    void startWindow(const QList<ProjectFiles> &projects)
+    {
+        folder = std::make_unique<CliFolder>(projects);
+        writeSettingsStore(
+            {{"InstallDir", folder->dir()}, {"currDay", QDate::currentDate().day()}});
+        resetAppContext();
+        instance = std::make_unique<SingleInstance>();
+        instance->setCommandHandler(answerCommandRequest);
+        QVERIFY(instance->claim());
+        frame = startProgram();
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    }
+
+    ProjectListScreen *projectList() const { return frame->findChild<ProjectListScreen *>(); }
+
+    // The item list opened on project `project` over the project list.
+    ItemListScreen *openList(int project)
+    {
+        auto *screen = new ItemListScreen(project);
+        frame->openScreen(screen);
+        return screen;
+    }
+
+    // "Done" on the item list, then what the project list does when it closes.
+    void closeList(ItemListScreen *screen)
+    {
+        screen->command(CommandDone);
+        QVERIFY(screen->isFinished());
+        frame->closeScreen(screen);
+        delete screen;
+        checkDailyStatistics();
+        saveProjectData();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        pinDisplayDpi(96, 96);
+        useTestRuntimeFolder();
+    }
+
+    void cleanup()
+    {
+        frame.reset();
+        instance.reset();
+        folder.reset();
+        removeSettingsStore();
+        resetAppContext();
+    }
+
+    void commandWithNoListOpenChangesTheFilesAndTheHeldTable()
+    {
+        startWindow({{"Home", {"-----", "h"}}, {"Work", {"-----", "a", "b"}, 5, 1}});
+        QCOMPARE(runCommand({"add", "Work", "new"}).exitCode, 0);
+        const Finished done = runCommand({"done", "Work", "a"});
+        QCOMPARE(done.exitCode, 0);
+        QCOMPARE(done.out, "Completed: a\n");
+
+        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))),
+                 QStringList({"-----", "b", "new"}));
+        const ProjectRecord *work = projectRecord(1);
+        QCOMPARE((Counters {work->openCount, work->completedTotal, work->completedToday}),
+                 (Counters {2, 6, 2}));
+        QCOMPARE(folder->countersOnDisk("Work"), (Counters {2, 6, 2}));
+        QVERIFY(!app().table.projectsDirty);
+        QCOMPARE(runCommand({"projects"}).out,
+                 "Home  Items: 1  Completed: 0  (Today: 0)\n"
+                 "Work  Items: 2  Completed: 6  (Today: 2)\n");
+    }
+
+    void commandOnTheOpenListGoesIntoTheHeldText()
+    {
+        startWindow({{"Work", {"-----", "a", "b"}}});
+        const QByteArray fileBefore = readBytes(folder->path("Work.txt"));
+        ItemListScreen *screen = openList(0);
+        QTRY_VERIFY(listTextHeld());
+        QVERIFY(!screen->rows()->rowShowsItem(2));
+
+        QCOMPARE(runCommand({"add", "Work", "c"}).exitCode, 0);
+        QCOMPARE(getListItem(3), QString("c"));
+        QVERIFY(screen->rows()->rowShowsItem(2));
+        QCOMPARE(runCommand({"done", "Work", "1"}).exitCode, 0);
+        QCOMPARE(getListItem(1), QString("^a"));
+        // The held text is the list: its numbers stay until it is written back.
+        QCOMPARE(runCommand({"list", "Work"}).out, "     -----\n 1 x a\n 2   b\n 3   c\n");
+        QCOMPARE(runCommand({"done", "Work", "3"}).exitCode, 0);
+        QCOMPARE(readBytes(folder->path("Work.txt")), fileBefore);
+        QCOMPARE(projectRecord(0)->openCount, 1);
+
+        closeList(screen);
+        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))), QStringList({"-----", "b"}));
+        QCOMPARE(folder->countersOnDisk("Work"), (Counters {1, 2, 2}));
+
+        // The window wrote the list back: 1 is "b" now, not the "a" listed.
+        const QMap<QString, QByteArray> written = folder->snapshot();
+        const Finished stale = runCommand({"move-to-end", "Work", "1"});
+        QCOMPARE(stale.exitCode, 1);
+        QVERIFY2(stale.err.contains("no longer the item that was listed"), qPrintable(stale.err));
+        QCOMPARE(folder->snapshot(), written);
+    }
+
+    // Without XDG_RUNTIME_DIR the window keeps its lock and socket in a private
+    // folder under the temporary folder; zorvane-cli looks for them there too.
+    void withoutARuntimeFolderTheCommandStillReachesTheWindow()
+    {
+        const QString temporary = runFolder() + "/tmp";
+        QVERIFY(QDir().mkpath(temporary));
+        const EnvironmentChange noRuntimeFolder({{"XDG_RUNTIME_DIR", {}}, {"TMPDIR", temporary}});
+        startWindow({{"Work", {"-----", "a"}}});
+        const QString uid = QString::number(::getuid());
+        QVERIFY(
+            QFileInfo::exists(temporary + "/zorvane-" + uid + "/wx_zorvaneCls-" + uid + ".socket"));
+        const QByteArray fileBefore = readBytes(folder->path("Work.txt"));
+        ItemListScreen *screen = openList(0);
+        QTRY_VERIFY(listTextHeld());
+        QCOMPARE(runCommand({"add", "Work", "b"}).exitCode, 0);
+        // Taken into the held text: the window carried it out.
+        QCOMPARE(getListItem(2), QString("b"));
+        QCOMPARE(readBytes(folder->path("Work.txt")), fileBefore);
+        closeList(screen);
+        instance.reset();
+    }
+
+    // A progress window lets events through while the data folder is copied: a
+    // command that arrives then is told to try again, so no line is added
+    // halfway through a backup or under a restore that replaces its file.
+    void commandDuringABackupOrRestoreWaitsForIt()
+    {
+        startWindow({{"Work", {"-----", "a"}}});
+        Request add;
+        add.command = Command::Add;
+        add.dataDir = folder->dir();
+        add.project = "Work";
+        add.words = QStringList {"midway"};
+        std::optional<WindowReply> midway;
+        const auto askMidway = [&](const BackupProgress &) {
+            if (!midway)
+                midway = askInThisProcess(add);
+            return true;
+        };
+        const QTemporaryDir backups;
+        QCOMPARE(backupToFolder(backups.path(), askMidway).outcome, BackupOutcome::Finished);
+        QVERIFY(midway);
+        QCOMPARE(midway->status, ReplyStatus::Retry);
+        midway.reset();
+        QCOMPARE(restoreFromFolder(backups.path(), askMidway).outcome, BackupOutcome::Finished);
+        QVERIFY(midway);
+        QCOMPARE(midway->status, ReplyStatus::Retry);
+        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))), QStringList({"-----", "a"}));
+
+        getProjectData(projectList());
+        QCOMPARE(runCommand({"add", "Work", "after"}).exitCode, 0);
+        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))),
+                 QStringList({"-----", "a", "after"}));
+    }
+
+    void newProjectThroughTheWindowAddsItsRowAndKeepsTheSelection()
+    {
+        startWindow({{"Home", {"-----"}}, {"Work", {"-----"}}});
+        projectList()->rows()->selectRow(1);
+        QCOMPARE(runCommand({"new-project", "Garden"}).out, "Created the project Garden\n");
+        QCOMPARE(projectList()->rows()->rowCount(), 3);
+        QCOMPARE(projectList()->rows()->selectedRow(), 1);
+        QCOMPARE(projectRecord(2)->nameString(), "Garden");
+        QCOMPARE(folder->projectsOnDisk(), QStringList({"Home", "Work", "Garden"}));
+        const Finished again = runCommand({"new-project", "garden"});
+        QCOMPARE(again.exitCode, 1);
+        QCOMPARE(again.err, "zorvane-cli: This project already exists.\n");
+    }
+
+    void commandOnAnotherDataDirectoryLeavesTheWindowsDataAlone()
+    {
+        startWindow({{"Work", {"-----", "a"}}});
+        const CliFolder other(QList<ProjectFiles> {{"Work", {"-----"}}});
+        const QMap<QString, QByteArray> before = folder->snapshot();
+        QCOMPARE(runCommand({"--data-dir", other.dir(), "add", "Work", "elsewhere"}).exitCode, 0);
+        QCOMPARE(lineTexts(readBytes(other.path("Work.txt"))), QStringList({"-----", "elsewhere"}));
+        QCOMPARE(folder->snapshot(), before);
+        QCOMPARE(app().dataDir, folder->dir());
+        QCOMPARE(projectRecord(0)->openCount, 1);
+    }
+
+    // The one-writer rule under load: while the list is open in the window,
+    // 100 additions and 100 completions arrive at once.
+    void twoHundredCommandsAtOnceOnTheOpenListLoseNothing()
+    {
+        const int count = 100;
+        startWindow({{"Work", QStringList {"-----"} + numberedLines("item", count)}});
+        ItemListScreen *screen = openList(0);
+        QTRY_VERIFY(listTextHeld());
+        for (const Finished &command : runCommands(additionsAndCompletions(count)))
+            QVERIFY2(command.exitCode == 0, qPrintable(command.err));
+        QCOMPARE(projectRecord(0)->openCount, count);
+        closeList(screen);
+        verifyNothingWasLost(*folder, count);
+    }
+
+    // zorvane-cli holds the lock while it works on the files: a window started
+    // meanwhile waits for it, and starts once it is free.
+    void windowStartedWhileTheLockIsHeldWaitsForIt()
+    {
+        folder = std::make_unique<CliFolder>(QList<ProjectFiles> {{"Work", {"-----"}}});
+        writeSettingsStore({{"InstallDir", folder->dir()}});
+        QLockFile held(SingleInstance::lockPath());
+        QVERIFY(held.tryLock(0));
+        const std::unique_ptr<QProcess> window = startProgram(QStringLiteral(ZORVANE_BINARY), {});
+        QVERIFY(window->waitForStarted(60000));
+        QVERIFY(!window->waitForFinished(1000));
+        QVERIFY(!QFileInfo::exists(SingleInstance::socketPath()));
+        held.unlock();
+        for (int waited = 0; waited < 60000 && !QFileInfo::exists(SingleInstance::socketPath());
+             waited += 20)
+            QTest::qWait(20);
+        QCOMPARE(runCommand({"add", "Work", "through the window"}).exitCode, 0);
+        window->terminate();
+        QVERIFY(window->waitForFinished(60000));
+        QCOMPARE(window->exitCode(), 0);
+        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))),
+                 QStringList({"-----", "through the window"}));
+    }
+
+    // The real programs: a window started amid 200 commands waits for the lock
+    // they take, and then answers those still to come.
+    void windowStartedAmidTwoHundredCommandsLosesNothing()
+    {
+        const int count = 100;
+        folder = std::make_unique<CliFolder>(
+            QList<ProjectFiles> {{"Work", QStringList {"-----"} + numberedLines("item", count)}});
+        writeSettingsStore(
+            {{"InstallDir", folder->dir()}, {"currDay", QDate::currentDate().day()}});
+        const QList<QStringList> commands = additionsAndCompletions(count);
+        std::vector<std::unique_ptr<QProcess>> processes;
+        std::unique_ptr<QProcess> window;
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            if (i == commands.size() / 4)
+                window = startProgram(QStringLiteral(ZORVANE_BINARY), {});
+            processes.push_back(startProgram(QStringLiteral(ZORVANE_CLI_BINARY), commands[i]));
+        }
+        for (const auto &process : processes) {
+            QVERIFY(process->waitForFinished(120000));
+            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+        }
+        // It is up once it listens (having waited for the lock, if it had to).
+        QVERIFY(window->waitForStarted(60000));
+        for (int waited = 0; waited < 60000 && !QFileInfo::exists(SingleInstance::socketPath());
+             waited += 20)
+            QTest::qWait(20);
+        QCOMPARE(window->state(), QProcess::Running);
+        window->terminate();
+        QVERIFY(window->waitForFinished(60000));
+        QCOMPARE(window->exitCode(), 0);
+        verifyNothingWasLost(*folder, count);
+    }
+};
+
+ZORVANE_TEST_MAIN_WIDGETS(CliWindowTest)
+#include "tst_cliwindow.moc"

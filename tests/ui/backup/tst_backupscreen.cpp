@@ -1,0 +1,680 @@
+#include "backup/backupengine.h"
+#include "core/appcontext.h"
+#include "core/clock.h"
+#include "core/settings.h"
+#include "store/projecttable.h"
+#include "support/pixels.h"
+#include "support/projectfixture.h"
+#include "support/settingsstore.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
+#include "ui/backup/backupprogress.h"
+#include "ui/backup/backupscreen.h"
+#include "ui/backup/lastbackup.h"
+#include "ui/backup/picturebutton.h"
+#include "ui/kit/display.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/frame.h"
+#include "ui/kit/messagebox.h"
+#include "ui/kit/modal.h"
+#include "ui/projectlist/projectlistscreen.h"
+#include "ui/projectlist/projectrowview.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+// A closing message: its first line, a blank line and the backup folder.
+QString messageWithFolder(const QString &first, const QString &folder)
+{
+    return first + QStringLiteral("\n\nBackup folder: ") + folder;
+}
+
+// What a face looks like at `at` when drawn over white at `size`.
+QRgb faceAt(int pictureId, QSize size, QPoint at)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    drawKeyedImage(painter, picture(pictureId), 0, 0, size.width(), size.height(), 98, 38);
+    painter.end();
+    return rgbAt(image, at);
+}
+
+// The files of a folder and their bytes, to tell that nothing changed.
+QMap<QString, QByteArray> filesOf(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        files.insert(name, readBytes(folder + QLatin1Char('/') + name));
+    return files;
+}
+
+}  // namespace
+
+class BackupScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DataDirFixture> data;
+    std::unique_ptr<QTemporaryDir> places;
+    bool systemNamesDocuments = true;
+    std::unique_ptr<Frame> frame;
+    ProjectListScreen *list = nullptr;
+
+    QString documents() const { return places->path() + QStringLiteral("/Documents"); }
+    QString home() const { return places->path() + QStringLiteral("/home"); }
+    QString documentsBackup() const { return documents() + QStringLiteral("/Zorvane_Backup"); }
+
+    // No cards, and the documents and home folders inside the test's own folder.
+    BackupPlaces testPlaces() const
+    {
+        BackupPlaces seam;
+        seam.documentsFolder = systemNamesDocuments ? documents() : QString();
+        seam.homeFolder = home();
+        return seam;
+    }
+
+    void start()
+    {
+        pinDisplayDpi(96, 96);
+        makeFonts();
+        writeProjectFiles(data->dir(), QStringLiteral("Home"), {QStringLiteral("Buy milk")});
+        writeProjectFiles(data->dir(), QStringLiteral("Work"), {QStringLiteral("Call Anna")});
+        frame = std::make_unique<Frame>();
+        list = new ProjectListScreen(frame.get());
+        frame->setBaseScreen(list);
+        list->initialise();
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+    }
+
+    // The Backup screen on top of the project list, as the Options menu opens
+    // it but without a nested loop: the test drives it, then closes it.
+    BackupScreen *openBackupScreen()
+    {
+        auto *screen = new BackupScreen(list, [this] { return testPlaces(); });
+        frame->openScreen(screen);
+        return screen;
+    }
+
+    void closeBackupScreen(BackupScreen *screen)
+    {
+        frame->closeScreen(screen);
+        delete screen;
+    }
+
+    void chooseTarget(BackupScreen *screen, int target)
+    {
+        QComboBox *targets = screen->targetList();
+        while (targets->currentIndex() > target)
+            QTest::keyClick(targets, Qt::Key_Up);
+        while (targets->currentIndex() < target)
+            QTest::keyClick(targets, Qt::Key_Down);
+    }
+
+    void backUpTo(BackupScreen *screen, int target)
+    {
+        chooseTarget(screen, target);
+        queueMessageAnswer(QMessageBox::Ok);
+        QTest::mouseClick(screen->backupButton(), Qt::LeftButton);
+    }
+
+    void restoreFrom(BackupScreen *screen, int target)
+    {
+        chooseTarget(screen, target);
+        queueMessageAnswer(QMessageBox::Yes);
+        queueMessageAnswer(QMessageBox::Ok);
+        QTest::mouseClick(screen->restoreButton(), Qt::LeftButton);
+    }
+
+    QStringList shownProjects() const
+    {
+        QStringList names;
+        ProjectRowView *rows = list->rows();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            const ProjectRecord *record = projectRecord(rows->itemData(row));
+            names.append(record ? record->nameString() : QStringLiteral("?"));
+        }
+        return names;
+    }
+
+    // Runs step at every turn of the event loop until it returns true.
+    void whenever(std::function<bool()> step)
+    {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [poll, step] {
+            if (step()) {
+                poll->stop();
+                poll->deleteLater();
+            }
+        });
+        poll->start(0);
+    }
+
+    QString storedBackupLast() const
+    {
+        const auto settings = openSettingsKey();
+        return settings ? settings->value(SettingsKey::BackupLast).toString() : QString();
+    }
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        data = std::make_unique<DataDirFixture>();
+        places = std::make_unique<QTemporaryDir>();
+        systemNamesDocuments = true;
+        writeSettingsStore({{QString(SettingsKey::InstallDir), data->dir()}});
+        pinClock(QDateTime(QDate(2010, 3, 7), QTime(18, 5)));
+        messageLog().clear();
+    }
+
+    void cleanup()
+    {
+        frame.reset();
+        data.reset();
+        places.reset();
+        app().blackStyle = 0;
+        app().backupTarget = 0;
+    }
+
+    void optionsMenuOpensTheScreenAndEscapeGoesBack()
+    {
+        start();
+        QStringList shown;
+        whenever([&] {
+            auto *screen = qobject_cast<BackupScreen *>(frame->topScreen());
+            if (!screen)
+                return false;
+            shown << screen->findChild<QLabel *>(QStringLiteral("backupToLabel"))->text()
+                  << screen->findChild<QLabel *>(QStringLiteral("lastBackupLabel"))->text()
+                  << screen->lastBackupValue()->text() << screen->targetList()->itemText(0)
+                  << screen->targetList()->itemText(1)
+                  << frame->findChild<QToolButton *>(QStringLiteral("leftSoftKey"))->text();
+            QTest::keyClick(screen->targetList(), Qt::Key_Escape);
+            return true;
+        });
+        // Choosing opens the screen in a nested loop: the screen's own poll runs there.
+        whenever([] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return false;
+            menu->setActiveAction(menu->actions().at(1));
+            QTest::keyClick(menu, Qt::Key_Return);
+            return true;
+        });
+        QTest::keyClick(list->rows(), Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(frame->topScreen(), list);
+        QCOMPARE(shown,
+                 QStringList({"Backup To:", "Last Backup:", "....", "To Storage Card",
+                              "To Documents Folder", "Done"}));
+        QCOMPARE(list->rows()->selectedRow(), 0);
+    }
+
+    void controlsStandWhereTheScreenPutsThem()
+    {
+        start();
+        BackupScreen *screen = openBackupScreen();
+        QCOMPARE(screen->backupButton()->geometry(), QRect(24, 107, 89, 29));
+        QCOMPARE(screen->restoreButton()->geometry(), QRect(128, 107, 89, 29));
+        QCOMPARE(screen->targetList()->geometry().topLeft(), QPoint(93, 37));
+        QCOMPARE(screen->backupButton()->text(), QStringLiteral("Backup"));
+        QCOMPARE(screen->restoreButton()->text(), QStringLiteral("Restore"));
+        closeBackupScreen(screen);
+    }
+
+    void buttonsShowTheirFaceForTheirState()
+    {
+        start();
+        BackupScreen *screen = openBackupScreen();
+        screen->targetList()->setFocus();
+        const QRect backup = screen->backupButton()->geometry();
+        const QPoint edge(4, backup.height() / 2);
+        QImage image = grabImage(screen);
+        QCOMPARE(rgbAt(image, backup.topLeft() + edge), faceAt(142, backup.size(), edge));
+        // The face's keyed corner shows the screen behind it.
+        QCOMPARE(rgbAt(image, backup.topLeft()), 0xFFFFFFu);
+        QVERIFY(pixelsOf(image, backup, PictureButtonText) > 5);
+
+        QTest::keyClick(screen->targetList(), Qt::Key_Tab);
+        QVERIFY(screen->backupButton()->hasFocus());
+        image = grabImage(screen);
+        QCOMPARE(rgbAt(image, backup.topLeft() + edge), faceAt(144, backup.size(), edge));
+        QVERIFY(faceAt(144, backup.size(), edge) != faceAt(142, backup.size(), edge));
+        closeBackupScreen(screen);
+    }
+
+    void screenIsPaintedInTheStylesColours_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::newRow("white style") << 0;
+        QTest::newRow("black style") << 1;
+    }
+
+    void screenIsPaintedInTheStylesColours()
+    {
+        QFETCH(int, style);
+        app().blackStyle = style;
+        start();
+        BackupScreen *screen = openBackupScreen();
+        const Palette &palette = style ? darkPalette : lightPalette;
+        const QImage image = grabImage(screen);
+        QVERIFY(qAbs(qGray(image.pixel(2, 0)) - qGray(palette.headerTop)) <= 4);
+        QCOMPARE(rgbAt(image, 120, 200), palette.background & 0xFFFFFF);
+        const QRect label =
+            screen->findChild<QLabel *>(QStringLiteral("lastBackupLabel"))->geometry();
+        QVERIFY(pixelsOf(image, label, palette.text) > 10);
+        closeBackupScreen(screen);
+    }
+
+    void backupGoesToTheChosenTargetAndNamesTheFolder_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("systemNamesDocuments");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("storage card, none mounted: the home folder")
+            << TargetStorageCard << true << "/home/Zorvane_Backup";
+        QTest::newRow("documents folder")
+            << TargetDocumentsFolder << true << "/Documents/Zorvane_Backup";
+        QTest::newRow("documents folder the system does not name")
+            << TargetDocumentsFolder << false << "/home/Documents/Zorvane_Backup";
+    }
+
+    void backupGoesToTheChosenTargetAndNamesTheFolder()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, systemNamesDocuments);
+        QFETCH(QString, folder);
+        this->systemNamesDocuments = systemNamesDocuments;
+        start();
+        BackupScreen *screen = openBackupScreen();
+        backUpTo(screen, target);
+        const QString backupFolder = places->path() + folder;
+        QCOMPARE(messageLog(), QStringList({messageWithFolder("Backup finished.", backupFolder)}));
+        for (const QString name : {"proj.dat", "Home.txt", "Work_History.txt"})
+            QCOMPARE(readBytes(backupFolder + QLatin1Char('/') + name),
+                     readBytes(data->path(name)));
+        QCOMPARE(app().backupTarget, target);
+        QVERIFY(screen->backupButton()->isEnabled());
+        closeBackupScreen(screen);
+    }
+
+    void aSuccessfulBackupStoresItsTimeAndTheNextOpeningShowsIt()
+    {
+        start();
+        BackupScreen *screen = openBackupScreen();
+        QCOMPARE(screen->lastBackupValue()->text(), QStringLiteral("...."));
+        backUpTo(screen, TargetDocumentsFolder);
+        // The test main runs in the C locale, whose short date puts the day first.
+        QCOMPARE(screen->lastBackupValue()->text(), QStringLiteral("07.03.2010 18:05"));
+        QCOMPARE(storedBackupLast(), QStringLiteral("07.03.2010 18:05"));
+        // Whole and on the screen, whatever font stands in for Tahoma.
+        const QLabel *value = screen->lastBackupValue();
+        QVERIFY(value->geometry().right() < screen->width());
+        QVERIFY(value->fontMetrics().horizontalAdvance(value->text()) <=
+                value->contentsRect().width());
+        QTest::mouseClick(frame->findChild<QToolButton *>(QStringLiteral("leftSoftKey")),
+                          Qt::LeftButton);
+        QVERIFY(screen->isFinished());
+        closeBackupScreen(screen);
+
+        screen = openBackupScreen();
+        QCOMPARE(screen->lastBackupValue()->text(), QStringLiteral("07.03.2010 18:05"));
+        QCOMPARE(screen->targetList()->currentIndex(), TargetDocumentsFolder);
+        closeBackupScreen(screen);
+    }
+
+    void lastBackupFollowsTheLocalesDateOrder_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QString>("text");
+        const QDateTime evening(QDate(2010, 3, 7), QTime(18, 5));
+        QTest::newRow("German, dd.MM.yy") << "de_DE" << evening << "07.03.2010 18:05";
+        QTest::newRow("British, dd/MM/yyyy") << "en_GB" << evening << "07.03.2010 18:05";
+        QTest::newRow("French") << "fr_FR" << evening << "07.03.2010 18:05";
+        QTest::newRow("C, d MMM yyyy") << "C" << evening << "07.03.2010 18:05";
+        QTest::newRow("American, M/d/yy") << "en_US" << evening << "03.07.2010 18:05";
+        QTest::newRow("Japanese, yyyy/MM/dd") << "ja_JP" << evening << "03.07.2010 18:05";
+        QTest::newRow("Swedish, yyyy-MM-dd") << "sv_SE" << evening << "03.07.2010 18:05";
+        QTest::newRow("Bulgarian, quoted letters after the year")
+            << "bg_BG" << evening << "07.03.2010 18:05";
+        QTest::newRow("midnight, every field padded")
+            << "de_DE" << QDateTime(QDate(2009, 1, 2), QTime(0, 9)) << "02.01.2009 00:09";
+    }
+
+    void lastBackupFollowsTheLocalesDateOrder()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDateTime, moment);
+        QFETCH(QString, text);
+        QCOMPARE(lastBackupText(moment, QLocale(locale)), text);
+    }
+
+    void aBackupWithFailedCopiesCountsThemAndKeepsTheLastTime()
+    {
+        start();
+        // A folder where a copy should go: that one file cannot be copied.
+        QVERIFY(QDir().mkpath(documentsBackup() + QStringLiteral("/Home.txt")));
+        BackupScreen *screen = openBackupScreen();
+        backUpTo(screen, TargetDocumentsFolder);
+        QCOMPARE(messageLog(),
+                 QStringList({"Backup finished.\n1 file could not be copied.\n\nBackup folder: " +
+                              documentsBackup()}));
+        QCOMPARE(readBytes(documentsBackup() + QStringLiteral("/Work.txt")),
+                 readBytes(data->path(QStringLiteral("Work.txt"))));
+        QCOMPARE(screen->lastBackupValue()->text(), QStringLiteral("...."));
+        QCOMPARE(storedBackupLast(), QString());
+        closeBackupScreen(screen);
+    }
+
+    void withoutASettingsStoreTheTimeIsShownButNotStored()
+    {
+        removeSettingsStore();
+        start();
+        BackupScreen *screen = openBackupScreen();
+        QCOMPARE(screen->lastBackupValue()->text(), QStringLiteral("...."));
+        backUpTo(screen, TargetDocumentsFolder);
+        QCOMPARE(screen->lastBackupValue()->text(), QStringLiteral("07.03.2010 18:05"));
+        QVERIFY(!openSettingsKey());
+        closeBackupScreen(screen);
+    }
+
+    void keysReachAndPressTheButtons()
+    {
+        start();
+        BackupScreen *screen = openBackupScreen();
+        chooseTarget(screen, TargetDocumentsFolder);
+        QTest::keyClick(screen->targetList(), Qt::Key_Tab);
+        queueMessageAnswer(QMessageBox::Ok);
+        QTest::keyClick(screen->backupButton(), Qt::Key_Return);
+        QCOMPARE(messageLog().size(), 1);
+        QVERIFY(messageLog().first().startsWith("Backup finished."));
+        QVERIFY(screen->backupButton()->hasFocus());
+
+        QTest::keyClick(screen->backupButton(), Qt::Key_Tab);
+        QVERIFY(screen->restoreButton()->hasFocus());
+        queueMessageAnswer(QMessageBox::No);
+        QTest::keyClick(screen->restoreButton(), Qt::Key_Space);
+        QCOMPARE(messageLog().size(), 2);
+        QCOMPARE(messageLog().last(),
+                 QStringLiteral("Restore will overwrite current data! Do you want to continue?"));
+        closeBackupScreen(screen);
+    }
+
+    void doneOkEscapeAndReturnKeepTheChosenTarget_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Done") << "Done";
+        QTest::newRow("ok") << "ok";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("Return") << "Return";
+    }
+
+    void doneOkEscapeAndReturnKeepTheChosenTarget()
+    {
+        QFETCH(QString, how);
+        start();
+        BackupScreen *screen = openBackupScreen();
+        chooseTarget(screen, TargetDocumentsFolder);
+        QCOMPARE(app().backupTarget, 0);
+        if (how == "Done")
+            QTest::mouseClick(frame->findChild<QToolButton *>(QStringLiteral("leftSoftKey")),
+                              Qt::LeftButton);
+        else if (how == "ok")
+            QTest::mouseClick(frame->findChild<QToolButton *>(QStringLiteral("okButton")),
+                              Qt::LeftButton);
+        else
+            QTest::keyClick(screen->targetList(),
+                            how == "Escape" ? Qt::Key_Escape : Qt::Key_Return);
+        QVERIFY(screen->isFinished());
+        QCOMPARE(app().backupTarget, TargetDocumentsFolder);
+        closeBackupScreen(screen);
+    }
+
+    void restoreAsksFirstAndNoIsTheDefault()
+    {
+        start();
+        BackupScreen *screen = openBackupScreen();
+        backUpTo(screen, TargetDocumentsFolder);
+        QVERIFY(createNewProject(QStringLiteral("Extra")));
+        getProjectData(list);
+        const auto before = filesOf(data->dir());
+        messageLog().clear();
+
+        QString question;
+        bool noIsTheDefault = false;
+        whenever([&] {
+            QMessageBox *box = shownMessageBox();
+            if (!box)
+                return false;
+            question = box->text();
+            noIsTheDefault = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+            return true;
+        });
+        QTest::mouseClick(screen->restoreButton(), Qt::LeftButton);
+        QCOMPARE(question,
+                 QStringLiteral("Restore will overwrite current data! Do you want to continue?"));
+        QVERIFY(noIsTheDefault);
+        QCOMPARE(messageLog().size(), 1);
+        QCOMPARE(filesOf(data->dir()), before);
+        QCOMPARE(shownProjects(), QStringList({"Home", "Work", "Extra"}));
+        closeBackupScreen(screen);
+    }
+
+    void restoreReplacesTheDataAndTheProjectListShowsTheRestoredProjects()
+    {
+        start();
+        BackupScreen *screen = openBackupScreen();
+        backUpTo(screen, TargetDocumentsFolder);
+        const QByteArray backedUpTable = readBytes(data->path(QStringLiteral("proj.dat")));
+        QVERIFY(createNewProject(QStringLiteral("Extra")));
+        getProjectData(list);
+        QCOMPARE(shownProjects(), QStringList({"Home", "Work", "Extra"}));
+        app().table.projectsDirty = 1;  // a changed table must not be saved over the restored one
+        messageLog().clear();
+
+        restoreFrom(screen, TargetDocumentsFolder);
+        QCOMPARE(shownProjects(), QStringList({"Home", "Work"}));
+        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(readBytes(data->path(QStringLiteral("proj.dat"))), backedUpTable);
+        QCOMPARE(messageLog().size(), 2);
+        const QString kept = data->dir() + QStringLiteral("/restore-kept/2010-03-07_180500");
+        QCOMPARE(messageLog().last(),
+                 messageWithFolder("Restore finished.", documentsBackup()) +
+                     QStringLiteral("\nThe replaced files are kept in: ") + kept);
+        // The kept table is the one the user had: three projects.
+        QCOMPARE(QFileInfo(kept + QStringLiteral("/proj.dat")).size(), 3 * ProjectRecordSize);
+        // The restore does not change the last backup's time.
+        QCOMPARE(screen->lastBackupValue()->text(), QStringLiteral("07.03.2010 18:05"));
+        closeBackupScreen(screen);
+    }
+
+    void restoreWithoutABackupShowsNothingAndReloadsNothing()
+    {
+        start();
+        QVERIFY(createNewProject(QStringLiteral("Extra")));
+        getProjectData(list);
+        BackupScreen *screen = openBackupScreen();
+        queueMessageAnswer(QMessageBox::Yes);
+        QTest::mouseClick(screen->restoreButton(), Qt::LeftButton);
+        QCOMPARE(messageLog().size(), 1);  // the question only
+        QCOMPARE(shownProjects(), QStringList({"Home", "Work", "Extra"}));
+        QVERIFY(!QFileInfo::exists(data->path(QStringLiteral("restore-kept"))));
+        closeBackupScreen(screen);
+    }
+
+    void restoreThatCannotCopyEveryFileChangesNothingAndSaysSo()
+    {
+        start();
+        BackupScreen *screen = openBackupScreen();
+        backUpTo(screen, TargetDocumentsFolder);
+        QVERIFY(createNewProject(QStringLiteral("Extra")));
+        getProjectData(list);
+        // The backup holds a file whose place in the data folder is a folder.
+        writeBytes(documentsBackup() + QStringLiteral("/Notes.txt"), "notes");
+        QVERIFY(QDir().mkpath(data->path(QStringLiteral("Notes.txt"))));
+        const auto before = filesOf(data->dir());
+        messageLog().clear();
+
+        restoreFrom(screen, TargetDocumentsFolder);
+        QCOMPARE(messageLog().last(),
+                 QStringLiteral("The restore could not copy every file. Nothing was changed.\n"
+                                "1 file could not be copied.\n\nBackup folder: ") +
+                     documentsBackup());
+        QCOMPARE(filesOf(data->dir()), before);
+        QCOMPARE(shownProjects(), QStringList({"Home", "Work", "Extra"}));
+        closeBackupScreen(screen);
+    }
+
+    void cancellingTheProgressWindowStopsTheWork_data()
+    {
+        QTest::addColumn<bool>("restoring");
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("backup, Cancel") << false << false;
+        QTest::newRow("restore, Cancel") << true << false;
+        QTest::newRow("backup, Escape") << false << true;
+        QTest::newRow("restore, Escape") << true << true;
+    }
+
+    void cancellingTheProgressWindowStopsTheWork()
+    {
+        QFETCH(bool, restoring);
+        QFETCH(bool, byEscape);
+        start();
+        BackupScreen *screen = openBackupScreen();
+        if (restoring) {
+            backUpTo(screen, TargetDocumentsFolder);
+            QVERIFY(createNewProject(QStringLiteral("Extra")));
+            getProjectData(list);
+        }
+        const auto dataBefore = filesOf(data->dir());
+        const auto backupBefore = filesOf(documentsBackup());
+        const QString lastBefore = storedBackupLast();
+        messageLog().clear();
+
+        screen->setProgressDelay(std::chrono::milliseconds(0));
+        QString label;
+        QRgb faceWhileRunning = 0;
+        whenever([&] {
+            BackupProgressWindow *work = screen->runningWork();
+            if (!work || !work->dialog() || !work->dialog()->isVisible())
+                return false;
+            label = work->dialog()->labelText();
+            const QRect button = screen->backupButton()->geometry();
+            faceWhileRunning = rgbAt(grabImage(screen), button.topLeft() + QPoint(4, 14));
+            if (byEscape)
+                QTest::keyClick(work->dialog(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(work->dialog()->findChild<QPushButton *>(), Qt::LeftButton);
+            return true;
+        });
+        chooseTarget(screen, TargetDocumentsFolder);
+        if (restoring)
+            queueMessageAnswer(QMessageBox::Yes);
+        queueMessageAnswer(QMessageBox::Ok);
+        QTest::mouseClick(restoring ? screen->restoreButton() : screen->backupButton(),
+                          Qt::LeftButton);
+
+        QCOMPARE(label,
+                 restoring ? QStringLiteral("Restoring your data...")
+                           : QStringLiteral("Backing up your data..."));
+        QCOMPARE(faceWhileRunning, faceAt(143, screen->backupButton()->size(), QPoint(4, 14)));
+        QCOMPARE(messageLog().last(),
+                 messageWithFolder(restoring ? "The restore was cancelled. Nothing was changed."
+                                             : "The backup was cancelled and is not complete.",
+                                   documentsBackup()));
+        if (restoring)
+            QCOMPARE(filesOf(data->dir()), dataBefore);
+        QCOMPARE(filesOf(documentsBackup()), backupBefore);
+        QCOMPARE(storedBackupLast(), lastBefore);
+        QVERIFY(screen->backupButton()->isEnabled());
+        QTRY_VERIFY((restoring ? screen->restoreButton() : screen->backupButton())->hasFocus());
+        closeBackupScreen(screen);
+    }
+
+    // Before its delay the progress window stays shut however often the engine
+    // reports, and a cancel still stops the work; once the delay has passed the
+    // next report opens it.
+    void progressWindowOpensOnlyAfterItsDelay()
+    {
+        start();
+        BackupScreen *screen = openBackupScreen();
+        BackupProgress progress;
+        progress.filesTotal = 4;
+        {
+            BackupProgressWindow waiting(screen, QStringLiteral("Backing up"),
+                                         std::chrono::hours(1));
+            const BackupProgressCallback report = waiting.callback();
+            for (progress.filesDone = 0; progress.filesDone < 4; ++progress.filesDone)
+                QVERIFY(report(progress));
+            QVERIFY(!waiting.dialog());
+            waiting.cancel();
+            QVERIFY(!report(progress));
+            QVERIFY(!waiting.dialog());
+        }
+        {
+            BackupProgressWindow due(screen, QStringLiteral("Backing up"),
+                                     std::chrono::milliseconds(0));
+            progress.filesDone = 1;
+            QVERIFY(due.callback()(progress));
+            QVERIFY(due.dialog());
+            QVERIFY(due.dialog()->isVisible());
+            QCOMPARE(due.dialog()->labelText(), QStringLiteral("Backing up"));
+            QCOMPARE(due.dialog()->value(), 250);
+        }
+        QCOMPARE(BackupProgressDelay, std::chrono::milliseconds(500));
+        closeBackupScreen(screen);
+    }
+
+    void closingTheWindowDuringARestoreCancelsItThenCloses()
+    {
+        start();
+        BackupScreen *screen = openBackupScreen();
+        backUpTo(screen, TargetDocumentsFolder);
+        QVERIFY(createNewProject(QStringLiteral("Extra")));
+        getProjectData(list);
+        const auto before = filesOf(data->dir());
+        messageLog().clear();
+
+        bool stayedOpen = false;
+        whenever([&] {
+            if (!screen->runningWork())
+                return false;
+            frame->close();
+            stayedOpen = frame->isVisible() && !programIsClosing();
+            return true;
+        });
+        queueMessageAnswer(QMessageBox::Yes);
+        QTest::mouseClick(screen->restoreButton(), Qt::LeftButton);
+        QVERIFY(stayedOpen);
+        QVERIFY(programIsClosing());
+        QCOMPARE(messageLog().size(), 1);  // the question; no closing message
+        QCOMPARE(filesOf(data->dir()), before);
+    }
+};
+
+ZORVANE_TEST_MAIN_WIDGETS(BackupScreenTest)
+#include "tst_backupscreen.moc"
