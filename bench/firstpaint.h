@@ -2,8 +2,8 @@
 
 // For the start-up benchmarks' child programs: the time from the start of
 // main to the first paint of a chosen window, printed as one line
-// "first paint <microseconds>" on standard output, after which the program ends
-// at once (nothing is left to store: it has only started).
+// "first paint <microseconds>" on standard output, after which the program's
+// event loop ends (nothing is left to store: it has only started).
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,7 +12,6 @@
 #include <QWindow>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 
 namespace firstpaint {
@@ -41,7 +40,11 @@ public:
         watched->event(event);
         std::printf("first paint %lld\n", sinceMain().nsecsElapsed() / 1000);
         std::fflush(stdout);
-        std::_Exit(0);
+        // The event loop ends and the program returns from main as it would
+        // after closing, so it leaves nothing behind (the single-instance lock)
+        // that the next start would have to take over.
+        QCoreApplication::exit(0);
+        return true;
     }
 
 private:

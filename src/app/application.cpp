@@ -26,11 +26,16 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+
+// The daily backup waits for the first paint, but no longer than this.
+constexpr int DailyBackupLatestMs = 2000;
 
 int signalPipe[2] = {-1, -1};
 
@@ -243,9 +248,16 @@ int zorvaneMain(int argc, char **argv)
                      [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png"))); });
     if (app().hasDataDir()) {
         frame->show();
-        // Once the event loop runs, so the window is up first; it copies only
-        // at the first start of a day (and nothing once the shutdown has run).
-        QTimer::singleShot(0, frame.get(), [] { makeDailyBackup(); });
+        // Once the window is painted, so the project list is up first (and
+        // after a while in any case, should the window not be shown at once);
+        // it copies only at the first start of a day (and nothing once the
+        // shutdown has run).
+        const auto dailyBackupOnce = [done = std::make_shared<bool>(false)] {
+            if (!std::exchange(*done, true))
+                makeDailyBackup();
+        };
+        QObject::connect(frame.get(), &Frame::firstPainted, frame.get(), dailyBackupOnce);
+        QTimer::singleShot(DailyBackupLatestMs, frame.get(), dailyBackupOnce);
     } else {
         printLine(QString::fromLatin1(NoDataDirNotice));
         QMetaObject::invokeMethod(
