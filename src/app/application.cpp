@@ -15,6 +15,7 @@
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"
 #include "ui/projectlist/projectlistscreen.h"
+#include "ui/projectlist/storetrouble.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -177,6 +178,8 @@ void runShutdownSequence()
     AppContext &ctx = app();
     if (ctx.table.projectsDirty)
         saveProjectData();
+    // The last chance to tell that the table or the settings were not kept.
+    tellStoreTrouble(nullptr);
     ctx.dataDir.clear();
     ctx.table.projects.reset();
 }

@@ -317,8 +317,9 @@ QByteArray keptBytes()
 }
 
 // Holds the text of the project's file of `kind`. A list file that does not
-// exist is held as an empty list; a file that exists but cannot be read gives
-// no text at all, so it is never overwritten.
+// exist is held as an empty list; a file that exists but cannot be read (or is
+// no regular file: a FIFO would block the open) gives no text at all, so it is
+// never overwritten.
 bool loadListFile(int project, int kind)
 {
     static constexpr QStringView suffixes[] = {ListSuffix, HistorySuffix, ArchiveSuffix};
@@ -326,13 +327,14 @@ bool loadListFile(int project, int kind)
     if (path.isEmpty())
         return false;
     QFile file(path);
+    const FileProblem problem = openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
     std::optional<QString> text;
-    if (!file.exists()) {
+    if (problem == FileProblem::Missing) {
         if (kind != ListKindList)
             return false;
         text = QString(QChar(ByteOrderMark));
     } else {
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        if (problem != FileProblem::None)
             return false;
         text = readTextFile(file);
         if (!text)

@@ -144,7 +144,31 @@ void dropDeletedRecords()
 bool mayReplaceProjectFile(const QString &path)
 {
     QFile file(path);
-    return !file.exists() || file.open(QIODevice::ReadOnly);
+    const FileProblem problem = openRegularFile(file, QIODevice::ReadOnly);
+    return problem == FileProblem::None || problem == FileProblem::Missing;
+}
+
+// An unreadable table is told once, when it is first found so.
+void noteTableReadResult(FileProblem problem)
+{
+    StoreTrouble &trouble = app().trouble;
+    const FileProblem unreadable = problem == FileProblem::Missing ? FileProblem::None : problem;
+    if (unreadable != FileProblem::None && trouble.unreadableTable == FileProblem::None)
+        trouble.unreadableTableToTell = true;
+    trouble.unreadableTable = unreadable;
+}
+
+void noteTableSaveResult(bool saved, bool toTell)
+{
+    StoreTrouble &trouble = app().trouble;
+    if (saved) {
+        trouble.tableSaveFailing = false;
+        trouble.tableSaveFailureToTell = false;
+        return;
+    }
+    if (!trouble.tableSaveFailing && toTell)
+        trouble.tableSaveFailureToTell = true;
+    trouble.tableSaveFailing = true;
 }
 
 // The table from disk: the file's records, the default table (marked changed)
@@ -157,14 +181,20 @@ void loadTable()
         return;
     }
     QFile file(dataFilePath(ProjectTableFileName));
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileProblem problem = openRegularFile(file, QIODevice::ReadOnly);
+    std::optional<QByteArray> bytes;
+    if (problem == FileProblem::None) {
+        bytes = readRest(file);
+        if (!bytes)
+            problem = FileProblem::ReadFailed;
+    }
+    noteTableReadResult(problem);
+    if (!bytes) {
         holdTable(defaultTable());
         table.projectsDirty = 1;
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    holdTable(recordsFromBytes(bytes));
+    holdTable(recordsFromBytes(*bytes));
 }
 
 void fillRows(ProjectRows &rows)
@@ -297,8 +327,15 @@ void saveProjectData()
                 appendRecordBytes(bytes, record);
         }
         const QString path = dataFilePath(ProjectTableFileName);
-        if (mayReplaceProjectFile(path) && saveFileAtomically(path, bytes))
+        if (!mayReplaceProjectFile(path)) {
+            // The user was told at the start when the file was unreadable then.
+            noteTableSaveResult(false, app().trouble.unreadableTable == FileProblem::None);
+            return;
+        }
+        const bool saved = saveFileAtomically(path, bytes);
+        if (saved)
             table.projectsDirty = 0;
+        noteTableSaveResult(saved, true);
     });
 }
 

@@ -14,6 +14,8 @@
 
 using namespace testsupport;
 
+Q_DECLARE_METATYPE(NotAFile)
+
 namespace {
 
 // A device that takes `capacity` bytes, at most `chunk` per call, and then fails.
@@ -44,7 +46,8 @@ private:
 
 QStringList entriesOf(const QString &dir)
 {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                               QDir::NoDotAndDotDot);
 }
 
 const QByteArray lineX = utf16(QStringLiteral("x\r\n"));
@@ -191,6 +194,83 @@ private slots:
         }
         QVERIFY(!created);
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void onlyRegularFilesAreOpened_data()
+    {
+        QTest::addColumn<NotAFile>("kind");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("FIFO") << NotAFile::Fifo << int(FileProblem::NotRegularFile);
+        QTest::newRow("folder") << NotAFile::Folder << int(FileProblem::Folder);
+    }
+
+    void onlyRegularFilesAreOpened()
+    {
+        QFETCH(NotAFile, kind);
+        QFETCH(int, problem);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Home_History.txt"));
+        makeNotAFile(path, kind);
+        const QIODevice::OpenMode modes[] = {QIODevice::ReadOnly, QIODevice::ReadWrite,
+                                             QIODevice::WriteOnly | QIODevice::Append};
+        for (const QIODevice::OpenMode mode : modes) {
+            QFile file(path);
+            QCOMPARE(int(openRegularFile(file, mode)), problem);
+            QVERIFY(!file.isOpen());
+        }
+        QVERIFY(!appendUtf16Line(path, lineX, AppendOpen::CreateIfMissing, true));
+        QVERIFY(!appendUtf16Line(path, lineX, AppendOpen::ExistingOnly, true));
+        QVERIFY(!appendBytes(path, "x"));
+        QVERIFY(copyToTemporaryBeside(path, dir.filePath(QStringLiteral("copy"))).isEmpty());
+        QCOMPARE(entriesOf(dir.path()), QStringList {QStringLiteral("Home_History.txt")});
+    }
+
+    void regularFileOpensAsAskedAndAMissingOneOnlyWhenCreated()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("proj.dat"));
+        QFile missing(path);
+        QCOMPARE(openRegularFile(missing, QIODevice::ReadOnly), FileProblem::Missing);
+        QCOMPARE(openRegularFile(missing, QIODevice::ReadWrite | QIODevice::ExistingOnly),
+                 FileProblem::Missing);
+        QVERIFY(!QFileInfo::exists(path));
+
+        QFile created(path);
+        QCOMPARE(openRegularFile(created, QIODevice::WriteOnly | QIODevice::Append),
+                 FileProblem::None);
+        QCOMPARE(created.write("abc"), 3);
+        created.close();
+
+        QFile read(path);
+        QCOMPARE(openRegularFile(read, QIODevice::ReadOnly), FileProblem::None);
+        QCOMPARE(readRest(read), std::optional<QByteArray>("abc"));
+    }
+
+    void failedAppendLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<bool>("utf16");
+        QTest::newRow("history line") << true;
+        QTest::newRow("log line") << false;
+    }
+
+    void failedAppendLeavesTheFileAsItWas()
+    {
+        QFETCH(bool, utf16);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Home_History.txt"));
+        const QByteArray old = utf16File({QStringLiteral("a"), QStringLiteral("b")});
+        writeBytes(path, old);
+        const QByteArray line =
+            utf16LeBytes(QString(200, QLatin1Char('x')) + QStringLiteral("\r\n"));
+        bool appended = true;
+        {
+            // Room for a few bytes of the line: the write is cut short, then fails.
+            const FileSizeLimit limit(rlim_t(old.size() + 7));
+            appended = utf16 ? appendUtf16Line(path, line, AppendOpen::ExistingOnly, true)
+                             : appendBytes(path, line);
+        }
+        QVERIFY(!appended);
+        QCOMPARE(readBytes(path), old);
     }
 
     void utf16LeBytesAreLowByteFirst()

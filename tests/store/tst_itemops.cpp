@@ -82,6 +82,7 @@ private slots:
     void addingForNoProjectCountsNothing();
     void firstHistoryLineCreatesTheFileWithByteOrderMark();
     void historyLineAfterATornOneIsWholeAndReadable();
+    void historyAndArchiveThatAreFifosAreNotWaitedOn();
     void completingThenAddingLeavesTheOpenCountWhereItWas();
     void operationsWithNoTextHeldWriteTheirExceptionNotes();
     void operationsWriteTheirTraceLinesWhileLoggingIsOn();
@@ -357,6 +358,19 @@ void ItemOpsTest::historyLineAfterATornOneIsWholeAndReadable()
 
     QCOMPARE(getListData(0, ListKindHistory), 1);
     QCOMPARE(getListItem(1), QStringLiteral("05.03,14:07 - x a"));
+}
+
+void ItemOpsTest::historyAndArchiveThatAreFifosAreNotWaitedOn()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    for (const QString &path : {home.historyPath(), home.archivePath()}) {
+        QVERIFY(QFile::remove(path));
+        makeNotAFile(path, NotAFile::Fifo);
+    }
+    QCOMPARE(historyItem(0, HistoryCompleted, QStringLiteral("a")), 0);
+    QCOMPARE(archiveItem(0, QStringLiteral("a")), 0);
+    archiveListItem(1, 0);
+    QCOMPARE(getListItem(1), QStringLiteral("^a"));
 }
 
 void ItemOpsTest::completingThenAddingLeavesTheOpenCountWhereItWas()

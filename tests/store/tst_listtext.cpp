@@ -399,20 +399,24 @@ void ListTextTest::missingHistoryFileHoldsNoText()
 
 void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten_data()
 {
-    QTest::addColumn<bool>("folder");
-    QTest::newRow("a folder in the list file's place") << true;
-    QTest::newRow("a file of more than 1 GiB") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder in the list file's place") << QStringLiteral("folder");
+    QTest::newRow("a FIFO in the list file's place, which no open may wait on")
+        << QStringLiteral("FIFO");
+    QTest::newRow("a file of more than 1 GiB") << QStringLiteral("huge");
 }
 
 void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten()
 {
-    QFETCH(bool, folder);
+    QFETCH(QString, kind);
     DataDirFixture data;
     holdProjects({QStringLiteral("Home")});
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     const qint64 hugeSize = (qint64(1) << 30) + 2;
-    if (folder) {
-        QVERIFY(QDir(data.dir()).mkdir(QStringLiteral("Home.txt")));
+    if (kind == u"folder") {
+        makeNotAFile(listPath, NotAFile::Folder);
+    } else if (kind == u"FIFO") {
+        makeNotAFile(listPath, NotAFile::Fifo);
     } else {
         QFile huge(listPath);
         QVERIFY(huge.open(QIODevice::WriteOnly));
@@ -423,10 +427,13 @@ void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten()
     QVERIFY(!listTextHeld());
     QCOMPARE(app().list.listDirty, 0);
     QCOMPARE(writeListData(0), 0);
-    if (folder)
-        QVERIFY(QFileInfo(listPath).isDir());
+    const QFileInfo after(listPath);
+    if (kind == u"folder")
+        QVERIFY(after.isDir());
+    else if (kind == u"FIFO")
+        QVERIFY(!after.isFile() && after.exists());
     else
-        QCOMPARE(QFileInfo(listPath).size(), hugeSize);
+        QCOMPARE(after.size(), hugeSize);
 }
 
 void ListTextTest::failedWriteBackKeepsTheTextHeldAndChanged()

@@ -19,6 +19,9 @@
 
 using namespace testsupport;
 
+Q_DECLARE_METATYPE(NotAFile)
+Q_DECLARE_METATYPE(FileProblem)
+
 namespace {
 
 // The project list screen as the store sees it: rows by position, with their item data.
@@ -741,6 +744,64 @@ private slots:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(app().table.projectsDirty, 1);
         QCOMPARE(readBytes(path), old);
+    }
+
+    void projectFileThatIsNoReadableFileIsToldOnceAndNeverReplaced_data()
+    {
+        QTest::addColumn<NotAFile>("kind");
+        QTest::addColumn<FileProblem>("problem");
+        QTest::newRow("a folder") << NotAFile::Folder << FileProblem::Folder;
+        QTest::newRow("a FIFO, which no open may wait on")
+            << NotAFile::Fifo << FileProblem::NotRegularFile;
+    }
+
+    void projectFileThatIsNoReadableFileIsToldOnceAndNeverReplaced()
+    {
+        QFETCH(NotAFile, kind);
+        QFETCH(FileProblem, problem);
+        DataDirFixture data;
+        const QString path = data.path(QStringLiteral("proj.dat"));
+        makeNotAFile(path, kind);
+        QCOMPARE(getProjectData(nullptr), 2);
+        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(app().trouble.unreadableTable, problem);
+        QVERIFY(app().trouble.unreadableTableToTell);
+        app().trouble.unreadableTableToTell = false;  // the screens told it
+
+        QCOMPARE(createNewProject(QStringLiteral("Shopping")), 1);
+        QCOMPARE(getProjectData(nullptr), 3);
+        QCOMPARE(app().table.projectsDirty, 1);
+        // The start's message said the file is kept as it is: nothing more to tell.
+        QVERIFY(!app().trouble.unreadableTableToTell);
+        QVERIFY(!app().trouble.tableSaveFailureToTell);
+        const QFileInfo after(path);
+        QVERIFY(after.exists() && !after.isFile());
+    }
+
+    void failedSaveIsToldOnceForEachRunOfFailures()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A")});
+        getProjectData(nullptr);
+        const QString dataDir = app().dataDir;
+        app().dataDir = data.path(QStringLiteral("gone"));  // the folder went away
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            app().table.projectsDirty = 1;
+            saveProjectData();
+            QVERIFY(app().trouble.tableSaveFailing);
+            QCOMPARE(app().trouble.tableSaveFailureToTell, attempt == 0);
+            app().trouble.tableSaveFailureToTell = false;  // the screens told it
+        }
+        app().dataDir = dataDir;
+        saveProjectData();
+        QCOMPARE(app().table.projectsDirty, 0);
+        QVERIFY(!app().trouble.tableSaveFailing);
+
+        app().dataDir = data.path(QStringLiteral("gone"));
+        app().table.projectsDirty = 1;
+        saveProjectData();
+        QVERIFY(app().trouble.tableSaveFailureToTell);
+        QCOMPARE(app().trouble.unreadableTable, FileProblem::None);
     }
 
     void faultWhileFillingRowsIsCaughtAndGivesTheCountReached()

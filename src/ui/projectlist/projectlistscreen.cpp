@@ -14,6 +14,7 @@
 #include "ui/kit/popupmenu.h"
 #include "ui/projectlist/helppage.h"
 #include "ui/projectlist/projectrowview.h"
+#include "ui/projectlist/storetrouble.h"
 #include "ui/settings/settingsscreen.h"
 #include "ui/viewers/viewerscreen.h"
 
@@ -55,6 +56,7 @@ void ProjectListScreen::initialise()
     checkDailyStatistics();
     rows_->selectRow(0);
     rows_->setFocus(Qt::OtherFocusReason);
+    tellStoreTrouble(this);
 }
 
 void ProjectListScreen::buildOptionsMenu()
@@ -173,6 +175,7 @@ void ProjectListScreen::openSelectedProject()
     if (app().table.projectsDirty)
         saveProjectData();
     rows_->setFocus(Qt::OtherFocusReason);
+    tellStoreTrouble(this);
 }
 
 void ProjectListScreen::newProject()
@@ -184,6 +187,7 @@ void ProjectListScreen::newProject()
         return;
     getProjectData(this);
     rows_->setFocus(Qt::OtherFocusReason);
+    tellStoreTrouble(this);
 }
 
 void ProjectListScreen::showRowMenu(QPoint globalPoint)
@@ -234,6 +238,7 @@ void ProjectListScreen::deleteSelected()
         return;
     removeProject(this, project);
     layOutAfterScreen();
+    tellStoreTrouble(this);
 }
 
 // The Delete key is one keystroke from losing a whole project, so it asks

@@ -44,6 +44,8 @@
 
 using namespace testsupport;
 
+Q_DECLARE_METATYPE(NotAFile)
+
 namespace {
 
 struct Record {
@@ -674,6 +676,58 @@ private slots:
         QCOMPARE(projectNames(), left);
         QCOMPARE(messageLog().size(), 1);
         QVERIFY(messageLog().first().contains("\"Work\""));
+    }
+
+    void unreadableProjectTableIsToldAtTheStartAndNeverReplaced()
+    {
+        makeNotAFile(data->path("proj.dat"), NotAFile::Folder);
+        queueMessageAnswer(QMessageBox::Ok);
+        start();
+        QCOMPARE(messageLog().size(), 1);
+        QVERIFY(messageLog().first().startsWith(
+            "The project table could not be read (it is a folder):\n" + data->path("proj.dat")));
+        QVERIFY(messageLog().first().contains("It will not be overwritten."));
+        QCOMPARE(projectNames(), QStringList({"Home", "Work"}));
+
+        // Saves that cannot replace the file tell nothing more.
+        queueMessageAnswer(QMessageBox::Yes);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+        QCOMPARE(projectNames(), QStringList({"Work"}));
+        QCOMPARE(messageLog().size(), 2);
+        QVERIFY(QFileInfo(data->path("proj.dat")).isDir());
+    }
+
+    void failedSaveOfTheTableIsToldOnceForEachRunOfFailures()
+    {
+        writeTable({{"A"}, {"B"}, {"C"}, {"D"}});
+        start();
+        const QString dataDir = app().dataDir;
+        app().dataDir = data->path("gone");  // the folder went away
+        const QString notSaved = "The project table could not be saved.";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            rows()->selectRow(0);
+            queueMessageAnswer(QMessageBox::Yes);
+            if (attempt == 0)
+                queueMessageAnswer(QMessageBox::Ok);  // for the notice
+            QTest::keyClick(rows(), Qt::Key_Delete);
+        }
+        QCOMPARE(projectNames(), QStringList({"C", "D"}));
+        QCOMPARE(messageLog().count(notSaved), 1);
+        QCOMPARE(messageLog().last(), messageLog().at(2));  // the second question, no notice
+
+        app().dataDir = dataDir;
+        rows()->selectRow(0);
+        queueMessageAnswer(QMessageBox::Yes);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+        QCOMPARE(projectNames(), QStringList({"D"}));
+        QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 100);
+        app().dataDir = data->path("gone");
+        rows()->selectRow(0);
+        queueMessageAnswer(QMessageBox::Yes);
+        queueMessageAnswer(QMessageBox::Ok);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+        QCOMPARE(messageLog().count(notSaved), 2);
+        app().dataDir = dataDir;
     }
 
     void keysMoveTheSelection()
