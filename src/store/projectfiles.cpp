@@ -2,7 +2,34 @@
 
 #include "core/appcontext.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// A trash folder that is there, or that QFile::moveToTrash can make (it makes
+// the folder itself, never its parents), on `volume`, the files' own: the move
+// into it is a rename.
+bool trashFolderUsable(const QString &folder, const QStorageInfo &volume)
+{
+    QFileInfo place(folder);
+    if (!place.exists())
+        place = QFileInfo(place.absolutePath());
+    return place.isDir() && place.isWritable() && QStorageInfo(place.absoluteFilePath()) == volume;
+}
+
+bool isStickyFolder(const QString &path)
+{
+    struct stat status { };
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        (status.st_mode & S_ISVTX) != 0;
+}
 
 bool staysInDataDir(const QString &name)
 {
@@ -24,4 +51,38 @@ QString projectFilePath(int project, QStringView suffix)
 {
     const ProjectRecord *record = projectRecord(project);
     return record ? projectFilePath(record->nameString(), suffix) : QString();
+}
+
+// The trash QFile::moveToTrash picks, in its order: off the home volume
+// $topdir/.Trash/$uid or $topdir/.Trash-$uid, then the home trash, which only
+// takes files of its own volume (the move is a rename).
+bool projectFilesGoToTrash()
+{
+    if (!app().hasDataDir())
+        return false;
+    const QStorageInfo volume(app().dataDir);
+    if (!volume.isValid())
+        return false;
+    if (volume != QStorageInfo(QDir::home())) {
+        const QString top = volume.rootPath();
+        const QString user = QString::number(::getuid());
+        const QString shared = top + QStringLiteral("/.Trash");
+        if (isStickyFolder(shared) && trashFolderUsable(shared + QLatin1Char('/') + user, volume))
+            return true;
+        if (trashFolderUsable(top + QStringLiteral("/.Trash-") + user, volume))
+            return true;
+    }
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return !home.isEmpty() && trashFolderUsable(home + QStringLiteral("/Trash"), volume);
+}
+
+// A file that cannot go to the trash although one was found is deleted all
+// the same: the user asked for the project to go, and a file left behind
+// would keep its name taken.
+void discardProjectFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (!projectFilesGoToTrash() || !QFile::moveToTrash(path))
+        QFile::remove(path);
 }

@@ -16,3 +16,12 @@ QString projectFilePath(const QString &projectName, QStringView suffix);
 
 // The same for the project with record index `project`; empty for no project.
 QString projectFilePath(int project, QStringView suffix);
+
+// True when the project files of the data directory can go to the desktop
+// trash (the freedesktop.org trash that QFile::moveToTrash uses: the home
+// trash on the home volume, else a trash at the top of the data folder's
+// volume), so a deleted project can be brought back.
+bool projectFilesGoToTrash();
+
+// Moves a project file to the trash where there is one, else deletes it.
+void discardProjectFile(const QString &path);

@@ -550,7 +550,7 @@ void removeProject(ProjectRows *rows, int index)
         // disk never outlives its files.
         getProjectData(rows);
         for (const QString &path : files)
-            QFile::remove(path);
+            discardProjectFile(path);
     });
 }
 

@@ -60,7 +60,8 @@ ProjectNameProblem checkNewProjectName(const QString &name);
 int createNewProject(const QString &name);
 
 // Deletes the project's record and saves the table (getProjectData reloads it),
-// then its three files, but none that another record uses too.
+// then moves its three files to the trash (deletes them where there is none,
+// see projectFilesGoToTrash), but none that another record uses too.
 void removeProject(ProjectRows *rows, int index);
 
 // Resets every completedToday when the day of the month has changed, and stores

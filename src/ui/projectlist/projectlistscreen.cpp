@@ -1,7 +1,9 @@
 #include "ui/projectlist/projectlistscreen.h"
 
 #include "core/appcontext.h"
+#include "i18n/messagetexts.h"
 #include "i18n/strings.h"
+#include "store/projectfiles.h"
 #include "ui/about/aboutscreen.h"
 #include "ui/backup/backupscreen.h"
 #include "ui/entrydialog/entrydialog.h"
@@ -220,7 +222,7 @@ void ProjectListScreen::rowCommand(int commandId)
         return;
     switch (commandId) {
     case RowDelete:
-        deleteSelected();
+        confirmAndDelete();
         break;
     case RowViewArchive:
         viewArchive();
@@ -241,16 +243,18 @@ void ProjectListScreen::deleteSelected()
     tellStoreTrouble(this);
 }
 
-// The Delete key is one keystroke from losing a whole project, so it asks
-// first; the row menu's Delete is already a deliberate choice.
+// A whole project is one keystroke (Delete) or one click and Return (the row
+// menu's first entry) from going, so both ask first, No being the default.
 void ProjectListScreen::confirmAndDelete()
 {
     const int project = selectedProject();
     if (project < 0)
         return;
     const QString name = projectRecord(project)->nameString();
-    const QString question =
-        QStringLiteral("Delete the project \"%1\" with its list, archive and history?").arg(name);
+    const QString question = messageText(MessageText::DeleteQuestion).arg(name) +
+        QStringLiteral("\n\n") +
+        messageText(projectFilesGoToTrash() ? MessageText::DeleteToTrash
+                                            : MessageText::DeleteForGood);
     const auto answer =
         showMessage(this, QStringLiteral("Zorvane"), question, QMessageBox::Question,
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
