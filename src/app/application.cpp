@@ -10,6 +10,7 @@
 #include "core/shippeddata.h"
 #include "core/version.h"
 #include "store/datadir.h"
+#include "store/projectfiles.h"
 #include "store/projecttable.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
@@ -165,6 +166,9 @@ std::unique_ptr<Frame> startProgram()
     auto *projectList = new ProjectListScreen(frame.get());
     frame->setBaseScreen(projectList);
     projectList->initialise();
+    // zorvaneMain holds the single-instance lock by now, so no other Zorvane
+    // is in the middle of a save whose temporary file this would take away.
+    removeStraySaveFiles();
     return frame;
 }
 

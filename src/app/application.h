@@ -10,7 +10,8 @@ int zorvaneMain(int argc, char **argv);
 
 // The start order: the six fonts, the settings, then the frame with the
 // project list, whose initialisation loads the project table and applies the
-// daily reset. The frame is not shown yet.
+// daily reset, then what saves cut short left in the data directory is
+// removed (removeStraySaveFiles). The frame is not shown yet.
 std::unique_ptr<Frame> startProgram();
 
 // The shutdown sequence, in this order: the "Shutting down..." trace line,

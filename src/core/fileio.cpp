@@ -16,6 +16,18 @@
 
 namespace {
 
+// Qt's temporary files (QSaveFile's, and QTemporaryFile's from a template
+// ending in XXXXXX) end in six random letters, A-Z and a-z.
+constexpr qsizetype TemporaryNameLetters = 6;
+constexpr QStringView CopyTemporaryPrefix = u".zorvane-copy-";
+
+bool areTemporaryNameLetters(QStringView letters)
+{
+    return std::all_of(letters.begin(), letters.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    });
+}
+
 FileProblem problemOfType(mode_t type)
 {
     if (S_ISREG(type))
@@ -188,6 +200,20 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes)
     return true;
 }
 
+bool isSaveTemporaryName(QStringView name, QStringView target)
+{
+    return !target.isEmpty() && name.size() == target.size() + 1 + TemporaryNameLetters &&
+        name.startsWith(target) && name[target.size()] == u'.' &&
+        areTemporaryNameLetters(name.last(TemporaryNameLetters));
+}
+
+bool isCopyTemporaryName(QStringView name)
+{
+    return name.size() == CopyTemporaryPrefix.size() + TemporaryNameLetters &&
+        name.startsWith(CopyTemporaryPrefix) &&
+        areTemporaryNameLetters(name.last(TemporaryNameLetters));
+}
+
 QString copyToTemporaryBeside(const QString &source, const QString &target,
                               const std::function<bool(qint64)> &keepGoing)
 {
@@ -196,7 +222,10 @@ QString copyToTemporaryBeside(const QString &source, const QString &target,
     QFile in(source);
     if (openRegularFile(in, QIODevice::ReadOnly) != FileProblem::None)
         return {};
-    QTemporaryFile out(QFileInfo(target).absolutePath() + QStringLiteral("/.zorvane-copy-XXXXXX"));
+    QString pattern = QFileInfo(target).absolutePath() + QLatin1Char('/');
+    pattern += CopyTemporaryPrefix;
+    pattern += QStringLiteral("XXXXXX");
+    QTemporaryFile out(pattern);
     if (!out.open())
         return {};
     // Read and written a chunk at a time, so a large file is never held whole

@@ -38,6 +38,14 @@ bool writeAll(QIODevice &device, const QByteArray &bytes);
 // any failure the old file stays whole and false is returned.
 bool saveFileAtomically(const QString &path, const QByteArray &bytes);
 
+// True when name is one saveFileAtomically would give the temporary file of
+// the file named target while it writes: target, a dot and six ASCII letters
+// (QSaveFile's pattern). A save killed half-way leaves such a file behind.
+bool isSaveTemporaryName(QStringView name, QStringView target);
+
+// True when name is one copyToTemporaryBeside gives its temporary file.
+bool isCopyTemporaryName(QStringView name);
+
 // Copies the file at source into a new temporary file in the folder of target,
 // a chunk at a time, then flushes and fsyncs it; target itself is not touched.
 // After every chunk keepGoing (when given) hears the bytes copied so far and

@@ -1,12 +1,18 @@
 #include "store/projectfiles.h"
 
 #include "core/appcontext.h"
+#include "core/datapaths.h"
+#include "core/fileio.h"
+#include "core/log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileInfoList>
 #include <QStandardPaths>
 #include <QStorageInfo>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +35,29 @@ bool isStickyFolder(const QString &path)
     struct stat status { };
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
         (status.st_mode & S_ISVTX) != 0;
+}
+
+// The files whose atomic saves may have left a temporary file: "proj.dat" and
+// the list file of every record held.
+QStringList savedFileNames()
+{
+    QStringList names {ProjectTableFileName.toString()};
+    const ProjectTable &table = app().table;
+    if (!table.projects)
+        return names;
+    for (const ProjectRecord &record : *table.projects) {
+        const QString path = projectFilePath(record.nameString(), ListSuffix);
+        if (!path.isEmpty())
+            names.append(QFileInfo(path).fileName());
+    }
+    return names;
+}
+
+bool isStraySaveFile(const QString &name, const QStringList &saved)
+{
+    return isCopyTemporaryName(name) ||
+        std::any_of(saved.begin(), saved.end(),
+                    [&](const QString &target) { return isSaveTemporaryName(name, target); });
 }
 
 bool staysInDataDir(const QString &name)
@@ -85,4 +114,23 @@ void discardProjectFile(const QString &path)
         return;
     if (!projectFilesGoToTrash() || !QFile::moveToTrash(path))
         QFile::remove(path);
+}
+
+int removeStraySaveFiles()
+{
+    if (!app().hasDataDir())
+        return 0;
+    const QStringList saved = savedFileNames();
+    int removed = 0;
+    // QDir::Files with Hidden finds the copies' dot names; a symbolic link is
+    // never one of ours, whatever it points at.
+    const QFileInfoList entries =
+        QDir(app().dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        if (isStraySaveFile(entry.fileName(), saved) && QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    if (removed > 0 && tracing())
+        writeLog(QByteArray("removeStraySaveFiles: ") + QByteArray::number(removed));
+    return removed;
 }

@@ -25,3 +25,12 @@ bool projectFilesGoToTrash();
 
 // Moves a project file to the trash where there is one, else deletes it.
 void discardProjectFile(const QString &path);
+
+// Removes from the data directory what saves cut short (by a kill or a power
+// cut) left there: the temporary files saveFileAtomically makes for
+// "proj.dat" and for the list file of a record of the held table, and those a
+// restore copies in (copyToTemporaryBeside). Only regular files with exactly
+// those names go; a user's own "notes.txt.backup" stays. Safe only while no
+// other Zorvane can be saving into the folder: at start, holding the
+// single-instance lock. Returns how many were removed.
+int removeStraySaveFiles();

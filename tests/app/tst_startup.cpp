@@ -214,6 +214,39 @@ private slots:
         QVERIFY(frame->isHidden());
     }
 
+    // What saves cut short left in the data directory goes at start; files
+    // only named like it stay.
+    void startRemovesTheTemporaryFilesOfInterruptedSaves()
+    {
+        writeSettingsStore({{SettingsKey::InstallDir, data->dir()}});
+        const QStringList strays {"proj.dat.AbCdEf", "Home.txt.qWeRtY", "Work.txt.ZZZZZZ",
+                                  ".zorvane-copy-xYzAbC"};
+        const QStringList kept {
+            "proj.dat.AbC12f", "proj.dat.AbCdEfG", "Stranger.txt.AbCdEf", "Home_History.txt.AbCdEf",
+            "home.txt.AbCdEf", "notes.txt.backup", ".zorvane-copy-AbC123"};
+        for (const QString &name : strays + kept)
+            writeBytes(data->path(name), "left");
+        QDir(data->dir()).mkdir("proj.dat.FoLdEr");
+        QTemporaryDir elsewhere;
+        const QString pointedAt = elsewhere.filePath("Work.txt");
+        writeBytes(pointedAt, "elsewhere");
+        QVERIFY(QFile::link(pointedAt, data->path("Work.txt.LiNkEd")));
+        const QByteArray table = readBytes(data->path("proj.dat"));
+        const QByteArray list = readBytes(data->path("Home.txt"));
+        resetAppContext();
+        frame = startProgram();
+        QCOMPARE(app().table.projectCount, 2);
+        for (const QString &name : strays)
+            QVERIFY2(!QFileInfo::exists(data->path(name)), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(readBytes(data->path(name)) == "left", qPrintable(name));
+        QVERIFY(QFileInfo(data->path("proj.dat.FoLdEr")).isDir());
+        QVERIFY(QFileInfo(data->path("Work.txt.LiNkEd")).isSymLink());
+        QCOMPARE(readBytes(pointedAt), QByteArray("elsewhere"));
+        QCOMPARE(readBytes(data->path("proj.dat")), table);
+        QCOMPARE(readBytes(data->path("Home.txt")), list);
+    }
+
     void shutdownOrder_data()
     {
         QTest::addColumn<int>("storedDay");

@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <csignal>
 #include <sys/resource.h>
 
 using namespace testsupport;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(NotAFile)
 
@@ -108,6 +110,68 @@ private slots:
         QVERIFY(!saved);
         QCOMPARE(readBytes(path), old);
         QCOMPARE(entriesOf(dir.path()), QStringList {QStringLiteral("proj.dat")});
+    }
+
+    void temporaryNamesAreToldByTheirExactPattern_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("isSaveTemporary");
+        QTest::addColumn<bool>("isCopyTemporary");
+        QTest::newRow("table's") << "proj.dat.AbCdEf"
+                                 << "proj.dat" << true << false;
+        QTest::newRow("list's, small letters") << "Home.txt.qwerty"
+                                               << "Home.txt" << true << false;
+        QTest::newRow("a digit") << "proj.dat.AbCdE1"
+                                 << "proj.dat" << false << false;
+        QTest::newRow("five letters") << "proj.dat.AbCdE"
+                                      << "proj.dat" << false << false;
+        QTest::newRow("seven letters") << "proj.dat.AbCdEfG"
+                                       << "proj.dat" << false << false;
+        QTest::newRow("not a dot") << "proj.dat-AbCdEf"
+                                   << "proj.dat" << false << false;
+        QTest::newRow("another case") << "Proj.dat.AbCdEf"
+                                      << "proj.dat" << false << false;
+        QTest::newRow("not ASCII") << u"proj.dat.\u00c4bCdEf"_s << "proj.dat" << false << false;
+        QTest::newRow("the file itself") << "proj.dat"
+                                         << "proj.dat" << false << false;
+        QTest::newRow("no target") << ".AbCdEf"
+                                   << "" << false << false;
+        QTest::newRow("a copy's") << ".zorvane-copy-xYzAbC"
+                                  << "proj.dat" << false << true;
+        QTest::newRow("a copy's with a digit") << ".zorvane-copy-AbC123"
+                                               << "proj.dat" << false << false;
+        QTest::newRow("no dot before copy") << "zorvane-copy-xYzAbC"
+                                            << "" << false << false;
+    }
+
+    void temporaryNamesAreToldByTheirExactPattern()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        QFETCH(bool, isSaveTemporary);
+        QFETCH(bool, isCopyTemporary);
+        QCOMPARE(isSaveTemporaryName(name, target), isSaveTemporary);
+        QCOMPARE(isCopyTemporaryName(name), isCopyTemporary);
+    }
+
+    // The patterns against the names Qt really makes. QSaveFile writes into an
+    // unnamed file where the file system allows and names it only for the
+    // moment before the rename (elsewhere the whole time), by the same name
+    // generator as QTemporaryFile given the file's own name as its template.
+    void temporaryNamesAreTheOnesTheSavesMake()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("Home.txt"));
+        for (int round = 0; round < 20; ++round) {
+            QTemporaryFile file(target);
+            QVERIFY(file.open());
+            const QString name = QFileInfo(file.fileName()).fileName();
+            QVERIFY2(isSaveTemporaryName(name, u"Home.txt"), qPrintable(name));
+        }
+        writeBytes(target, "x");
+        const QString copy = copyToTemporaryBeside(target, target);
+        QVERIFY(isCopyTemporaryName(QFileInfo(copy).fileName()));
     }
 
     void atomicSaveIntoAMissingFolderFails()
