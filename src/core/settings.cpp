@@ -85,22 +85,29 @@ void readSettings()
     readNumber(*settings, SettingsKey::CurrDay, ctx.currDay);
 }
 
-void writeSettings()
-{
-    const auto settings = openSettingsKey();
-    if (!settings)
-        return;
-    settings->setValue(SettingsKey::Lang, app().language);
-    settings->setValue(SettingsKey::Style, app().blackStyle);
-    settings->sync();
-}
-
-bool writeCurrDay(int32_t day)
+bool storeSettings(std::initializer_list<std::pair<QLatin1StringView, QVariant>> values)
 {
     const auto settings = openSettingsKey();
     if (!settings)
         return false;
-    settings->setValue(SettingsKey::CurrDay, day);
+    for (const auto &[key, value] : values)
+        settings->setValue(key, value);
     settings->sync();
-    return settings->status() == QSettings::NoError;
+    // AccessError is the write's; a FormatError tells of what was read.
+    const bool stored = settings->status() != QSettings::AccessError;
+    StoreTrouble &trouble = app().trouble;
+    if (!stored && !trouble.settingsNotStored)
+        trouble.settingsNotStoredToTell = true;
+    trouble.settingsNotStored = !stored;
+    return stored;
+}
+
+void writeSettings()
+{
+    storeSettings({{SettingsKey::Lang, app().language}, {SettingsKey::Style, app().blackStyle}});
+}
+
+bool writeCurrDay(int32_t day)
+{
+    return storeSettings({{SettingsKey::CurrDay, day}});
 }

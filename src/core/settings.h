@@ -4,7 +4,9 @@
 #include <QSettings>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 // The values of the settings store, each named here once.
 namespace SettingsKey {
@@ -29,6 +31,12 @@ std::unique_ptr<QSettings> openSettingsKey();
 // Reads InstallDir, lang, style, loggingOption and currDay into app(). A missing
 // store reads nothing; a missing or empty InstallDir leaves no data directory.
 void readSettings();
+
+// Writes values into the store, but only into an existing one; true when they
+// were stored. A store that exists but cannot be written (a read-only or full
+// disk) sets app().trouble.settingsNotStored, and the first failure of a run of
+// them settingsNotStoredToTell; a store that takes the values clears the run.
+bool storeSettings(std::initializer_list<std::pair<QLatin1StringView, QVariant>> values);
 
 // Writes lang and style (into an existing store only).
 void writeSettings();

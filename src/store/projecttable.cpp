@@ -569,9 +569,9 @@ void checkDailyStatistics()
             record.completedToday = 0;
     }
     ctx.table.projectsDirty = 1;
-    // Without a store the day is not taken, so the reset runs again at the next call.
-    if (writeCurrDay(today.day()))
-        ctx.currDay = today.day();
+    // Held even where the store cannot take it, so the reset runs once a day.
+    ctx.currDay = today.day();
+    writeCurrDay(today.day());
 }
 
 bool saveOpenCountInPlace(int project, int32_t oldOpenCount)

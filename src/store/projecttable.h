@@ -64,8 +64,9 @@ int createNewProject(const QString &name);
 // see projectFilesGoToTrash), but none that another record uses too.
 void removeProject(ProjectRows *rows, int index);
 
-// Resets every completedToday when the day of the month has changed, and stores
-// currDay; without a settings store currDay stays, so the next call resets again.
+// Resets every completedToday when the day of the month has changed, and keeps
+// the day in currDay and in the settings store; a store that cannot take it
+// (see storeSettings) leaves the day held all the same, so the reset runs once.
 void checkDailyStatistics();
 
 // Writes record `project`'s openCount into "proj.dat" where the file holds it:

@@ -6,12 +6,14 @@
 #include "store/datadir.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
+#include "support/filesizelimit.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 #include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
+#include "ui/kit/messagebox.h"
 #include "ui/kit/modal.h"
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
@@ -298,6 +300,40 @@ private slots:
         // A second close finds the shutdown done.
         frame->close();
         QCOMPARE(logLines(data->path("Zorvane.log")).count("Shutting down..."), 1);
+    }
+
+    // A store that can be read but not written (a full disk): told once, at
+    // the start whose daily reset could not be stored, not again when the
+    // settings are not kept at the close either; the day still resets once.
+    void settingsThatCannotBeStoredAreToldOnce()
+    {
+        writeSettingsStore({{SettingsKey::InstallDir, data->dir()}, {SettingsKey::CurrDay, 4}});
+        // Named once: QSettings writes what it still holds when an instance
+        // goes, which a new one made below after the disk has room would do.
+        const QString storePath = settingsStore()->fileName();
+        const QByteArray store = readBytes(storePath);
+        messageLog().clear();
+        resetAppContext();
+        queueMessageAnswer(QMessageBox::Ok);
+        {
+            const FileSizeLimit full(0);
+            frame = startProgram();
+        }
+        QCOMPARE(app().currDay, 5);
+        QCOMPARE(messageLog(),
+                 QStringList({"The settings could not be stored:\n" + storePath +
+                              "\n\nLanguage, style and window size are kept only until Zorvane "
+                              "closes."}));
+        app().table.projectsDirty = 0;  // the reset's table save is another matter
+        checkDailyStatistics();
+        QCOMPARE(app().table.projectsDirty, 0);
+        {
+            const FileSizeLimit full(0);
+            frame->closeProgram();
+        }
+        QVERIFY(programIsClosing());
+        QCOMPARE(messageLog().size(), 1);
+        QCOMPARE(readBytes(storePath), store);
     }
 
     void withoutInstallDirNothingIsReadAndTheCloseIsPending()

@@ -990,25 +990,43 @@ private slots:
         }
     }
 
-    void dailyResetWithoutStoreRunsAgainAtTheNextCall()
+    // The day is held in memory too, so a store that is missing or cannot be
+    // written does not make every later check reset "Today" again.
+    void dailyResetRunsOnceADayWhereTheDayCannotBeStored_data()
     {
+        QTest::addColumn<bool>("storeExists");
+        QTest::newRow("no store") << false;
+        QTest::newRow("full disk") << true;
+    }
+
+    void dailyResetRunsOnceADayWhereTheDayCannotBeStored()
+    {
+        QFETCH(bool, storeExists);
         DataDirFixture data;
+        if (storeExists)
+            writeSettingsStore({{SettingsKey::InstallDir, data.dir()}});
         writeProjects(data, {QStringLiteral("A")});
         getProjectData(nullptr);
         app().currDay = 6;
         pinClock(QDateTime(QDate(2026, 11, 7), QTime(8, 0)));
-        checkDailyStatistics();
+        {
+            const FileSizeLimit full(0);
+            checkDailyStatistics();
+        }
         QCOMPARE((*app().table.projects)[0].completedToday, 0);
         QCOMPARE(app().table.projectsDirty, 1);
-        QCOMPARE(app().currDay, 6);
-        const QString storeFile = settingsStore()->fileName();
-        QVERIFY(!QFileInfo::exists(storeFile));
+        QCOMPARE(app().currDay, 7);
+        QCOMPARE(app().trouble.settingsNotStoredToTell, storeExists);
+        QCOMPARE(QFileInfo::exists(settingsStore()->fileName()), storeExists);
 
-        saveProjectData();
         (*app().table.projects)[0].completedToday = 1;
+        pinClock(QDateTime(QDate(2026, 11, 7), QTime(21, 0)));
+        checkDailyStatistics();
+        QCOMPARE((*app().table.projects)[0].completedToday, 1);
+        pinClock(QDateTime(QDate(2026, 11, 8), QTime(8, 0)));
         checkDailyStatistics();
         QCOMPARE((*app().table.projects)[0].completedToday, 0);
-        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(app().currDay, 8);
     }
 
     void dailyResetWithoutTableMarksItChanged()

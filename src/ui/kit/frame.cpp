@@ -172,10 +172,7 @@ void Frame::restoreRememberedGeometry()
 
 void Frame::rememberGeometry() const
 {
-    if (const auto settings = openSettingsKey()) {
-        settings->setValue(SettingsKey::Geometry, saveGeometry());
-        settings->sync();
-    }
+    storeSettings({{SettingsKey::Geometry, saveGeometry()}});
 }
 
 void Frame::refreshTexts()
