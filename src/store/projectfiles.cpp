@@ -82,37 +82,55 @@ QString projectFilePath(int project, QStringView suffix)
     return record ? projectFilePath(record->nameString(), suffix) : QString();
 }
 
+namespace {
+
 // The trash QFile::moveToTrash picks, in its order: off the home volume
 // $topdir/.Trash/$uid or $topdir/.Trash-$uid, then the home trash, which only
-// takes files of its own volume (the move is a rename).
-bool projectFilesGoToTrash()
+// takes files of its own volume (the move is a rename). Empty for none.
+QString projectTrashFolder()
 {
     if (!app().hasDataDir())
-        return false;
+        return {};
     const QStorageInfo volume(app().dataDir);
     if (!volume.isValid())
-        return false;
+        return {};
     if (volume != QStorageInfo(QDir::home())) {
         const QString top = volume.rootPath();
         const QString user = QString::number(::getuid());
         const QString shared = top + QStringLiteral("/.Trash");
-        if (isStickyFolder(shared) && trashFolderUsable(shared + QLatin1Char('/') + user, volume))
-            return true;
-        if (trashFolderUsable(top + QStringLiteral("/.Trash-") + user, volume))
-            return true;
+        const QString sharedOwn = shared + QLatin1Char('/') + user;
+        if (isStickyFolder(shared) && trashFolderUsable(sharedOwn, volume))
+            return sharedOwn;
+        const QString own = top + QStringLiteral("/.Trash-") + user;
+        if (trashFolderUsable(own, volume))
+            return own;
     }
     const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return !home.isEmpty() && trashFolderUsable(home + QStringLiteral("/Trash"), volume);
+    const QString homeTrash = home + QStringLiteral("/Trash");
+    return !home.isEmpty() && trashFolderUsable(homeTrash, volume) ? homeTrash : QString();
 }
 
-// A file that cannot go to the trash although one was found is deleted all
-// the same: the user asked for the project to go, and a file left behind
-// would keep its name taken.
+}  // namespace
+
+bool projectFilesGoToTrash()
+{
+    return !projectTrashFolder().isEmpty();
+}
+
+// The trash folder is made here first: QFile::moveToTrash, finding no trash
+// folder it can make, would take the current folder for one. A file that
+// cannot go to the trash although one was found is deleted all the same: the
+// user asked for the project to go, and a file left behind would keep its
+// name taken.
 void discardProjectFile(const QString &path)
 {
     if (path.isEmpty())
         return;
-    if (!projectFilesGoToTrash() || !QFile::moveToTrash(path))
+    const QString trash = projectTrashFolder();
+    const bool trashThere = !trash.isEmpty() &&
+        (QFileInfo(trash).isDir() ||
+         QDir().mkdir(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    if (!trashThere || !QFile::moveToTrash(path))
         QFile::remove(path);
 }
 

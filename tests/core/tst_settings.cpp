@@ -28,6 +28,7 @@ class TestSettings : public QObject {
 private slots:
     void init()
     {
+        QDir(storeFileName()).removeRecursively();  // a folder a failed test left there
         removeSettingsStore();
         resetAppContext();
     }
