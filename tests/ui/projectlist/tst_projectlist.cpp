@@ -596,17 +596,22 @@ private slots:
         start();
         bool defaultIsNo = false;
         chooseInNextMenu(0);
-        whenOpen(
-            [&] {
-                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                QVERIFY(box);
-                defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
-                QTest::keyClick(box, Qt::Key_Return);
-            },
-            400);
+        // Polled for, however long the menu and the box take to come up; the
+        // timer goes with the test.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&poll, &defaultIsNo] {
+            QMessageBox *box = shownMessageBox();
+            if (!box)
+                return;
+            poll.stop();
+            defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(10);
         QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(1));
-        QTRY_COMPARE(messageLog().size(), 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(!poll.isActive());
+        QTRY_VERIFY(!shownMessageBox());
+        QCOMPARE(messageLog().size(), 1);
         QVERIFY(defaultIsNo);
         QCOMPARE(projectNames(), QStringList({"Home", "Work"}));
     }
