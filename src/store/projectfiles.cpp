@@ -98,10 +98,10 @@ QString projectTrashFolder()
         const QString top = volume.rootPath();
         const QString user = QString::number(::getuid());
         const QString shared = top + QStringLiteral("/.Trash");
-        const QString sharedOwn = shared + QLatin1Char('/') + user;
+        QString sharedOwn = shared + QLatin1Char('/') + user;
         if (isStickyFolder(shared) && trashFolderUsable(sharedOwn, volume))
             return sharedOwn;
-        const QString own = top + QStringLiteral("/.Trash-") + user;
+        QString own = top + QStringLiteral("/.Trash-") + user;
         if (trashFolderUsable(own, volume))
             return own;
     }
