@@ -156,7 +156,7 @@ int printHelpOrVersion(int argc, char **argv)
 
 }  // namespace
 
-std::unique_ptr<Frame> startProgram()
+std::unique_ptr<Frame> startProgram(bool holdsInstanceLock)
 {
     makeFonts();
     readSettings();
@@ -166,9 +166,10 @@ std::unique_ptr<Frame> startProgram()
     auto *projectList = new ProjectListScreen(frame.get());
     frame->setBaseScreen(projectList);
     projectList->initialise();
-    // zorvaneMain holds the single-instance lock by now, so no other Zorvane
-    // is in the middle of a save whose temporary file this would take away.
-    removeStraySaveFiles();
+    // Only under the lock: another Zorvane or zorvane-cli at work would have
+    // its save's temporary file taken away.
+    if (holdsInstanceLock)
+        removeStraySaveFiles();
     return frame;
 }
 
@@ -235,7 +236,7 @@ int zorvaneMain(int argc, char **argv)
     }
 
     resetAppContext();
-    const std::unique_ptr<Frame> frame = startProgram();
+    const std::unique_ptr<Frame> frame = startProgram(instance.holdsLock());
     frame->setEndsApplication(true);
     QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(), &Frame::raiseWindow);
     if (app().hasDataDir()) {

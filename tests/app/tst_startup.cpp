@@ -216,10 +216,19 @@ private slots:
         QVERIFY(frame->isHidden());
     }
 
-    // What saves cut short left in the data directory goes at start; files
-    // only named like it stay.
+    // What saves cut short left in the data directory goes at a start that
+    // holds the single-instance lock; files only named like it stay. Without
+    // the lock (no runtime folder) another writer may be at work: all stays.
+    void startRemovesTheTemporaryFilesOfInterruptedSaves_data()
+    {
+        QTest::addColumn<bool>("holdsLock");
+        QTest::newRow("holding the lock") << true;
+        QTest::newRow("without the lock") << false;
+    }
+
     void startRemovesTheTemporaryFilesOfInterruptedSaves()
     {
+        QFETCH(bool, holdsLock);
         writeSettingsStore({{SettingsKey::InstallDir, data->dir()}});
         const QStringList strays {"proj.dat.AbCdEf", "Home.txt.qWeRtY", "Work.txt.ZZZZZZ",
                                   ".zorvane-copy-xYzAbC"};
@@ -236,10 +245,10 @@ private slots:
         const QByteArray table = readBytes(data->path("proj.dat"));
         const QByteArray list = readBytes(data->path("Home.txt"));
         resetAppContext();
-        frame = startProgram();
+        frame = startProgram(holdsLock);
         QCOMPARE(app().table.projectCount, 2);
         for (const QString &name : strays)
-            QVERIFY2(!QFileInfo::exists(data->path(name)), qPrintable(name));
+            QVERIFY2(QFileInfo::exists(data->path(name)) != holdsLock, qPrintable(name));
         for (const QString &name : kept)
             QVERIFY2(readBytes(data->path(name)) == "left", qPrintable(name));
         QVERIFY(QFileInfo(data->path("proj.dat.FoLdEr")).isDir());
