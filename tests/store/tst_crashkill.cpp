@@ -1,0 +1,298 @@
+// The crash test: the store driver (crashdriver) performs random saves on one
+// data directory and is killed with SIGKILL at a random moment, again and again.
+// After every kill each data file must be what it was after the last save the
+// driver finished, or what the save under way would have made it; "proj.dat"
+// must be whole records; every record must still have its three files; and the
+// temporary files a kill left must be gone once the next start has loaded the
+// table. ZORVANE_CRASH_KILLS sets the number of kills (300 by default).
+
+#include "core/appcontext.h"
+#include "store/datadir.h"
+#include "store/projecttable.h"
+#include "support/crashfiles.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <optional>
+
+using crashfiles::Snapshot;
+
+namespace {
+
+int killsToRun()
+{
+    bool ok = false;
+    const int kills = qEnvironmentVariableIntValue("ZORVANE_CRASH_KILLS", &ok);
+    return ok && kills > 0 ? kills : 300;
+}
+
+// What the driver said before it was killed: the files after its last finished
+// save, and after the save it had begun, if any.
+struct DriverReport {
+    Snapshot acknowledged;
+    std::optional<Snapshot> inFlight;
+    int finishedSaves = 0;
+};
+
+DriverReport readReport(const QByteArray &output, const Snapshot &atStart)
+{
+    DriverReport report;
+    report.acknowledged = atStart;
+    int expected = 0;
+    Snapshot expectedFiles;
+    int acknowledged = 0;
+    QByteArrayList lines = output.split('\n');
+    // What follows the last line end was cut off by the kill: only whole lines count.
+    lines.removeLast();
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("expect ")) {
+            const qsizetype space = line.indexOf(' ', 7);
+            expected = line.mid(7, space - 7).toInt();
+            expectedFiles = crashfiles::parse(space < 0 ? QByteArray() : line.mid(space + 1));
+        } else if (line.startsWith("ack ")) {
+            acknowledged = line.mid(4).toInt();
+            if (acknowledged == expected) {
+                // Once the save is done each file holds its final version, the first named.
+                report.acknowledged.clear();
+                for (auto it = expectedFiles.cbegin(); it != expectedFiles.cend(); ++it)
+                    report.acknowledged.insert(it.key(), it.value().split(',').front());
+            }
+            ++report.finishedSaves;
+        }
+    }
+    if (expected > acknowledged)
+        report.inFlight = expectedFiles;
+    return report;
+}
+
+// The names of the records of a "proj.dat": 40 UTF-16LE units, then counters.
+QStringList recordNames(const QByteArray &table)
+{
+    QStringList names;
+    for (qsizetype at = 0; at + 100 <= table.size(); at += 100) {
+        QString name;
+        for (int i = 0; i < 40; ++i) {
+            const char16_t unit = char16_t(uint8_t(table[at + 2 * i]) | uint8_t(table[at + 2 * i + 1]) << 8);
+            if (unit == 0)
+                break;
+            name.append(QChar(unit));
+        }
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+class DriverRun {
+public:
+    DriverRun(const QString &dataDir, const QString &shadowDir, quint32 seed, int killAtStep)
+    {
+        process.setProgram(QStringLiteral(ZORVANE_CRASH_DRIVER));
+        QStringList arguments = {dataDir, shadowDir, QString::number(seed)};
+        if (killAtStep >= 0)
+            arguments.append(QString::number(killAtStep));
+        process.setArguments(arguments);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start();
+    }
+    ~DriverRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(60000);
+        }
+    }
+
+    // Reads until the driver has loaded the table; false when it ended first.
+    bool waitUntilReady()
+    {
+        if (!process.waitForStarted(60000))
+            return false;
+        while (!output.startsWith("ready\n")) {
+            if (process.state() != QProcess::Running && process.bytesAvailable() == 0)
+                return false;
+            process.waitForReadyRead(1000);
+            output += process.readAllStandardOutput();
+        }
+        return true;
+    }
+
+    // Reads until the driver has begun save number `save`; false when it ended first.
+    bool waitUntilSaveBegins(int save)
+    {
+        const QByteArray line = "\nexpect " + QByteArray::number(save) + ' ';
+        while (!output.contains(line)) {
+            if (process.state() != QProcess::Running)
+                return false;
+            process.waitForReadyRead(1000);
+            output += process.readAllStandardOutput();
+        }
+        return true;
+    }
+
+    // Waits until the driver has killed itself (or kills it after a minute).
+    QByteArray waitForItsEnd()
+    {
+        if (!process.waitForFinished(60000))
+            return killNow();
+        output += process.readAllStandardOutput();
+        return output;
+    }
+
+    QByteArray killNow()
+    {
+        process.kill();
+        process.waitForFinished(60000);
+        output += process.readAllStandardOutput();
+        return output;
+    }
+
+    QByteArray errors() { return process.readAllStandardError(); }
+
+    QProcess process;
+    QByteArray output;
+};
+
+}  // namespace
+
+class CrashKillTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void randomKillsLeaveEveryFileOldOrNewAndEveryRecordItsFiles()
+    {
+        // In memory where there is a tmpfs: a kill keeps what was written all
+        // the same, and the saves run many times faster than with a disk's fsync.
+        const bool inMemory = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+        QTemporaryDir root(inMemory ? QStringLiteral("/dev/shm/zorvane-crash-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/zorvane-crash-XXXXXX"));
+        QVERIFY(root.isValid());
+        const QString dataDir = root.filePath(QStringLiteral("data"));
+        const QString shadowDir = root.filePath(QStringLiteral("shadow"));
+        QVERIFY(setUpDataDir(dataDir).ok);
+        // The starter table written out, as the first start does at its end.
+        resetAppContext();
+        app().dataDir = dataDir;
+        getProjectData(nullptr);
+        saveProjectData();
+        QCOMPARE(app().table.projectsDirty, 0);
+        resetAppContext();
+
+        const int kills = killsToRun();
+        const quint32 firstSeed = QRandomGenerator::global()->generate();
+        int finishedSaves = 0;
+        int killsDuringASave = 0;
+        int temporaryFilesLeft = 0;
+        int mostRecords = 0;
+        int survivedTheStart = 0;
+        int killsAtAStep = 0;
+        int halfMadeFiles = 0;
+        const QByteArray emptyFile = crashfiles::hashOf({});
+        QStringList leftByLastKill;
+        for (int round = 0; round <= kills; ++round) {
+            const quint32 seed = firstSeed + quint32(round);
+            const QByteArray where = "round " + QByteArray::number(round) + ", seed " +
+                QByteArray::number(seed);
+            const Snapshot atStart = crashfiles::dataFiles(dataDir);
+            // A third of the kills come at any moment of the run, a third within
+            // the first millisecond of a save, and a third just before one of
+            // the file operations of the saves (the driver kills itself there).
+            QRandomGenerator &random = *QRandomGenerator::global();
+            const int way = random.bounded(3);
+            const int killAtStep = way == 2 ? random.bounded(300) : -1;
+            DriverRun run(dataDir, shadowDir, seed, killAtStep);
+            QVERIFY2(run.waitUntilReady(), where + ": " + run.errors());
+            const QStringList stray = crashfiles::temporaryFiles(dataDir);
+            for (const QString &name : leftByLastKill) {
+                if (stray.contains(name)) {
+                    qWarning("%s: %s survived the start", where.constData(), qPrintable(name));
+                    ++survivedTheStart;
+                }
+            }
+            if (round == kills)
+                break;
+
+            QByteArray output;
+            if (way == 0) {
+                QThread::usleep(random.bounded(100000));
+                output = run.killNow();
+            } else if (way == 1) {
+                QVERIFY2(run.waitUntilSaveBegins(1 + random.bounded(20)), where + ": " + run.errors());
+                QThread::usleep(random.bounded(1000));
+                output = run.killNow();
+            } else {
+                output = run.waitForItsEnd();
+                ++killsAtAStep;
+            }
+            const DriverReport report = readReport(output, atStart);
+            finishedSaves += report.finishedSaves;
+            killsDuringASave += report.inFlight ? 1 : 0;
+
+            const Snapshot after = crashfiles::dataFiles(dataDir);
+            const QString tablePath = dataDir + QStringLiteral("/proj.dat");
+            QFile table(tablePath);
+            QVERIFY2(table.open(QIODevice::ReadOnly), where);
+            const QByteArray tableBytes = table.readAll();
+            QVERIFY2(tableBytes.size() % 100 == 0, where + ": proj.dat is " +
+                         QByteArray::number(tableBytes.size()) + " bytes");
+            const QStringList records = recordNames(tableBytes);
+            mostRecords = std::max(mostRecords, int(records.size()));
+            QStringList recordFiles;
+            for (const QString &record : records) {
+                for (const QString &suffix : {QString(), QStringLiteral("_History"),
+                                              QStringLiteral("_Archive")}) {
+                    const QString file = record + suffix + QStringLiteral(".txt");
+                    QVERIFY2(after.contains(file), where + ": record " + record.toUtf8() +
+                                 " lacks " + file.toUtf8());
+                    recordFiles.append(file);
+                }
+            }
+
+            QStringList names = after.keys() + report.acknowledged.keys();
+            if (report.inFlight)
+                names += report.inFlight->keys();
+            for (const QString &name : names) {
+                const QByteArray now = after.value(name);
+                const bool old = now == report.acknowledged.value(name);
+                const bool fresh =
+                    report.inFlight && report.inFlight->value(name).split(',').contains(now);
+                // A project being made (or taking over what an interrupted making
+                // left) has files before it has a record: those may still be
+                // missing or empty. They hold nothing, and the next making of
+                // that name takes them over.
+                const bool halfMade = report.inFlight && !recordFiles.contains(name) &&
+                    (now.isEmpty() || now == emptyFile);
+                QVERIFY2(old || fresh || halfMade, where + ": " + name.toUtf8() + " is neither version");
+                if (!old && !fresh)
+                    ++halfMadeFiles;
+            }
+
+            // Only what this kill left: one that survived a start is counted there.
+            leftByLastKill.clear();
+            for (const QString &name : crashfiles::temporaryFiles(dataDir)) {
+                if (!stray.contains(name))
+                    leftByLastKill.append(name);
+            }
+            temporaryFilesLeft += int(leftByLastKill.size());
+        }
+        qInfo("crash test: %d kills (%d of them at a file operation), %d saves finished, %d "
+              "kills during a save, %d temporary files left by kills, %d files of a project "
+              "being made found missing or empty, up to %d records (first seed %u)",
+              kills, killsAtAStep, finishedSaves, killsDuringASave, temporaryFilesLeft,
+              halfMadeFiles, mostRecords, firstSeed);
+        QEXPECT_FAIL("", "the start does not remove the temporary files of interrupted saves yet",
+                     Continue);
+        QCOMPARE(survivedTheStart, 0);
+    }
+};
+
+ZORVANE_TEST_MAIN_GUILESS(CrashKillTest)
+#include "tst_crashkill.moc"
