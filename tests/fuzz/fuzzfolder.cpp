@@ -1,0 +1,50 @@
+#include "fuzzfolder.h"
+
+#include "core/appcontext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzzfolder {
+
+QString freshDataDir()
+{
+    static QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                    ? QStringLiteral("/dev/shm/zorvane-fuzz-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/zorvane-fuzz-XXXXXX"));
+    if (!folder.isValid())
+        fail("no temporary folder");
+    QDir dir(folder.path());
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
+    resetAppContext();
+    app().dataDir = folder.path();
+    return folder.path();
+}
+
+void writeFile(const QString &path, const uint8_t *data, size_t size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+        fail("cannot write the input file");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "fuzz property broken: %s\n", what);
+    std::abort();
+}
+
+}  // namespace fuzzfolder
