@@ -112,7 +112,6 @@ public:
             environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
             environment.insert(QStringLiteral("TMPDIR"), tmp());
         }
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process->setProcessEnvironment(environment);
         process->start(program, arguments);
         return process;

@@ -1,11 +1,13 @@
-// A language file as the lookup reads it: every text id looked up, in the
-// file's own reading and through getString with the language chosen.
+// A language file as the lookup reads it: every text id looked up in the
+// file's text, and a few through getString with the language chosen.
 
 #include "fuzzfolder.h"
 
 #include "core/appcontext.h"
 #include "i18n/languagefile.h"
 #include "i18n/strings.h"
+
+#include <algorithm>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -19,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 fuzzfolder::fail("an entry longer than an entry may be");
         }
     }
-    for (StringId id = 0; id <= 42; ++id)
-        getString(id);
+    // getString reads the file anew each time: a few ids, picked by the input.
+    for (size_t i = 0; i < std::min<size_t>(size, 3); ++i)
+        getString(StringId(data[i] % 44));
     formatCounters(3, 1000, 7);
     return 0;
 }

@@ -65,9 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             removeString(itemLine(data[2]), 0, data[2] & 0x80 ? 1 : 0);
             archiveListItem(itemLine(data[2] / 2), 0);
         }
+        // Five hyphens in a done line above any other are taken as the marker
+        // (as the handheld took them), and the write-back drops that line with
+        // the other done lines: the next load appends a marker of its own. From
+        // there on the list is written back as it is read.
+        const std::optional<QString> marker = wholeListLine(app().list.markerLine);
+        const bool markerIsDone = marker && marker->startsWith(DoneMark);
         app().list.listDirty = 1;
         if (writeListData(0) != 1)
             fuzzfolder::fail("the first write-back failed");
+        if (markerIsDone) {
+            getListData(0, ListKindList);
+            app().list.listDirty = 1;
+            writeListData(0);
+        }
     }
     const QByteArray once = fuzzfolder::readFile(list);
     if (getListData(0, ListKindList) <= 0 && !listTextHeld())

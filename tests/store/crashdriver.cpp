@@ -81,7 +81,8 @@ public:
         const int project = pick(std::max(1, app().table.projectCount));
         const int line = pick(1 << 20);
         const int name = pick(1000);
-        say("expect " + QByteArray::number(number) + ' ' + predict(save, project, line, name, dataDir, shadowDir));
+        say("expect " + QByteArray::number(number) + ' ' +
+            predict(save, project, line, name, dataDir, shadowDir));
         if (killAtStep_ >= 0)
             faultshim::arm(killAtStep_ - stepsDone_, 0, faultshim::Fault::Kill);
         perform(save, project, line, name);

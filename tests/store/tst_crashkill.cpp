@@ -80,7 +80,8 @@ QStringList recordNames(const QByteArray &table)
     for (qsizetype at = 0; at + 100 <= table.size(); at += 100) {
         QString name;
         for (int i = 0; i < 40; ++i) {
-            const char16_t unit = char16_t(uint8_t(table[at + 2 * i]) | uint8_t(table[at + 2 * i + 1]) << 8);
+            const char16_t unit =
+                char16_t(uint8_t(table[at + 2 * i]) | uint8_t(table[at + 2 * i + 1]) << 8);
             if (unit == 0)
                 break;
             name.append(QChar(unit));
@@ -199,8 +200,8 @@ private slots:
         QStringList leftByLastKill;
         for (int round = 0; round <= kills; ++round) {
             const quint32 seed = firstSeed + quint32(round);
-            const QByteArray where = "round " + QByteArray::number(round) + ", seed " +
-                QByteArray::number(seed);
+            const QByteArray where =
+                "round " + QByteArray::number(round) + ", seed " + QByteArray::number(seed);
             const Snapshot atStart = crashfiles::dataFiles(dataDir);
             // A third of the kills come at any moment of the run, a third within
             // the first millisecond of a save, and a third just before one of
@@ -225,7 +226,8 @@ private slots:
                 QThread::usleep(random.bounded(100000));
                 output = run.killNow();
             } else if (way == 1) {
-                QVERIFY2(run.waitUntilSaveBegins(1 + random.bounded(20)), where + ": " + run.errors());
+                QVERIFY2(run.waitUntilSaveBegins(1 + random.bounded(20)),
+                         where + ": " + run.errors());
                 QThread::usleep(random.bounded(1000));
                 output = run.killNow();
             } else {
@@ -241,17 +243,17 @@ private slots:
             QFile table(tablePath);
             QVERIFY2(table.open(QIODevice::ReadOnly), where);
             const QByteArray tableBytes = table.readAll();
-            QVERIFY2(tableBytes.size() % 100 == 0, where + ": proj.dat is " +
-                         QByteArray::number(tableBytes.size()) + " bytes");
+            QVERIFY2(tableBytes.size() % 100 == 0,
+                     where + ": proj.dat is " + QByteArray::number(tableBytes.size()) + " bytes");
             const QStringList records = recordNames(tableBytes);
             mostRecords = std::max(mostRecords, int(records.size()));
             QStringList recordFiles;
             for (const QString &record : records) {
-                for (const QString &suffix : {QString(), QStringLiteral("_History"),
-                                              QStringLiteral("_Archive")}) {
+                for (const QString &suffix :
+                     {QString(), QStringLiteral("_History"), QStringLiteral("_Archive")}) {
                     const QString file = record + suffix + QStringLiteral(".txt");
-                    QVERIFY2(after.contains(file), where + ": record " + record.toUtf8() +
-                                 " lacks " + file.toUtf8());
+                    QVERIFY2(after.contains(file),
+                             where + ": record " + record.toUtf8() + " lacks " + file.toUtf8());
                     recordFiles.append(file);
                 }
             }
@@ -270,7 +272,8 @@ private slots:
                 // that name takes them over.
                 const bool halfMade = report.inFlight && !recordFiles.contains(name) &&
                     (now.isEmpty() || now == emptyFile);
-                QVERIFY2(old || fresh || halfMade, where + ": " + name.toUtf8() + " is neither version");
+                QVERIFY2(old || fresh || halfMade,
+                         where + ": " + name.toUtf8() + " is neither version");
                 if (!old && !fresh)
                     ++halfMadeFiles;
             }

@@ -7,9 +7,9 @@
 
 #include <asm/fcntl.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <dlfcn.h>
-#include <csignal>
 #include <sys/types.h>
 
 #include <atomic>
@@ -27,8 +27,7 @@ bool failNextWrite = false;  // the write after a half write
 QList<faultshim::Step> steps;
 std::mutex guard;
 
-template <typename Function>
-Function next(const char *name)
+template<typename Function> Function next(const char *name)
 {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
@@ -102,7 +101,7 @@ bool fired()
 }  // namespace faultshim
 
 #define OPEN_LIKE(name)                                                                            \
-    extern "C" int name(const char *path, int flags, ...)                                         \
+    extern "C" int name(const char *path, int flags, ...)                                          \
     {                                                                                              \
         mode_t mode = 0;                                                                           \
         if (flags & (O_CREAT | __O_TMPFILE)) {                                                     \
@@ -120,7 +119,7 @@ OPEN_LIKE(open)
 OPEN_LIKE(open64)
 
 #define OPENAT_LIKE(name)                                                                          \
-    extern "C" int name(int dirfd, const char *path, int flags, ...)                              \
+    extern "C" int name(int dirfd, const char *path, int flags, ...)                               \
     {                                                                                              \
         mode_t mode = 0;                                                                           \
         if (flags & (O_CREAT | __O_TMPFILE)) {                                                     \
@@ -152,9 +151,9 @@ extern "C" ssize_t write(int fd, const void *buffer, size_t count)
 }
 
 #define PWRITE_LIKE(name)                                                                          \
-    extern "C" ssize_t name(int fd, const void *buffer, size_t count, off_t offset)              \
+    extern "C" ssize_t name(int fd, const void *buffer, size_t count, off_t offset)                \
     {                                                                                              \
-        static const auto real = next<ssize_t (*)(int, const void *, size_t, off_t)>(#name);      \
+        static const auto real = next<ssize_t (*)(int, const void *, size_t, off_t)>(#name);       \
         switch (step("write", fd, true)) {                                                         \
         case Verdict::Fail:                                                                        \
             return failWith(-1);                                                                   \
