@@ -17,6 +17,10 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=
 cmake --build build-fuzz --target fuzzers
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 mkdir -p build-fuzz/findings
+# The targets' data directories: in memory where there is a tmpfs, removed at the end.
+scratch="$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/zorvane-fuzz-XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
 targets=(listtext projecttable languagefile viewerinput)
 jobs="$(nproc)"
 run_one() {

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -14,14 +13,19 @@ namespace fuzzfolder {
 
 QString freshDataDir()
 {
-    static QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                                    ? QStringLiteral("/dev/shm/zorvane-fuzz-XXXXXX")
-                                    : QDir::tempPath() + QStringLiteral("/zorvane-fuzz-XXXXXX"));
+    // In TMPDIR: scripts/fuzz.sh points it at a folder of its own (in memory
+    // where it can) and removes it, as a fuzzer ends without running destructors.
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/zorvane-fuzz-XXXXXX"));
     if (!folder.isValid())
         fail("no temporary folder");
+    // A removed project's files go to the trash: one inside the folder, on its file system.
+    static const bool trashInside =
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path() + QStringLiteral("/share")));
+    (void)trashInside;
     QDir dir(folder.path());
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         dir.remove(name);
+    QDir(folder.path() + QStringLiteral("/share")).removeRecursively();
     resetAppContext();
     app().dataDir = folder.path();
     return folder.path();

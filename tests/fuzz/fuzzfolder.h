@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// What the fuzz targets share: one data directory for the whole run (in memory
-// where there is a tmpfs), set afresh as app().dataDir for every input.
+// What the fuzz targets share: one data directory for the whole run (in
+// TMPDIR), set afresh as app().dataDir for every input.
 namespace fuzzfolder {
 
 // A fresh context with the data directory set and nothing held.

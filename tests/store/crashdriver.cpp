@@ -25,6 +25,7 @@
 #include "core/datapaths.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
+#include "store/projectfiles.h"
 #include "store/projecttable.h"
 #include "support/crashfiles.h"
 #include "support/faultshim.h"
@@ -212,7 +213,9 @@ int main(int argc, char **argv)
     resetAppContext();
     pinClock(QDateTime(QDate(2026, 3, 5), QTime(9, 30)));
     app().dataDir = dataDir;
+    // As the program starts: the table loaded, then what a killed save left removed.
     getProjectData(nullptr);
+    removeStraySaveFiles();
     say("ready");
     Driver driver(seed, argc == 5 ? std::atoi(argv[4]) : -1);
     for (int number = 1;; ++number)

@@ -101,6 +101,10 @@ public:
         if (killAtStep >= 0)
             arguments.append(QString::number(killAtStep));
         process.setArguments(arguments);
+        // A deleted project's files go to the trash: the one of the test's own folder.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), QFileInfo(dataDir).path() + "/share");
+        process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start();
     }
@@ -287,12 +291,11 @@ private slots:
             temporaryFilesLeft += int(leftByLastKill.size());
         }
         qInfo("crash test: %d kills (%d of them at a file operation), %d saves finished, %d "
-              "kills during a save, %d temporary files left by kills, %d files of a project "
-              "being made found missing or empty, up to %d records (first seed %u)",
+              "kills during a save, %d temporary files left by kills (%d of them still there "
+              "after the next start), %d files of a project being made found missing or empty, "
+              "up to %d records (first seed %u)",
               kills, killsAtAStep, finishedSaves, killsDuringASave, temporaryFilesLeft,
-              halfMadeFiles, mostRecords, firstSeed);
-        QEXPECT_FAIL("", "the start does not remove the temporary files of interrupted saves yet",
-                     Continue);
+              survivedTheStart, halfMadeFiles, mostRecords, firstSeed);
         QCOMPARE(survivedTheStart, 0);
     }
 };
