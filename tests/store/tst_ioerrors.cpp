@@ -122,6 +122,31 @@ QList<SavePath> savePaths()
     };
 }
 
+// Deleting a project: the table is saved without its record, then its files go.
+SavePath deletionPath()
+{
+    return {"project deletion",
+            [](ProjectOnDisk &project) {
+                writeProjectFiles(project.dir(), QStringLiteral("Garden"),
+                                  {QStringLiteral("Dig"), QStringLiteral("-----")});
+                ProjectRecord garden;
+                garden.setName(u"Garden");
+                app().table.projects->push_back(garden);
+                app().table.projectCount = 2;
+                app().table.projectsDirty = 1;
+                saveProjectData();
+                app().trouble = StoreTrouble {};
+            },
+            [] {
+                removeProject(nullptr, 1);
+                return app().table.projectsDirty == 0;
+            },
+            [] {
+                QCOMPARE(app().table.projectsDirty, 1);
+                QVERIFY(app().trouble.tableSaveFailureToTell);
+            }};
+}
+
 }  // namespace
 
 class IoErrorsTest : public QObject {
@@ -146,12 +171,11 @@ private:
         return counted;
     }
 
-    void runTrial(const SavePath &path, const Trial &trial, const Files &newFiles)
+    // Runs one trial; what went wrong with the files, empty when nothing did.
+    QByteArray runTrial(const SavePath &path, const Trial &trial, const Files &newFiles)
     {
         ProjectOnDisk project(listLines);
         path.prepare(project);
-        if (QTest::currentTestFailed())
-            return;
         const Files before = filesOf(project.dir());
         faultshim::arm(trial.failAt, trial.error, trial.fault);
         const bool saved = path.save();
@@ -162,50 +186,73 @@ private:
             (trial.fault == faultshim::Fault::HalfWrite ? " after half a write" : "");
         const Files after = filesOf(project.dir());
         if (saved) {
-            QVERIFY2(after == newFiles, where + ": told done, but the files are not the new ones");
             ++toldDone;
-            return;
+            return after == newFiles ? QByteArray()
+                                     : where + ": told done, but the files are not the new ones";
         }
-        QVERIFY2(after == before, where + ": told failed, but a file changed");
         ++toldFailed;
         path.stillPending();
         if (QTest::currentTestFailed())
             qWarning("%s", where.constData());
+        return after == before ? QByteArray() : where + ": told failed, but a file changed";
     }
 
+    // Every trial of every step of path: the problems found.
+    QByteArrayList runPath(const SavePath &path)
+    {
+        QByteArrayList problems;
+        Files newFiles;
+        const QList<faultshim::Step> counted = countSteps(path, newFiles);
+        if (QTest::currentTestFailed() || counted.isEmpty())
+            return {QByteArray(path.name) + ": no steps"};
+        ++paths;
+        steps += int(counted.size());
+        QByteArrayList names;
+        for (int k = 0; k < counted.size() && !QTest::currentTestFailed(); ++k) {
+            names.append(counted[k].call);
+            QList<Trial> trialsOfStep = {{k, ENOSPC, faultshim::Fault::Error},
+                                         {k, EIO, faultshim::Fault::Error}};
+            if (counted[k].call == "write")
+                trialsOfStep.append({k, ENOSPC, faultshim::Fault::HalfWrite});
+            for (const Trial &trial : trialsOfStep) {
+                if (const QByteArray problem = runTrial(path, trial, newFiles); !problem.isEmpty())
+                    problems.append(problem);
+            }
+        }
+        qInfo("%s: %d steps (%s)", path.name, int(counted.size()), names.join(' ').constData());
+        return problems;
+    }
+
+    int paths = 0;
+
 private slots:
+    void cleanupTestCase()
+    {
+        qInfo("I/O-error injection: %d save paths, %d steps, %d trials: %d told failed, %d told "
+              "done",
+              paths, steps, trials, toldFailed, toldDone);
+    }
+
     void everyFailingStepLeavesTheOldFilesOrTheNewOnes()
     {
-        int paths = 0;
         for (const SavePath &path : savePaths()) {
-            Files newFiles;
-            const QList<faultshim::Step> counted = countSteps(path, newFiles);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY2(!counted.isEmpty(), path.name);
-            ++paths;
-            steps += int(counted.size());
-            QByteArrayList names;
-            for (int k = 0; k < counted.size(); ++k) {
-                names.append(counted[k].call);
-                for (const int error : {ENOSPC, EIO}) {
-                    runTrial(path, {k, error, faultshim::Fault::Error}, newFiles);
-                    if (QTest::currentTestFailed())
-                        return;
-                }
-                if (counted[k].call == "write") {
-                    runTrial(path, {k, ENOSPC, faultshim::Fault::HalfWrite}, newFiles);
-                    if (QTest::currentTestFailed())
-                        return;
-                }
-            }
-            qInfo("%s: %d steps (%s)", path.name, int(counted.size()), names.join(' ').constData());
+            const QByteArrayList problems = runPath(path);
+            QVERIFY2(problems.isEmpty(), problems.value(0).constData());
         }
-        qInfo("I/O-error injection: %d save paths, %d steps, %d trials: %d told failed with "
-              "every file as it was, %d told done with the new files",
-              paths, steps, trials, toldFailed, toldDone);
         // A failure after the new file is in place (the folder's fsync) is no failure of the save.
         QVERIFY(toldFailed > toldDone);
+    }
+
+    void deletionWhoseTableIsNotSavedKeepsTheFiles()
+    {
+        const QByteArrayList problems = runPath(deletionPath());
+        for (const QByteArray &problem : problems)
+            qInfo("%s", problem.constData());
+        // The record stays in proj.dat when its save fails, yet the files go: at the next
+        // start the record is there without them.
+        QEXPECT_FAIL("", "a deletion removes the files even when the table was not saved",
+                     Continue);
+        QVERIFY2(problems.isEmpty(), problems.value(0).constData());
     }
 };
 
