@@ -291,7 +291,8 @@ void appendLittleEndian(QByteArray &out, QStringView units)
 // The bytes a write-back stores: the held text's lines without its done lines,
 // then U+0000. A last line without line end is written as it stands, or, when it
 // is done, dropped together with the terminator. A text that came without a
-// byte-order mark (UTF-16 told by its zero bytes) is written back without one.
+// byte-order mark (UTF-16 told by its zero bytes) is written back without one,
+// unless its first kept line begins with U+FEFF.
 QByteArray keptBytes()
 {
     const QStringView text(*held().listText);
@@ -306,13 +307,16 @@ QByteArray keptBytes()
             kept.append(line);
     }
     QByteArray out = listFileBytes(kept);
-    if (firstLineStart(text) == 0)
-        out.remove(0, 2);
     const QStringView lastLine = text.sliced(std::min(starts.back(), text.size()));
-    if (lastLine.startsWith(DoneMark))
-        return out;
-    appendLittleEndian(out, lastLine);
-    out.append("\0\0", 2);
+    if (!lastLine.startsWith(DoneMark)) {
+        appendLittleEndian(out, lastLine);
+        out.append("\0\0", 2);
+    }
+    // Without its mark, unless the bytes would then begin with U+FEFF (the
+    // first kept line's own): a load takes that for the mark, and the line
+    // would lose it.
+    if (firstLineStart(text) == 0 && out.mid(2, 2) != QByteArray("\xFF\xFE", 2))
+        out.remove(0, 2);
     return out;
 }
 

@@ -64,6 +64,7 @@ private slots:
     void historyOfOnlyTheByteOrderMarkCountsMinusOneAndGetsNoMarker();
     void writeBackDropsDoneLinesAndEndsWithTerminator();
     void doneLastLineWithoutLineEndIsDroppedWithTheTerminator();
+    void listWithoutByteOrderMarkKeepsALeadingU_FEFFOfItsFirstKeptLine();
     void longLinesAreCutInTheCopyOnlyAndWrittenBackWhole();
     void oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost_data();
     void oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost();
@@ -241,6 +242,27 @@ void ListTextTest::doneLastLineWithoutLineEndIsDroppedWithTheTerminator()
     QCOMPARE(writeListData(0), 1);
     QCOMPARE(readBytes(data.path(QStringLiteral("Home.txt"))),
              QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("-----\r\nb\r\n")));
+}
+
+// A list without a byte-order mark is written back without one; but when the
+// first line it keeps begins with U+FEFF, that unit would be read as the mark
+// and the line would lose it (here turning an open item into a done one).
+void ListTextTest::listWithoutByteOrderMarkKeepsALeadingU_FEFFOfItsFirstKeptLine()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString path = data.path(QStringLiteral("Home.txt"));
+    writeBytes(path, utf16(QStringLiteral("^Done\r\n\uFEFF^Open\r\n-----\r\n")));
+    QVERIFY(getListData(0, ListKindList) > 0);
+    app().list.listDirty = 1;
+    QCOMPARE(writeListData(0), 1);
+    const QByteArray once = readBytes(path);
+
+    QVERIFY(getListData(0, ListKindList) > 0);
+    QCOMPARE(getListItem(0), QStringLiteral("\uFEFF^Open"));
+    app().list.listDirty = 1;
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(readBytes(path), once);
 }
 
 void ListTextTest::longLinesAreCutInTheCopyOnlyAndWrittenBackWhole()
