@@ -168,119 +168,158 @@ public:
 
 }  // namespace
 
+// What the kills came to, printed at the end.
+struct Figures {
+    int kills = 0;
+    int killsAtAStep = 0;
+    int finishedSaves = 0;
+    int killsDuringASave = 0;
+    int temporaryFilesLeft = 0;
+    int survivedTheStart = 0;
+    int halfMadeFiles = 0;
+    int mostRecords = 0;
+};
+
+// How a round's kill comes: at any moment of the run, within the first
+// millisecond of a save, or just before one of the saves' file operations
+// (the driver kills itself there).
+enum class KillWay { AnyMoment, InASave, AtAFileOperation };
+
 class CrashKillTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void randomKillsLeaveEveryFileOldOrNewAndEveryRecordItsFiles()
+private:
+    QTemporaryDir root {QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                            ? QStringLiteral("/dev/shm/zorvane-crash-XXXXXX")
+                            : QDir::tempPath() + QStringLiteral("/zorvane-crash-XXXXXX")};
+    QString dataDir;
+    QString shadowDir;
+    Figures figures;
+
+    // A data folder with the starter lists and their table written out, as
+    // the first start leaves it.
+    void setUpDataFolder()
     {
-        // In memory where there is a tmpfs: a kill keeps what was written all
-        // the same, and the saves run many times faster than with a disk's fsync.
-        const bool inMemory = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
-        QTemporaryDir root(inMemory ? QStringLiteral("/dev/shm/zorvane-crash-XXXXXX")
-                                    : QDir::tempPath() + QStringLiteral("/zorvane-crash-XXXXXX"));
         QVERIFY(root.isValid());
-        const QString dataDir = root.filePath(QStringLiteral("data"));
-        const QString shadowDir = root.filePath(QStringLiteral("shadow"));
+        dataDir = root.filePath(QStringLiteral("data"));
+        shadowDir = root.filePath(QStringLiteral("shadow"));
         QVERIFY(setUpDataDir(dataDir).ok);
-        // The starter table written out, as the first start does at its end.
         resetAppContext();
         app().dataDir = dataDir;
         getProjectData(nullptr);
         saveProjectData();
         QCOMPARE(app().table.projectsDirty, 0);
         resetAppContext();
+    }
 
-        const int kills = killsToRun();
+    QByteArray kill(DriverRun &run, KillWay way, const QByteArray &where)
+    {
+        QRandomGenerator &random = *QRandomGenerator::global();
+        switch (way) {
+        case KillWay::AnyMoment:
+            QThread::usleep(random.bounded(100000));
+            break;
+        case KillWay::InASave:
+            if (!run.waitUntilSaveBegins(1 + random.bounded(20)))
+                qWarning("%s: the driver ended: %s", where.constData(), run.errors().constData());
+            QThread::usleep(random.bounded(1000));
+            break;
+        case KillWay::AtAFileOperation:
+            ++figures.killsAtAStep;
+            return run.waitForItsEnd();
+        }
+        return run.killNow();
+    }
+
+    // proj.dat whole records, each with its three files; those files go into
+    // recordFiles. What is wrong, empty when nothing is.
+    QByteArray checkTable(const Snapshot &after, QStringList &recordFiles)
+    {
+        QFile table(dataDir + QStringLiteral("/proj.dat"));
+        if (!table.open(QIODevice::ReadOnly))
+            return "no proj.dat";
+        const QByteArray bytes = table.readAll();
+        if (bytes.size() % 100 != 0)
+            return "proj.dat is " + QByteArray::number(bytes.size()) + " bytes";
+        const QStringList records = recordNames(bytes);
+        figures.mostRecords = std::max(figures.mostRecords, int(records.size()));
+        for (const QString &record : records) {
+            for (const QString &suffix :
+                 {QString(), QStringLiteral("_History"), QStringLiteral("_Archive")}) {
+                const QString file = record + suffix + QStringLiteral(".txt");
+                if (!after.contains(file))
+                    return "record " + record.toUtf8() + " lacks " + file.toUtf8();
+                recordFiles.append(file);
+            }
+        }
+        return {};
+    }
+
+    // Every data file the last acknowledged version or the one in flight.
+    QByteArray checkVersions(const DriverReport &report, const Snapshot &after,
+                             const QStringList &recordFiles)
+    {
+        static const QByteArray emptyFile = crashfiles::hashOf({});
+        QStringList names = after.keys() + report.acknowledged.keys();
+        if (report.inFlight)
+            names += report.inFlight->keys();
+        for (const QString &name : names) {
+            const QByteArray now = after.value(name);
+            const bool old = now == report.acknowledged.value(name);
+            const bool fresh =
+                report.inFlight && report.inFlight->value(name).split(',').contains(now);
+            // A project being made (or taking over what an interrupted making
+            // left) has files before it has a record: those may still be
+            // missing or empty. They hold nothing, and the next making of
+            // that name takes them over.
+            const bool halfMade = report.inFlight && !recordFiles.contains(name) &&
+                (now.isEmpty() || now == emptyFile);
+            if (!old && !fresh && !halfMade)
+                return name.toUtf8() + " is neither version";
+            if (!old && !fresh)
+                ++figures.halfMadeFiles;
+        }
+        return {};
+    }
+
+private slots:
+    void randomKillsLeaveEveryFileOldOrNewAndEveryRecordItsFiles()
+    {
+        setUpDataFolder();
+        if (QTest::currentTestFailed())
+            return;
+        figures.kills = killsToRun();
         const quint32 firstSeed = QRandomGenerator::global()->generate();
-        int finishedSaves = 0;
-        int killsDuringASave = 0;
-        int temporaryFilesLeft = 0;
-        int mostRecords = 0;
-        int survivedTheStart = 0;
-        int killsAtAStep = 0;
-        int halfMadeFiles = 0;
-        const QByteArray emptyFile = crashfiles::hashOf({});
         QStringList leftByLastKill;
-        for (int round = 0; round <= kills; ++round) {
+        for (int round = 0; round <= figures.kills; ++round) {
             const quint32 seed = firstSeed + quint32(round);
             const QByteArray where =
                 "round " + QByteArray::number(round) + ", seed " + QByteArray::number(seed);
             const Snapshot atStart = crashfiles::dataFiles(dataDir);
-            // A third of the kills come at any moment of the run, a third within
-            // the first millisecond of a save, and a third just before one of
-            // the file operations of the saves (the driver kills itself there).
-            QRandomGenerator &random = *QRandomGenerator::global();
-            const int way = random.bounded(3);
-            const int killAtStep = way == 2 ? random.bounded(300) : -1;
+            const auto way = KillWay(QRandomGenerator::global()->bounded(3));
+            const int killAtStep =
+                way == KillWay::AtAFileOperation ? QRandomGenerator::global()->bounded(300) : -1;
             DriverRun run(dataDir, shadowDir, seed, killAtStep);
             QVERIFY2(run.waitUntilReady(), where + ": " + run.errors());
             const QStringList stray = crashfiles::temporaryFiles(dataDir);
             for (const QString &name : leftByLastKill) {
                 if (stray.contains(name)) {
                     qWarning("%s: %s survived the start", where.constData(), qPrintable(name));
-                    ++survivedTheStart;
+                    ++figures.survivedTheStart;
                 }
             }
-            if (round == kills)
+            if (round == figures.kills)
                 break;
 
-            QByteArray output;
-            if (way == 0) {
-                QThread::usleep(random.bounded(100000));
-                output = run.killNow();
-            } else if (way == 1) {
-                QVERIFY2(run.waitUntilSaveBegins(1 + random.bounded(20)),
-                         where + ": " + run.errors());
-                QThread::usleep(random.bounded(1000));
-                output = run.killNow();
-            } else {
-                output = run.waitForItsEnd();
-                ++killsAtAStep;
-            }
-            const DriverReport report = readReport(output, atStart);
-            finishedSaves += report.finishedSaves;
-            killsDuringASave += report.inFlight ? 1 : 0;
-
+            const DriverReport report = readReport(kill(run, way, where), atStart);
+            figures.finishedSaves += report.finishedSaves;
+            figures.killsDuringASave += report.inFlight ? 1 : 0;
             const Snapshot after = crashfiles::dataFiles(dataDir);
-            const QString tablePath = dataDir + QStringLiteral("/proj.dat");
-            QFile table(tablePath);
-            QVERIFY2(table.open(QIODevice::ReadOnly), where);
-            const QByteArray tableBytes = table.readAll();
-            QVERIFY2(tableBytes.size() % 100 == 0,
-                     where + ": proj.dat is " + QByteArray::number(tableBytes.size()) + " bytes");
-            const QStringList records = recordNames(tableBytes);
-            mostRecords = std::max(mostRecords, int(records.size()));
             QStringList recordFiles;
-            for (const QString &record : records) {
-                for (const QString &suffix :
-                     {QString(), QStringLiteral("_History"), QStringLiteral("_Archive")}) {
-                    const QString file = record + suffix + QStringLiteral(".txt");
-                    QVERIFY2(after.contains(file),
-                             where + ": record " + record.toUtf8() + " lacks " + file.toUtf8());
-                    recordFiles.append(file);
-                }
-            }
-
-            QStringList names = after.keys() + report.acknowledged.keys();
-            if (report.inFlight)
-                names += report.inFlight->keys();
-            for (const QString &name : names) {
-                const QByteArray now = after.value(name);
-                const bool old = now == report.acknowledged.value(name);
-                const bool fresh =
-                    report.inFlight && report.inFlight->value(name).split(',').contains(now);
-                // A project being made (or taking over what an interrupted making
-                // left) has files before it has a record: those may still be
-                // missing or empty. They hold nothing, and the next making of
-                // that name takes them over.
-                const bool halfMade = report.inFlight && !recordFiles.contains(name) &&
-                    (now.isEmpty() || now == emptyFile);
-                QVERIFY2(old || fresh || halfMade,
-                         where + ": " + name.toUtf8() + " is neither version");
-                if (!old && !fresh)
-                    ++halfMadeFiles;
-            }
+            const QByteArray tableProblem = checkTable(after, recordFiles);
+            QVERIFY2(tableProblem.isEmpty(), where + ": " + tableProblem);
+            const QByteArray versionProblem = checkVersions(report, after, recordFiles);
+            QVERIFY2(versionProblem.isEmpty(), where + ": " + versionProblem);
 
             // Only what this kill left: one that survived a start is counted there.
             leftByLastKill.clear();
@@ -288,15 +327,16 @@ private slots:
                 if (!stray.contains(name))
                     leftByLastKill.append(name);
             }
-            temporaryFilesLeft += int(leftByLastKill.size());
+            figures.temporaryFilesLeft += int(leftByLastKill.size());
         }
         qInfo("crash test: %d kills (%d of them at a file operation), %d saves finished, %d "
               "kills during a save, %d temporary files left by kills (%d of them still there "
               "after the next start), %d files of a project being made found missing or empty, "
               "up to %d records (first seed %u)",
-              kills, killsAtAStep, finishedSaves, killsDuringASave, temporaryFilesLeft,
-              survivedTheStart, halfMadeFiles, mostRecords, firstSeed);
-        QCOMPARE(survivedTheStart, 0);
+              figures.kills, figures.killsAtAStep, figures.finishedSaves, figures.killsDuringASave,
+              figures.temporaryFilesLeft, figures.survivedTheStart, figures.halfMadeFiles,
+              figures.mostRecords, firstSeed);
+        QCOMPARE(figures.survivedTheStart, 0);
     }
 };
 
