@@ -8,14 +8,17 @@
 
 #include "core/appcontext.h"
 #include "core/fileio.h"
+#include "core/settings.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
 #include "support/faultshim.h"
 #include "support/projectfixture.h"
+#include "support/settingsstore.h"
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <cerrno>
@@ -36,6 +39,16 @@ Files filesOf(const QString &dir)
     return files;
 }
 
+QStringList changedNames(const Files &before, const Files &after)
+{
+    QStringList names;
+    for (const QString &name : before.keys() + after.keys()) {
+        if (before.value(name) != after.value(name) && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
 // One save: how to get ready for it, run it, and judge what it left.
 struct SavePath {
     const char *name;
@@ -45,7 +58,17 @@ struct SavePath {
     std::function<bool()> save;
     // Checks the state after a save told as failed (files are checked apart).
     std::function<void()> stillPending;
+    // The folder whose files the save writes; the data directory when not given.
+    std::function<QString()> folder = {};
+    // A save told failed that may still have stored the new files whole (a
+    // later retry of its own did): a false alarm, never a loss.
+    bool mayStoreAfterFailure = false;
 };
+
+QString folderOf(const SavePath &path, const ProjectOnDisk &project)
+{
+    return path.folder ? path.folder() : project.dir();
+}
 
 struct Trial {
     int failAt;
@@ -122,6 +145,30 @@ QList<SavePath> savePaths()
     };
 }
 
+// Storing settings: QSettings writes the store through a temporary file of its own.
+SavePath settingsPath()
+{
+    return {"settings",
+            [](ProjectOnDisk &) {
+                // One data directory for every trial, so the stores' bytes compare.
+                writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/srv/zorvane")},
+                                    {SettingsKey::Lang, 0},
+                                    {SettingsKey::Style, 0}});
+                app().trouble = StoreTrouble {};
+            },
+            [] {
+                return storeSettings({{SettingsKey::Style, 1}, {SettingsKey::CurrDay, 5}});
+            },
+            [] {
+                QVERIFY(app().trouble.settingsNotStored);
+                QVERIFY(app().trouble.settingsNotStoredToTell);
+            },
+            [] { return QFileInfo(settingsStore()->fileName()).path(); },
+            // QSettings writes once more when it is destroyed: when sync() failed only its
+            // check that the file can be written, that second write stores the values.
+            true};
+}
+
 // Deleting a project: the table is saved without its record, then its files go.
 SavePath deletionPath()
 {
@@ -157,6 +204,7 @@ private:
     int steps = 0;
     int toldFailed = 0;
     int toldDone = 0;
+    int storedAfterAll = 0;
 
     // Runs path once with the shim only counting: the steps and the files after.
     QList<faultshim::Step> countSteps(const SavePath &path, Files &after)
@@ -167,7 +215,7 @@ private:
         const bool saved = path.save();
         const QList<faultshim::Step> counted = faultshim::disarm();
         [&] { QVERIFY2(saved, path.name); }();
-        after = filesOf(project.dir());
+        after = filesOf(folderOf(path, project));
         return counted;
     }
 
@@ -176,7 +224,7 @@ private:
     {
         ProjectOnDisk project(listLines);
         path.prepare(project);
-        const Files before = filesOf(project.dir());
+        const Files before = filesOf(folderOf(path, project));
         faultshim::arm(trial.failAt, trial.error, trial.fault);
         const bool saved = path.save();
         faultshim::disarm();
@@ -184,17 +232,23 @@ private:
         const QByteArray where = QByteArray(path.name) + ", step " +
             QByteArray::number(trial.failAt) + ", error " + QByteArray::number(trial.error) +
             (trial.fault == faultshim::Fault::HalfWrite ? " after half a write" : "");
-        const Files after = filesOf(project.dir());
+        const Files after = filesOf(folderOf(path, project));
         if (saved) {
             ++toldDone;
             return after == newFiles ? QByteArray()
-                                     : where + ": told done, but the files are not the new ones";
+                                     : where + ": told done, but " +
+                    changedNames(newFiles, after).join(", ").toUtf8() + " not the new ones";
         }
         ++toldFailed;
         path.stillPending();
         if (QTest::currentTestFailed())
             qWarning("%s", where.constData());
-        return after == before ? QByteArray() : where + ": told failed, but a file changed";
+        if (after != before && path.mayStoreAfterFailure && after == newFiles)
+            ++storedAfterAll;
+        else if (after != before)
+            return where + ": told failed, but " + changedNames(before, after).join(", ").toUtf8() +
+                " changed";
+        return {};
     }
 
     // Every trial of every step of path: the problems found.
@@ -210,6 +264,8 @@ private:
         QByteArrayList names;
         for (int k = 0; k < counted.size() && !QTest::currentTestFailed(); ++k) {
             names.append(counted[k].call);
+            if (qEnvironmentVariableIsSet("ZORVANE_SHOW_STEPS"))
+                qInfo("  %d %s %s", k, counted[k].call.constData(), counted[k].target.constData());
             QList<Trial> trialsOfStep = {{k, ENOSPC, faultshim::Fault::Error},
                                          {k, EIO, faultshim::Fault::Error}};
             if (counted[k].call == "write")
@@ -228,9 +284,9 @@ private:
 private slots:
     void cleanupTestCase()
     {
-        qInfo("I/O-error injection: %d save paths, %d steps, %d trials: %d told failed, %d told "
-              "done",
-              paths, steps, trials, toldFailed, toldDone);
+        qInfo("I/O-error injection: %d save paths, %d steps, %d trials: %d told failed (%d of "
+              "them stored all the same), %d told done",
+              paths, steps, trials, toldFailed, storedAfterAll, toldDone);
     }
 
     void everyFailingStepLeavesTheOldFilesOrTheNewOnes()
@@ -241,6 +297,17 @@ private slots:
         }
         // A failure after the new file is in place (the folder's fsync) is no failure of the save.
         QVERIFY(toldFailed > toldDone);
+    }
+
+    void settingsThatAreNotStoredAreToldSo()
+    {
+        const QByteArrayList problems = runPath(settingsPath());
+        for (const QByteArray &problem : problems)
+            qInfo("%s", problem.constData());
+        // When the write into QSettings' temporary file fails, the store keeps its
+        // old values, yet its status tells no error.
+        QEXPECT_FAIL("", "a store left unchanged by a failed write is told as stored", Continue);
+        QVERIFY2(problems.isEmpty(), problems.value(0).constData());
     }
 
     void deletionWhoseTableIsNotSavedKeepsTheFiles()

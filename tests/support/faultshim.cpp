@@ -15,6 +15,8 @@
 #include <atomic>
 #include <mutex>
 
+extern "C" ssize_t readlink(const char *path, char *buffer, size_t size);
+
 namespace {
 
 std::atomic<bool> armed {false};
@@ -35,7 +37,16 @@ template<typename Function> Function next(const char *name)
 enum class Verdict { Pass, Fail, HalfWrite };
 
 // Counts one step; what the call is to do.
-Verdict step(const char *call, int fd, bool isWrite)
+// What the descriptor names ("/proc/self/fd/N"), for the steps' list.
+QByteArray targetOf(int fd)
+{
+    char buffer[512];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, qsizetype(n)) : QByteArray();
+}
+
+Verdict step(const char *call, int fd, bool isWrite, const char *path = nullptr)
 {
     if (!armed.load() || (fd >= 0 && fd <= 2))
         return Verdict::Pass;
@@ -44,7 +55,11 @@ Verdict step(const char *call, int fd, bool isWrite)
         failNextWrite = false;
         return Verdict::Fail;
     }
-    steps.append({QByteArray(call)});
+    const QByteArray target = path ? QByteArray(path) : targetOf(fd);
+    // Only files count: an eventfd, pipe or socket (an event loop's wake-up) is no step of a save.
+    if (!path && fd >= 0 && !target.startsWith('/'))
+        return Verdict::Pass;
+    steps.append({QByteArray(call), target});
     if (counted++ != failAt)
         return Verdict::Pass;
     didFire = true;
@@ -111,7 +126,7 @@ bool fired()
             va_end(args);                                                                          \
         }                                                                                          \
         static const auto real = next<int (*)(const char *, int, ...)>(#name);                     \
-        if (opensForWriting(flags) && step("open", -1, false) == Verdict::Fail)                    \
+        if (opensForWriting(flags) && step("open", -1, false, path) == Verdict::Fail)              \
             return failWith(-1);                                                                   \
         return real(path, flags, mode);                                                            \
     }
@@ -129,7 +144,7 @@ OPEN_LIKE(open64)
             va_end(args);                                                                          \
         }                                                                                          \
         static const auto real = next<int (*)(int, const char *, int, ...)>(#name);                \
-        if (opensForWriting(flags) && step("open", -1, false) == Verdict::Fail)                    \
+        if (opensForWriting(flags) && step("open", -1, false, path) == Verdict::Fail)              \
             return failWith(-1);                                                                   \
         return real(dirfd, path, flags, mode);                                                     \
     }
@@ -192,7 +207,7 @@ TRUNCATE_LIKE(ftruncate64)
 extern "C" int rename(const char *from, const char *to)
 {
     static const auto real = next<int (*)(const char *, const char *)>("rename");
-    if (step("rename", -1, false) == Verdict::Fail)
+    if (step("rename", -1, false, to) == Verdict::Fail)
         return failWith(-1);
     return real(from, to);
 }

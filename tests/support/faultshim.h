@@ -9,7 +9,8 @@
 // rename (and their variants): while it is armed it counts them, and the one
 // numbered `failAt` (from 0) fails with `error`, or for a write writes half of
 // its bytes first and fails at the next one (as a disk that fills up does).
-// Descriptors 0 to 2 are never counted.
+// Descriptors 0 to 2 are never counted, nor those of no file (an eventfd, a
+// pipe, a socket).
 namespace faultshim {
 
 // Kill: the process ends by SIGKILL where the call would have run.
@@ -17,6 +18,7 @@ enum class Fault { Error, HalfWrite, Kill };
 
 struct Step {
     QByteArray call;  // "write", "fsync", "rename", "open", ...
+    QByteArray target;  // the path opened or renamed, or what the descriptor names
 };
 
 // Arms the shim; failAt -1 only counts.
