@@ -3,10 +3,13 @@
 # With --bench, also what the benchmarks compare against.
 set -euo pipefail
 # The second line: the validators of what the program installs (desktop entry,
-# AppStream metainfo, man page) and what cpack needs to build the .deb.
+# AppStream metainfo, man page) and what cpack needs to build the .deb. The
+# third: clang with libFuzzer for the fuzz targets, and an X server of its own
+# with xdotool for the test that counts the program's windows.
 packages=(cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
           clang-format
-          desktop-file-utils appstream man-db groff-base dpkg-dev file)
+          desktop-file-utils appstream man-db groff-base dpkg-dev file
+          clang-14 libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool)
 # --bench: Taskwarrior too, which only the zorvane-cli benchmark runs against.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(taskwarrior)

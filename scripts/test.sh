@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test build (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test suite offscreen.
+# Installs what is missing, builds the test build (AddressSanitizer,
+# LeakSanitizer and UndefinedBehaviorSanitizer) and runs every test suite
+# offscreen, then the fuzz targets for a bounded time (scripts/fuzz.sh).
+# ZORVANE_CRASH_KILLS sets the crash test's kills (300), ZORVANE_FUZZ_SECONDS
+# the time of each fuzz target (60); ZORVANE_FUZZ_SECONDS=0 leaves fuzzing out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVANE_SANITIZE=ON
 cmake --build build-test
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=0
+# A leak fails the suite; tests/lsan.supp names the system libraries' own
+# one-time allocations (CTest sets it for every suite as well).
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+# What the proofs ran: kills, failing steps, simultaneous starts.
+grep -hoE "(crash test|I/O-error injection|single instance): .*" \
+  build-test/Testing/Temporary/LastTest.log || true
+if [ "${ZORVANE_FUZZ_SECONDS:-60}" != 0 ]; then
+  bash scripts/fuzz.sh
+fi

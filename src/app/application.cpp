@@ -11,11 +11,13 @@
 #include "core/version.h"
 #include "store/datadir.h"
 #include "store/listwriteback.h"
+#include "store/projectfiles.h"
 #include "store/projecttable.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"
 #include "ui/projectlist/projectlistscreen.h"
+#include "ui/projectlist/storetrouble.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -160,7 +162,7 @@ int printHelpOrVersion(int argc, char **argv)
 
 }  // namespace
 
-std::unique_ptr<Frame> startProgram()
+std::unique_ptr<Frame> startProgram(bool holdsInstanceLock)
 {
     makeFonts();
     readSettings();
@@ -174,6 +176,10 @@ std::unique_ptr<Frame> startProgram()
     auto *projectList = new ProjectListScreen(frame.get());
     frame->setBaseScreen(projectList);
     projectList->initialise();
+    // Only under the lock: another Zorvane or zorvane-cli at work would have
+    // its save's temporary file taken away.
+    if (holdsInstanceLock)
+        removeStraySaveFiles();
     return frame;
 }
 
@@ -189,6 +195,8 @@ void runShutdownSequence()
         saveProjectData();
     // The program ends only once every queued list write is on disk.
     finishListWrites();
+    // The last chance to tell that the table or the settings were not kept.
+    tellStoreTrouble(nullptr);
     ctx.dataDir.clear();
     ctx.table.projects.reset();
 }
@@ -239,7 +247,7 @@ int zorvaneMain(int argc, char **argv)
     }
 
     resetAppContext();
-    const std::unique_ptr<Frame> frame = startProgram();
+    const std::unique_ptr<Frame> frame = startProgram(instance.holdsLock());
     frame->setEndsApplication(true);
     QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(), &Frame::raiseWindow);
     // The icon is not needed for the project list to show, and reading it

@@ -10,8 +10,11 @@ int zorvaneMain(int argc, char **argv);
 
 // The start order: the six fonts, the settings, then the frame with the
 // project list, whose initialisation loads the project table and applies the
-// daily reset. The frame is not shown yet.
-std::unique_ptr<Frame> startProgram();
+// daily reset. Then, when the caller holds the single-instance lock (so no
+// other Zorvane and no zorvane-cli is in the middle of a save there), what
+// saves cut short left in the data directory is removed (removeStraySaveFiles).
+// The frame is not shown yet.
+std::unique_ptr<Frame> startProgram(bool holdsInstanceLock = false);
 
 // The shutdown sequence, in this order: the "Shutting down..." trace line,
 // the settings (with the window's size and position), "proj.dat" when the

@@ -29,6 +29,9 @@ public:
     // window, or when the lock stayed held without a window to ask (busy()).
     bool claim();
     bool busy() const { return busy_; }
+    // True when claim() took the lock; false where no lock could be made at
+    // all (no writable runtime folder) and the program runs without the rule.
+    bool holdsLock() const { return lock_.isLocked(); }
 
     // What answers a command of zorvane-cli: given the request's frame, it
     // gives the reply message to send back.

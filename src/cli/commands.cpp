@@ -570,6 +570,10 @@ private:
             return RefusalReason::Reserved;
         case ProjectNameProblem::AlreadyExists:
             return RefusalReason::AlreadyExists;
+        case ProjectNameProblem::InvisibleCharacter:
+            return RefusalReason::InvisibleCharacter;
+        case ProjectNameProblem::LeadingBlank:
+            return RefusalReason::LeadingBlank;
         case ProjectNameProblem::None:
         case ProjectNameProblem::Empty:
             break;

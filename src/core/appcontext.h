@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fileio.h"
 #include "core/heldtext.h"
 #include "core/projectrecord.h"
 
@@ -54,6 +55,21 @@ struct PageState {
     int lastBacklogPage = 0;
 };
 
+// What could not be read or stored, kept for the screens to tell the user: the
+// store itself shows nothing. A "ToTell" flag is cleared once it was told.
+struct StoreTrouble {
+    // "proj.dat" exists but could not be read at the last load: the starter
+    // table is held instead and the file is never replaced. Told once.
+    FileProblem unreadableTable = FileProblem::None;
+    bool unreadableTableToTell = false;
+    // The last save of the table failed; each run of failures is told once.
+    bool tableSaveFailing = false;
+    bool tableSaveFailureToTell = false;
+    // A settings value could not be stored; told once a run.
+    bool settingsNotStored = false;
+    bool settingsNotStoredToTell = false;
+};
+
 // The application-wide state record. There is exactly one (app()); every
 // subsystem reads and writes its fields directly.
 struct AppContext {
@@ -77,6 +93,7 @@ struct AppContext {
     // The selected row of the history or archive viewer at the last Up or Down
     // key release, kept from one opening of either viewer to the next.
     int viewerLastKeyRow = -1;
+    StoreTrouble trouble;
 
     bool hasDataDir() const { return !dataDir.isEmpty(); }
 };

@@ -31,6 +31,21 @@ std::shared_ptr<TextUnits> unitsOf(QStringView text, qsizetype room)
 
 HeldText::HeldText(const QString &text) : units(unitsOf(text, 0)) { }
 
+HeldText::HeldText(const HeldText &other)
+    : units(other.units
+                ? unitsOf(other.units->view(), other.units->capacity() - other.units->size())
+                : nullptr),
+      marks(other.marks), markedLines(other.markedLines), hiddenLines(other.hiddenLines),
+      reviewUpTo(other.reviewUpTo)
+{ }
+
+HeldText &HeldText::operator=(const HeldText &other)
+{
+    if (this != &other)
+        *this = HeldText(other);
+    return *this;
+}
+
 HeldText &HeldText::operator=(const QString &text)
 {
     *this = HeldText(text);

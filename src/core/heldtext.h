@@ -63,6 +63,9 @@ struct HeldText {
     HeldText() = default;
     HeldText(const QString &text);  // NOLINT: a text is held as its units
     HeldText &operator=(const QString &text);
+    // A copy holds units of its own (with the same room), never the same block.
+    HeldText(const HeldText &other);
+    HeldText &operator=(const HeldText &other);
     HeldText(HeldText &&) noexcept = default;
     HeldText &operator=(HeldText &&) noexcept = default;
 

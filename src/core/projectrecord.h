@@ -14,6 +14,20 @@ inline constexpr int ProjectNameUnits = 40;  // name field, terminator included
 inline constexpr int ProjectNameMaxLength = 39;
 inline constexpr int ProjectRecordSize = 100;  // bytes in "proj.dat"
 
+// A counter stops at the ends of int32 instead of wrapping: a "proj.dat" may
+// hold any value in it.
+inline void raiseCounter(int32_t &counter)
+{
+    if (counter < INT32_MAX)
+        ++counter;
+}
+
+inline void lowerCounter(int32_t &counter)
+{
+    if (counter > INT32_MIN)
+        --counter;
+}
+
 // text cut to the 39 units a record holds, never between the two halves of a
 // surrogate pair.
 QString cutProjectName(QStringView text);

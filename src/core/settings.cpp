@@ -42,13 +42,20 @@ void readNumber(const QSettings &settings, QLatin1StringView key, int32_t &field
         field = *number;
 }
 
-// Sets a number unless the store holds it already; true when it was set.
-bool setChangedNumber(QSettings &settings, QLatin1StringView key, int32_t number)
+// Whether the store holds value under key already: a number as the store
+// reads numbers back (text in the INI file), anything else as it is.
+bool holds(const QSettings &settings, QLatin1StringView key, const QVariant &value)
 {
-    if (storedNumber(settings.value(key)) == number)
-        return false;
-    settings.setValue(key, number);
-    return true;
+    const QVariant stored = settings.value(key);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return storedNumber(stored) == storedNumber(value);
+    default:
+        return stored.isValid() && stored.typeId() == value.typeId() && stored == value;
+    }
 }
 
 // The data directory that InstallDir names: text only, up to its first NUL, cut
@@ -94,25 +101,37 @@ void readSettings()
     readNumber(*settings, SettingsKey::CurrDay, ctx.currDay);
 }
 
-void writeSettings()
-{
-    const auto settings = openSettingsKey();
-    if (!settings)
-        return;
-    // The store is rewritten (and synced to disk) only when a value changed.
-    bool changed = setChangedNumber(*settings, SettingsKey::Lang, app().language);
-    changed = setChangedNumber(*settings, SettingsKey::Style, app().blackStyle) || changed;
-    if (changed)
-        settings->sync();
-}
-
-bool writeCurrDay(int32_t day)
+bool storeSettings(std::initializer_list<std::pair<QLatin1StringView, QVariant>> values)
 {
     const auto settings = openSettingsKey();
     if (!settings)
         return false;
-    if (!setChangedNumber(*settings, SettingsKey::CurrDay, day))
+    // The store is rewritten (and synced to disk) only when a value changed.
+    bool changed = false;
+    for (const auto &[key, value] : values) {
+        if (holds(*settings, key, value))
+            continue;
+        settings->setValue(key, value);
+        changed = true;
+    }
+    if (!changed)
         return true;
     settings->sync();
-    return settings->status() == QSettings::NoError;
+    // AccessError is the write's; a FormatError tells of what was read.
+    const bool stored = settings->status() != QSettings::AccessError;
+    StoreTrouble &trouble = app().trouble;
+    if (!stored && !trouble.settingsNotStored)
+        trouble.settingsNotStoredToTell = true;
+    trouble.settingsNotStored = !stored;
+    return stored;
+}
+
+void writeSettings()
+{
+    storeSettings({{SettingsKey::Lang, app().language}, {SettingsKey::Style, app().blackStyle}});
+}
+
+bool writeCurrDay(int32_t day)
+{
+    return storeSettings({{SettingsKey::CurrDay, day}});
 }

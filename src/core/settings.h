@@ -4,7 +4,9 @@
 #include <QSettings>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 // The values of the settings store, each named here once.
 namespace SettingsKey {
@@ -30,12 +32,17 @@ std::unique_ptr<QSettings> openSettingsKey();
 // store reads nothing; a missing or empty InstallDir leaves no data directory.
 void readSettings();
 
-// Writes lang and style (into an existing store only, and only when they
-// changed: a store that already holds them is not rewritten).
+// Writes values into the store, but only into an existing one, and only when
+// one of them changed (a store that holds them all is not rewritten); true when
+// they were stored or held already. A store that exists but cannot be written (a read-only or full
+// disk) sets app().trouble.settingsNotStored, and the first failure of a run of
+// them settingsNotStoredToTell; a store that takes the values clears the run.
+bool storeSettings(std::initializer_list<std::pair<QLatin1StringView, QVariant>> values);
+
+// Writes lang and style (into an existing store only).
 void writeSettings();
 
-// Stores currDay (into an existing store only); true when it was stored or
-// the store held it already.
+// Stores currDay (into an existing store only); true when it was stored.
 bool writeCurrDay(int32_t day);
 
 // The longest data directory taken from InstallDir.

@@ -1,15 +1,16 @@
 #include "i18n/languagefile.h"
 
+#include "core/fileio.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 std::optional<QString> readLanguageFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || info.size() > LanguageFileMaxBytes)
+    if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (openRegularFile(file, QIODevice::ReadOnly) != FileProblem::None ||
+        file.size() > LanguageFileMaxBytes)
         return std::nullopt;
     // Read at most one byte more than allowed, so a file that grew since the size was
     // taken is still refused rather than read whole.

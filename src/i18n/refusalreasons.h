@@ -4,7 +4,15 @@
 
 // Why the entry dialog refuses a new project's name, or could not create it.
 // NotCreated stays last: the text tables are sized by it.
-enum class RefusalReason { InvalidCharacter, BadEnding, Reserved, AlreadyExists, NotCreated };
+enum class RefusalReason {
+    InvalidCharacter,
+    BadEnding,
+    Reserved,
+    AlreadyExists,
+    InvisibleCharacter,
+    LeadingBlank,
+    NotCreated,
+};
 
 // The one-line reason in the current language (app().language 1 German,
 // 2 Italian, 3 French, any other English). These texts are built in, in every

@@ -79,7 +79,7 @@ void addStringToEnd(int project, const QString &item)
         appendListLine(openItemText(item));
         app().list.listDirty = 1;
         if (ProjectRecord *record = projectRecord(project)) {
-            ++record->openCount;
+            raiseCounter(record->openCount);
             app().list.listItemCount = record->openCount;
             app().table.projectsDirty = 1;
         }
@@ -107,9 +107,9 @@ void removeString(int line, int project, int moveToEnd)
         if (moveToEnd)
             addStringToEnd(project, withoutReviewMark(whole).toString());
         if (ProjectRecord *record = projectRecord(project)) {
-            --record->openCount;
-            ++record->completedTotal;
-            ++record->completedToday;
+            lowerCounter(record->openCount);
+            raiseCounter(record->completedTotal);
+            raiseCounter(record->completedToday);
             app().table.projectsDirty = 1;
         }
         app().list.listDirty = 1;

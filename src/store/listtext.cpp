@@ -481,8 +481,9 @@ std::shared_ptr<TextUnits> readTextFile(QFile &file)
 }
 
 // Holds the text of the project's file of `kind`. A list file that does not
-// exist is held as an empty list; a file that exists but cannot be read gives
-// no text at all, so it is never overwritten.
+// exist is held as an empty list; a file that exists but cannot be read (or is
+// no regular file: a FIFO would block the open) gives no text at all, so it is
+// never overwritten.
 bool loadListFile(int project, int kind)
 {
     static constexpr QStringView suffixes[] = {ListSuffix, HistorySuffix, ArchiveSuffix};
@@ -490,13 +491,14 @@ bool loadListFile(int project, int kind)
     if (path.isEmpty())
         return false;
     QFile file(path);
+    const FileProblem problem = openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
     std::shared_ptr<TextUnits> units;
-    if (!file.exists()) {
+    if (problem == FileProblem::Missing) {
         if (kind != ListKindList)
             return false;
         units = unitsOf(QStringView(&ByteOrderMark, 1), roomFor(0));
     } else {
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        if (problem != FileProblem::None)
             return false;
         units = readTextFile(file);
         if (!units)
@@ -540,12 +542,27 @@ private:
     std::array<size_t, 3> at_;
 };
 
+// The first unit the pieces store; 0 when they store nothing.
+char16_t firstStoredUnit(const KeptText &kept)
+{
+    for (const KeptPiece &piece : kept.pieces) {
+        if (piece.length == 0)
+            return piece.unit;
+        const char16_t first = kept.units->data()[piece.start];
+        const bool reviewMarked = piece.reviewMarks && piece.startsLine && first != u'\r' &&
+            first != DoneMark.unicode() && first != ReviewMark.unicode();
+        return reviewMarked ? ReviewMark.unicode() : first;
+    }
+    return 0;
+}
+
 // What a write-back stores, as runs of the held units: every line but the done
 // ones (a leading done mark, its own or put in front of it) and the hidden
 // ones, then U+0000. A last line without line end is written as it stands,
 // or, when it is done, dropped together with the terminator. The byte-order
 // mark is the units' first unit, so a text that came without one (UTF-16 told
-// by its zero bytes) is written back without one. Only the lines that have a
+// by its zero bytes) is written back without one, unless its first kept line
+// begins with U+FEFF. Only the lines that have a
 // mark of their own, are hidden or begin with the done mark break the runs,
 // and the review question's marks go with the run that holds them, so this
 // costs the same for a list of any length. `dropped` gets the done lines left out.
@@ -598,6 +615,11 @@ KeptText keptText(std::vector<int> &dropped)
     runUpTo(size);
     if (terminator)
         pieces.push_back(KeptPiece {0, 0, 0});
+    // A text without the byte-order mark is stored without one, unless what is
+    // stored would then begin with U+FEFF (the first kept line's own): a load
+    // takes that for the mark, and the line would lose it.
+    if (firstLineStart(heldUnits()) == 0 && firstStoredUnit(kept) == ByteOrderMark)
+        pieces.insert(pieces.begin(), KeptPiece {0, 0, ByteOrderMark});
     return kept;
 }
 

@@ -16,3 +16,21 @@ QString projectFilePath(const QString &projectName, QStringView suffix);
 
 // The same for the project with record index `project`; empty for no project.
 QString projectFilePath(int project, QStringView suffix);
+
+// True when the project files of the data directory can go to the desktop
+// trash (the freedesktop.org trash that QFile::moveToTrash uses: the home
+// trash on the home volume, else a trash at the top of the data folder's
+// volume), so a deleted project can be brought back.
+bool projectFilesGoToTrash();
+
+// Moves a project file to the trash where there is one, else deletes it.
+void discardProjectFile(const QString &path);
+
+// Removes from the data directory what saves cut short (by a kill or a power
+// cut) left there: the temporary files saveFileAtomically makes for
+// "proj.dat" and for the list file of a record of the held table, and those a
+// restore copies in (copyToTemporaryBeside). Only regular files with exactly
+// those names go; a user's own "notes.txt.backup" stays. Safe only while no
+// other Zorvane can be saving into the folder: at start, holding the
+// single-instance lock. Returns how many were removed.
+int removeStraySaveFiles();

@@ -13,10 +13,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 QStringList starterProjects()
@@ -144,7 +146,31 @@ void dropDeletedRecords()
 bool mayReplaceProjectFile(const QString &path)
 {
     QFile file(path);
-    return !file.exists() || file.open(QIODevice::ReadOnly);
+    const FileProblem problem = openRegularFile(file, QIODevice::ReadOnly);
+    return problem == FileProblem::None || problem == FileProblem::Missing;
+}
+
+// An unreadable table is told once, when it is first found so.
+void noteTableReadResult(FileProblem problem)
+{
+    StoreTrouble &trouble = app().trouble;
+    const FileProblem unreadable = problem == FileProblem::Missing ? FileProblem::None : problem;
+    if (unreadable != FileProblem::None && trouble.unreadableTable == FileProblem::None)
+        trouble.unreadableTableToTell = true;
+    trouble.unreadableTable = unreadable;
+}
+
+void noteTableSaveResult(bool saved, bool toTell)
+{
+    StoreTrouble &trouble = app().trouble;
+    if (saved) {
+        trouble.tableSaveFailing = false;
+        trouble.tableSaveFailureToTell = false;
+        return;
+    }
+    if (!trouble.tableSaveFailing && toTell)
+        trouble.tableSaveFailureToTell = true;
+    trouble.tableSaveFailing = true;
 }
 
 // The table from disk: the file's records, the default table (marked changed)
@@ -157,14 +183,20 @@ void loadTable()
         return;
     }
     QFile file(dataFilePath(ProjectTableFileName));
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileProblem problem = openRegularFile(file, QIODevice::ReadOnly);
+    std::optional<QByteArray> bytes;
+    if (problem == FileProblem::None) {
+        bytes = readRest(file);
+        if (!bytes)
+            problem = FileProblem::ReadFailed;
+    }
+    noteTableReadResult(problem);
+    if (!bytes) {
         holdTable(defaultTable());
         table.projectsDirty = 1;
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    holdTable(recordsFromBytes(bytes));
+    holdTable(recordsFromBytes(*bytes));
 }
 
 void fillRows(ProjectRows &rows)
@@ -226,25 +258,169 @@ bool holdsInvalidCharacter(QStringView name)
     return false;
 }
 
+// Characters that show nothing or move what follows: format characters (bidi
+// overrides such as U+202E, zero-width ones such as U+200B, U+FEFF) and the
+// line and paragraph separators. A name holding one can look like another.
+bool holdsInvisibleCharacter(QStringView name)
+{
+    for (const char32_t c : name.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
+
+// Names are the same when they read the same: compared in NFC and ignoring
+// case, so "Café" typed composed or decomposed is one name.
+bool sameName(const QString &a, const QString &b)
+{
+    return a.normalized(QString::NormalizationForm_C)
+               .compare(b.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) == 0;
+}
+
+QString projectFileName(const QString &name, QStringView suffix)
+{
+    return name + suffix.toString() + QStringLiteral(".txt");
+}
+
+constexpr QStringView ProjectSuffixes[] = {ListSuffix, ArchiveSuffix, HistorySuffix};
+
+// One of a held record's own three files.
+bool isFileOfARecord(const QString &fileName)
+{
+    const ProjectTable &table = app().table;
+    if (!table.projects)
+        return false;
+    for (const ProjectRecord &record : *table.projects) {
+        if (record.isDeleted())
+            continue;
+        for (const QStringView suffix : ProjectSuffixes) {
+            if (sameName(fileName, projectFileName(record.nameString(), suffix)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// What a project interrupted between its files and its record leaves: files
+// exactly as a new project gets them (or still empty), which no record uses.
+// Such files hold nothing of the user's and do not block the name.
+bool isLeftoverOfANewProject(const QString &fileName, QStringView suffix)
+{
+    const QString path = app().dataDir + QLatin1Char('/') + fileName;
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || isFileOfARecord(fileName))
+        return false;
+    const QByteArray fresh =
+        suffix == ListSuffix ? listFileBytes({BacklogMarker}) : listFileBytes({});
+    if (info.size() != 0 && info.size() != fresh.size())
+        return false;
+    QFile file(path);
+    if (openRegularFile(file, QIODevice::ReadOnly) != FileProblem::None)
+        return false;
+    const std::optional<QByteArray> bytes = readRest(file);
+    return bytes && (bytes->isEmpty() || *bytes == fresh);
+}
+
+// The files of the data folder that a new project named `name` would have, in
+// any case and normalisation, with the suffix each would have.
+QList<std::pair<QString, QStringView>> filesNamedLike(const QString &name)
+{
+    QList<std::pair<QString, QStringView>> found;
+    if (!app().hasDataDir())
+        return found;
+    const QStringList files =
+        QDir(app().dataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString &file : files) {
+        for (const QStringView suffix : ProjectSuffixes) {
+            if (sameName(file, projectFileName(name, suffix)))
+                found.append({file, suffix});
+        }
+    }
+    return found;
+}
+
 bool nameIsTaken(const QString &name)
 {
     const ProjectTable &table = app().table;
     if (table.projects) {
         for (const ProjectRecord &record : *table.projects) {
-            if (!record.isDeleted() && record.nameString().compare(name, Qt::CaseInsensitive) == 0)
+            if (!record.isDeleted() && sameName(record.nameString(), name))
                 return true;
         }
     }
-    if (!app().hasDataDir())
-        return false;
-    const QStringList files =
-        QDir(app().dataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    for (const QStringView suffix : {ListSuffix, ArchiveSuffix, HistorySuffix}) {
-        const QString fileName = name + suffix.toString() + QStringLiteral(".txt");
-        if (files.contains(fileName, Qt::CaseInsensitive))
+    for (const auto &[file, suffix] : filesNamedLike(name)) {
+        if (!isLeftoverOfANewProject(file, suffix))
             return true;
     }
     return false;
+}
+
+void removeLeftoversOfANewProject(const QString &name)
+{
+    for (const auto &[file, suffix] : filesNamedLike(name)) {
+        if (isLeftoverOfANewProject(file, suffix))
+            QFile::remove(app().dataDir + QLatin1Char('/') + file);
+    }
+}
+
+// The three files of a new project, all or none.
+bool createProjectFiles(const QString &name)
+{
+    const QString list = projectFilePath(name, ListSuffix);
+    const QString archive = projectFilePath(name, ArchiveSuffix);
+    const QString history = projectFilePath(name, HistorySuffix);
+    if (!createNewFile(list, listFileBytes({BacklogMarker})))
+        return false;
+    if (!createNewFile(archive, listFileBytes({}))) {
+        QFile::remove(list);
+        return false;
+    }
+    if (!createNewFile(history, listFileBytes({}))) {
+        QFile::remove(list);
+        QFile::remove(archive);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString &path)
+{
+    struct stat status { };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return std::make_pair(status.st_dev, status.st_ino);
+}
+
+// The files of record `index` that no other record uses: a crafted "proj.dat"
+// may hold two records of one name, or one whose list is another's history.
+// Compared by what the file system holds, so a folder that ignores case is
+// taken into account too.
+QStringList filesOnlyRecordUses(size_t index)
+{
+    const std::vector<ProjectRecord> &records = *app().table.projects;
+    QStringList own;
+    for (const QStringView suffix : ProjectSuffixes) {
+        const QString path = projectFilePath(records[index].nameString(), suffix);
+        const auto identity = fileIdentity(path);
+        if (!identity)
+            continue;
+        bool shared = false;
+        for (size_t other = 0; other < records.size() && !shared; ++other) {
+            if (other == index || records[other].isDeleted())
+                continue;
+            for (const QStringView otherSuffix : ProjectSuffixes) {
+                if (fileIdentity(projectFilePath(records[other].nameString(), otherSuffix)) ==
+                    identity)
+                    shared = true;
+            }
+        }
+        if (!shared)
+            own.append(path);
+    }
+    return own;
 }
 
 }  // namespace
@@ -297,8 +473,15 @@ void saveProjectData()
                 appendRecordBytes(bytes, record);
         }
         const QString path = dataFilePath(ProjectTableFileName);
-        if (mayReplaceProjectFile(path) && saveFileAtomically(path, bytes))
+        if (!mayReplaceProjectFile(path)) {
+            // The user was told at the start when the file was unreadable then.
+            noteTableSaveResult(false, app().trouble.unreadableTable == FileProblem::None);
+            return;
+        }
+        const bool saved = saveFileAtomically(path, bytes);
+        if (saved)
             table.projectsDirty = 0;
+        noteTableSaveResult(saved, true);
     });
 }
 
@@ -309,10 +492,14 @@ ProjectNameProblem checkNewProjectName(const QString &name)
         return ProjectNameProblem::Empty;
     if (holdsInvalidCharacter(cut))
         return ProjectNameProblem::InvalidCharacter;
+    if (holdsInvisibleCharacter(cut))
+        return ProjectNameProblem::InvisibleCharacter;
     if (cut == u"." || cut == u"..")
         return ProjectNameProblem::Reserved;
     if (cut.endsWith(u'.') || cut.endsWith(u' '))
         return ProjectNameProblem::BadEnding;
+    if (cut.startsWith(u' '))
+        return ProjectNameProblem::LeadingBlank;
     if (isReservedDeviceName(deviceStem(cut)) || isLanguageFileName(cut + QStringLiteral(".txt")))
         return ProjectNameProblem::Reserved;
     if (nameIsTaken(cut))
@@ -329,10 +516,9 @@ int createNewProject(const QString &name)
     if (checkNewProjectName(name) != ProjectNameProblem::None)
         return 0;
     const QString cut = cutProjectName(name);
-    if (!createNewFile(projectFilePath(cut, ListSuffix), listFileBytes({BacklogMarker})))
+    removeLeftoversOfANewProject(cut);
+    if (!createProjectFiles(cut))
         return 0;
-    createNewFile(projectFilePath(cut, ArchiveSuffix), listFileBytes({}));
-    createNewFile(projectFilePath(cut, HistorySuffix), listFileBytes({}));
 
     ProjectTable &table = app().table;
     if (!table.projects)
@@ -342,6 +528,8 @@ int createNewProject(const QString &name)
     table.projects->push_back(record);
     table.projectCount = int(table.projects->size());
     table.projectsDirty = 1;
+    // At once, so that files on disk always have their record there too.
+    saveProjectData();
     return 1;
 }
 
@@ -355,16 +543,14 @@ void removeProject(ProjectRows *rows, int index)
         if (!table.projects || record >= uint32_t(table.projectCount) ||
             record >= table.projects->size())
             return;
-        ProjectRecord &project = (*table.projects)[record];
-        const QString name = project.nameString();
-        for (const QStringView suffix : {ListSuffix, ArchiveSuffix, HistorySuffix}) {
-            const QString path = projectFilePath(name, suffix);
-            if (!path.isEmpty())
-                QFile::remove(path);
-        }
-        project.name[0] = 0;
+        const QStringList files = filesOnlyRecordUses(record);
+        (*table.projects)[record].name[0] = 0;
         table.projectsDirty = 1;
+        // The table is saved (and reloaded) before the files go, so a record on
+        // disk never outlives its files.
         getProjectData(rows);
+        for (const QString &path : files)
+            discardProjectFile(path);
     });
 }
 
@@ -383,9 +569,9 @@ void checkDailyStatistics()
             record.completedToday = 0;
     }
     ctx.table.projectsDirty = 1;
-    // Without a store the day is not taken, so the reset runs again at the next call.
-    if (writeCurrDay(today.day()))
-        ctx.currDay = today.day();
+    // Held even where the store cannot take it, so the reset runs once a day.
+    ctx.currDay = today.day();
+    writeCurrDay(today.day());
 }
 
 bool saveOpenCountInPlace(int project, int32_t oldOpenCount)

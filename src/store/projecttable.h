@@ -42,23 +42,31 @@ enum class ProjectNameProblem {
     None,
     Empty,
     InvalidCharacter,  // control character, U+0000, lone surrogate, < > : " / \ | ? *
+    InvisibleCharacter,  // format character (U+202E, U+200B...), U+2028, U+2029
     BadEnding,  // ends in a dot or a blank
+    LeadingBlank,
     Reserved,  // ".", "..", device names, language-file names
-    AlreadyExists,  // a project of that name, or one of its files
+    // A project of that name (compared in NFC, ignoring case), or one of its
+    // files, unless those files are only what an interrupted creation left.
+    AlreadyExists,
 };
 
 // The checks createNewProject makes, with the name cut to 39 units first.
 ProjectNameProblem checkNewProjectName(const QString &name);
 
-// Creates the project's three files (never over an existing file) and appends
-// its record, with the name cut to 39 units. 1 created, 0 not.
+// Creates the project's three files (all or none, never over an existing file
+// other than what an interrupted creation left) and appends its record, with
+// the name cut to 39 units, then saves the table. 1 created, 0 not.
 int createNewProject(const QString &name);
 
-// Deletes the project's three files and its record, then reloads (getProjectData).
+// Deletes the project's record and saves the table (getProjectData reloads it),
+// then moves its three files to the trash (deletes them where there is none,
+// see projectFilesGoToTrash), but none that another record uses too.
 void removeProject(ProjectRows *rows, int index);
 
-// Resets every completedToday when the day of the month has changed, and stores
-// currDay; without a settings store currDay stays, so the next call resets again.
+// Resets every completedToday when the day of the month has changed, and keeps
+// the day in currDay and in the settings store; a store that cannot take it
+// (see storeSettings) leaves the day held all the same, so the reset runs once.
 void checkDailyStatistics();
 
 // Writes record `project`'s openCount into "proj.dat" where the file holds it:

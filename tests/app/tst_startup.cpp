@@ -6,12 +6,14 @@
 #include "store/datadir.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
+#include "support/filesizelimit.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 #include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
+#include "ui/kit/messagebox.h"
 #include "ui/kit/modal.h"
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
@@ -111,7 +113,6 @@ public:
             environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
             environment.insert(QStringLiteral("TMPDIR"), tmp());
         }
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process->setProcessEnvironment(environment);
         process->start(program, arguments);
         return process;
@@ -215,6 +216,48 @@ private slots:
         QVERIFY(frame->isHidden());
     }
 
+    // What saves cut short left in the data directory goes at a start that
+    // holds the single-instance lock; files only named like it stay. Without
+    // the lock (no runtime folder) another writer may be at work: all stays.
+    void startRemovesTheTemporaryFilesOfInterruptedSaves_data()
+    {
+        QTest::addColumn<bool>("holdsLock");
+        QTest::newRow("holding the lock") << true;
+        QTest::newRow("without the lock") << false;
+    }
+
+    void startRemovesTheTemporaryFilesOfInterruptedSaves()
+    {
+        QFETCH(bool, holdsLock);
+        writeSettingsStore({{SettingsKey::InstallDir, data->dir()}});
+        const QStringList strays {"proj.dat.AbCdEf", "Home.txt.qWeRtY", "Work.txt.ZZZZZZ",
+                                  ".zorvane-copy-xYzAbC"};
+        const QStringList kept {
+            "proj.dat.AbC12f", "proj.dat.AbCdEfG", "Stranger.txt.AbCdEf", "Home_History.txt.AbCdEf",
+            "home.txt.AbCdEf", "notes.txt.backup", ".zorvane-copy-AbC123"};
+        for (const QString &name : strays + kept)
+            writeBytes(data->path(name), "left");
+        QDir(data->dir()).mkdir("proj.dat.FoLdEr");
+        QTemporaryDir elsewhere;
+        const QString pointedAt = elsewhere.filePath("Work.txt");
+        writeBytes(pointedAt, "elsewhere");
+        QVERIFY(QFile::link(pointedAt, data->path("Work.txt.LiNkEd")));
+        const QByteArray table = readBytes(data->path("proj.dat"));
+        const QByteArray list = readBytes(data->path("Home.txt"));
+        resetAppContext();
+        frame = startProgram(holdsLock);
+        QCOMPARE(app().table.projectCount, 2);
+        for (const QString &name : strays)
+            QVERIFY2(QFileInfo::exists(data->path(name)) != holdsLock, qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(readBytes(data->path(name)) == "left", qPrintable(name));
+        QVERIFY(QFileInfo(data->path("proj.dat.FoLdEr")).isDir());
+        QVERIFY(QFileInfo(data->path("Work.txt.LiNkEd")).isSymLink());
+        QCOMPARE(readBytes(pointedAt), QByteArray("elsewhere"));
+        QCOMPARE(readBytes(data->path("proj.dat")), table);
+        QCOMPARE(readBytes(data->path("Home.txt")), list);
+    }
+
     void shutdownOrder_data()
     {
         QTest::addColumn<int>("storedDay");
@@ -266,6 +309,40 @@ private slots:
         // A second close finds the shutdown done.
         frame->close();
         QCOMPARE(logLines(data->path("Zorvane.log")).count("Shutting down..."), 1);
+    }
+
+    // A store that can be read but not written (a full disk): told once, at
+    // the start whose daily reset could not be stored, not again when the
+    // settings are not kept at the close either; the day still resets once.
+    void settingsThatCannotBeStoredAreToldOnce()
+    {
+        writeSettingsStore({{SettingsKey::InstallDir, data->dir()}, {SettingsKey::CurrDay, 4}});
+        // Named once: QSettings writes what it still holds when an instance
+        // goes, which a new one made below after the disk has room would do.
+        const QString storePath = settingsStore()->fileName();
+        const QByteArray store = readBytes(storePath);
+        messageLog().clear();
+        resetAppContext();
+        queueMessageAnswer(QMessageBox::Ok);
+        {
+            const FileSizeLimit full(0);
+            frame = startProgram();
+        }
+        QCOMPARE(app().currDay, 5);
+        QCOMPARE(messageLog(),
+                 QStringList({"The settings could not be stored:\n" + storePath +
+                              "\n\nLanguage, style and window size are kept only until Zorvane "
+                              "closes."}));
+        app().table.projectsDirty = 0;  // the reset's table save is another matter
+        checkDailyStatistics();
+        QCOMPARE(app().table.projectsDirty, 0);
+        {
+            const FileSizeLimit full(0);
+            frame->closeProgram();
+        }
+        QVERIFY(programIsClosing());
+        QCOMPARE(messageLog().size(), 1);
+        QCOMPARE(readBytes(storePath), store);
     }
 
     void withoutInstallDirNothingIsReadAndTheCloseIsPending()

@@ -30,6 +30,7 @@
 
 using namespace clitest;
 using namespace testsupport;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -588,6 +589,9 @@ private slots:
                                                 << "This name is reserved.";
         QTest::newRow("an existing project, ignoring case") << "work"
                                                             << "This project already exists.";
+        QTest::newRow("a bidi override") << u"ab\u202Ec"_s << "No invisible characters.";
+        QTest::newRow("a blank at the start") << " Garden"
+                                              << "No blank at the start.";
         QTest::newRow("empty") << ""
                                << "the project name is empty";
     }

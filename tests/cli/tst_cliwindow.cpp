@@ -86,7 +86,6 @@ std::unique_ptr<QProcess> startProgram(const QString &binary, const QStringList 
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     process->setProcessEnvironment(environment);
     process->start(binary, arguments);
     return process;

@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <csignal>
 #include <sys/resource.h>
 
 using namespace testsupport;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(NotAFile)
 
 namespace {
 
@@ -44,7 +48,8 @@ private:
 
 QStringList entriesOf(const QString &dir)
 {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                               QDir::NoDotAndDotDot);
 }
 
 const QByteArray lineX = utf16(QStringLiteral("x\r\n"));
@@ -105,6 +110,68 @@ private slots:
         QVERIFY(!saved);
         QCOMPARE(readBytes(path), old);
         QCOMPARE(entriesOf(dir.path()), QStringList {QStringLiteral("proj.dat")});
+    }
+
+    void temporaryNamesAreToldByTheirExactPattern_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("isSaveTemporary");
+        QTest::addColumn<bool>("isCopyTemporary");
+        QTest::newRow("table's") << "proj.dat.AbCdEf"
+                                 << "proj.dat" << true << false;
+        QTest::newRow("list's, small letters") << "Home.txt.qwerty"
+                                               << "Home.txt" << true << false;
+        QTest::newRow("a digit") << "proj.dat.AbCdE1"
+                                 << "proj.dat" << false << false;
+        QTest::newRow("five letters") << "proj.dat.AbCdE"
+                                      << "proj.dat" << false << false;
+        QTest::newRow("seven letters") << "proj.dat.AbCdEfG"
+                                       << "proj.dat" << false << false;
+        QTest::newRow("not a dot") << "proj.dat-AbCdEf"
+                                   << "proj.dat" << false << false;
+        QTest::newRow("another case") << "Proj.dat.AbCdEf"
+                                      << "proj.dat" << false << false;
+        QTest::newRow("not ASCII") << u"proj.dat.\u00c4bCdEf"_s << "proj.dat" << false << false;
+        QTest::newRow("the file itself") << "proj.dat"
+                                         << "proj.dat" << false << false;
+        QTest::newRow("no target") << ".AbCdEf"
+                                   << "" << false << false;
+        QTest::newRow("a copy's") << ".zorvane-copy-xYzAbC"
+                                  << "proj.dat" << false << true;
+        QTest::newRow("a copy's with a digit") << ".zorvane-copy-AbC123"
+                                               << "proj.dat" << false << false;
+        QTest::newRow("no dot before copy") << "zorvane-copy-xYzAbC"
+                                            << "" << false << false;
+    }
+
+    void temporaryNamesAreToldByTheirExactPattern()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        QFETCH(bool, isSaveTemporary);
+        QFETCH(bool, isCopyTemporary);
+        QCOMPARE(isSaveTemporaryName(name, target), isSaveTemporary);
+        QCOMPARE(isCopyTemporaryName(name), isCopyTemporary);
+    }
+
+    // The patterns against the names Qt really makes. QSaveFile writes into an
+    // unnamed file where the file system allows and names it only for the
+    // moment before the rename (elsewhere the whole time), by the same name
+    // generator as QTemporaryFile given the file's own name as its template.
+    void temporaryNamesAreTheOnesTheSavesMake()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("Home.txt"));
+        for (int round = 0; round < 20; ++round) {
+            QTemporaryFile file(target);
+            QVERIFY(file.open());
+            const QString name = QFileInfo(file.fileName()).fileName();
+            QVERIFY2(isSaveTemporaryName(name, u"Home.txt"), qPrintable(name));
+        }
+        writeBytes(target, "x");
+        const QString copy = copyToTemporaryBeside(target, target);
+        QVERIFY(isCopyTemporaryName(QFileInfo(copy).fileName()));
     }
 
     void atomicSaveIntoAMissingFolderFails()
@@ -191,6 +258,83 @@ private slots:
         }
         QVERIFY(!created);
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void onlyRegularFilesAreOpened_data()
+    {
+        QTest::addColumn<NotAFile>("kind");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("FIFO") << NotAFile::Fifo << int(FileProblem::NotRegularFile);
+        QTest::newRow("folder") << NotAFile::Folder << int(FileProblem::Folder);
+    }
+
+    void onlyRegularFilesAreOpened()
+    {
+        QFETCH(NotAFile, kind);
+        QFETCH(int, problem);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Home_History.txt"));
+        makeNotAFile(path, kind);
+        const QIODevice::OpenMode modes[] = {QIODevice::ReadOnly, QIODevice::ReadWrite,
+                                             QIODevice::WriteOnly | QIODevice::Append};
+        for (const QIODevice::OpenMode mode : modes) {
+            QFile file(path);
+            QCOMPARE(int(openRegularFile(file, mode)), problem);
+            QVERIFY(!file.isOpen());
+        }
+        QVERIFY(!appendUtf16Line(path, lineX, AppendOpen::CreateIfMissing, true));
+        QVERIFY(!appendUtf16Line(path, lineX, AppendOpen::ExistingOnly, true));
+        QVERIFY(!appendBytes(path, "x"));
+        QVERIFY(copyToTemporaryBeside(path, dir.filePath(QStringLiteral("copy"))).isEmpty());
+        QCOMPARE(entriesOf(dir.path()), QStringList {QStringLiteral("Home_History.txt")});
+    }
+
+    void regularFileOpensAsAskedAndAMissingOneOnlyWhenCreated()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("proj.dat"));
+        QFile missing(path);
+        QCOMPARE(openRegularFile(missing, QIODevice::ReadOnly), FileProblem::Missing);
+        QCOMPARE(openRegularFile(missing, QIODevice::ReadWrite | QIODevice::ExistingOnly),
+                 FileProblem::Missing);
+        QVERIFY(!QFileInfo::exists(path));
+
+        QFile created(path);
+        QCOMPARE(openRegularFile(created, QIODevice::WriteOnly | QIODevice::Append),
+                 FileProblem::None);
+        QCOMPARE(created.write("abc"), 3);
+        created.close();
+
+        QFile read(path);
+        QCOMPARE(openRegularFile(read, QIODevice::ReadOnly), FileProblem::None);
+        QCOMPARE(readRest(read), std::optional<QByteArray>("abc"));
+    }
+
+    void failedAppendLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<bool>("utf16");
+        QTest::newRow("history line") << true;
+        QTest::newRow("log line") << false;
+    }
+
+    void failedAppendLeavesTheFileAsItWas()
+    {
+        QFETCH(bool, utf16);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Home_History.txt"));
+        const QByteArray old = utf16File({QStringLiteral("a"), QStringLiteral("b")});
+        writeBytes(path, old);
+        const QByteArray line =
+            utf16LeBytes(QString(200, QLatin1Char('x')) + QStringLiteral("\r\n"));
+        bool appended = true;
+        {
+            // Room for a few bytes of the line: the write is cut short, then fails.
+            const FileSizeLimit limit(rlim_t(old.size() + 7));
+            appended = utf16 ? appendUtf16Line(path, line, AppendOpen::ExistingOnly, true)
+                             : appendBytes(path, line);
+        }
+        QVERIFY(!appended);
+        QCOMPARE(readBytes(path), old);
     }
 
     void utf16LeBytesAreLowByteFirst()

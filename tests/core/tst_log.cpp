@@ -13,6 +13,8 @@
 
 using namespace testsupport;
 
+Q_DECLARE_METATYPE(NotAFile)
+
 namespace {
 
 const QDateTime fifthOfMarch(QDate(2026, 3, 5), QTime(9, 4, 7));
@@ -106,11 +108,19 @@ private slots:
                  "old line\r\n" + fifthOfMarchStamp + "one\r\n" + fifthOfMarchStamp + "two\r\n");
     }
 
+    void aLogThatCannotBeOpenedDropsTheLine_data()
+    {
+        QTest::addColumn<NotAFile>("kind");
+        QTest::newRow("a folder") << NotAFile::Folder;
+        QTest::newRow("a FIFO, which no open may wait on") << NotAFile::Fifo;
+    }
+
     void aLogThatCannotBeOpenedDropsTheLine()
     {
+        QFETCH(NotAFile, kind);
         DataDirFixture data;
         app().loggingOption = 1;
-        QVERIFY(QDir(data.dir()).mkdir(QStringLiteral("Zorvane.log")));
+        makeNotAFile(data.path(QStringLiteral("Zorvane.log")), kind);
         QCOMPARE(writeLog("getListData"), 0);
         QCOMPARE(writeLog("** Exception: getListData **"), 0);
     }

@@ -1,11 +1,15 @@
 #include "core/appcontext.h"
 #include "core/settings.h"
 
+#include "support/filesizelimit.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 using namespace testsupport;
 
@@ -24,6 +28,7 @@ class TestSettings : public QObject {
 private slots:
     void init()
     {
+        QDir(storeFileName()).removeRecursively();  // a folder a failed test left there
         removeSettingsStore();
         resetAppContext();
     }
@@ -216,6 +221,61 @@ private slots:
         QCOMPARE(stored->value(SettingsKey::LoggingOption).toInt(), 0);
         QVERIFY(!stored->contains(SettingsKey::CurrDay));
         QCOMPARE(stored->value(SettingsKey::InstallDir).toString(), QStringLiteral("/data"));
+    }
+
+    // A store that exists but cannot be written: nothing of it changes, and
+    // the first failure of a run of them is to be told. QSettings holds what
+    // could not be written and writes it with the next write that gets
+    // through, which ends the run.
+    void storeThatCannotBeWrittenIsToldOnceARun_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("full disk") << true;
+        QTest::newRow("a folder in the store's place") << false;
+    }
+
+    void storeThatCannotBeWrittenIsToldOnceARun()
+    {
+        QFETCH(bool, fullDisk);
+        const StoreTrouble &trouble = app().trouble;
+        writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/data")}});
+        const QString store = storeFileName();
+        const QByteArray before = readBytes(store);
+        std::optional<FileSizeLimit> full;
+        if (fullDisk) {
+            full.emplace(0);
+        } else {
+            QVERIFY(QFile::remove(store));
+            QVERIFY(QDir().mkdir(store));
+        }
+        QVERIFY(!writeCurrDay(7));
+        QVERIFY(trouble.settingsNotStored);
+        QVERIFY(trouble.settingsNotStoredToTell);
+        app().trouble.settingsNotStoredToTell = false;  // the screens told it
+        writeSettings();
+        QVERIFY(!storeSettings({{SettingsKey::Geometry, QByteArray("size")}}));
+        QVERIFY(trouble.settingsNotStored);
+        QVERIFY(!trouble.settingsNotStoredToTell);
+        const QByteArray during = fullDisk ? readBytes(store) : QByteArray();
+        full.reset();
+        if (fullDisk) {
+            QCOMPARE(during, before);
+        } else {
+            QVERIFY(QFileInfo(store).isDir());
+            QVERIFY(QDir().rmdir(store));
+            writeBytes(store, before);
+        }
+
+        QVERIFY(writeCurrDay(8));
+        QVERIFY(!trouble.settingsNotStored);
+        QVERIFY(!trouble.settingsNotStoredToTell);
+        const QByteArray after = readBytes(store);
+        QVERIFY2(after.contains("currDay=8") && after.contains("geometry=@ByteArray(size)"),
+                 after.constData());
+        full.emplace(0);
+        QVERIFY(!writeCurrDay(9));
+        full.reset();
+        QVERIFY(trouble.settingsNotStoredToTell);
     }
 
     void currDayIsStoredIntoAnExistingStore()

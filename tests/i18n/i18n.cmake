@@ -5,3 +5,5 @@ zorvane_test(tst_refusalreasons SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_refusalrea
              LIBS zorvane_i18n)
 zorvane_test(tst_backuptexts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_backuptexts.cpp
              LIBS zorvane_i18n)
+zorvane_test(tst_messagetexts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_messagetexts.cpp
+             LIBS zorvane_i18n)

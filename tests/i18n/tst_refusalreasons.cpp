@@ -11,9 +11,10 @@ Q_DECLARE_METATYPE(RefusalReason)
 
 namespace {
 
-constexpr RefusalReason AllReasons[] = {RefusalReason::InvalidCharacter, RefusalReason::BadEnding,
-                                        RefusalReason::Reserved, RefusalReason::AlreadyExists,
-                                        RefusalReason::NotCreated};
+constexpr RefusalReason AllReasons[] = {
+    RefusalReason::InvalidCharacter, RefusalReason::BadEnding,          RefusalReason::Reserved,
+    RefusalReason::AlreadyExists,    RefusalReason::InvisibleCharacter, RefusalReason::LeadingBlank,
+    RefusalReason::NotCreated};
 
 }  // namespace
 

@@ -45,6 +45,7 @@ private slots:
     void fileOverTheSizeLimitIsNotRead();
     void fileJustUnderTheSizeLimitIsRead();
     void directoryInPlaceOfTheFileGivesEnglish();
+    void fifoInPlaceOfTheFileGivesEnglishWithoutWaiting();
     void everyLookupReadsTheFileAgain();
     void translatedStringHoldsTheLastLookup();
     void emptyTranslatedStringWhenTranslateStringFindsNothing();
@@ -293,6 +294,14 @@ void TestStrings::directoryInPlaceOfTheFileGivesEnglish()
 {
     DataDirFixture data;
     QVERIFY(QDir(data.dir()).mkdir("lg_FR.txt"));
+    app().language = 3;
+    QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
+}
+
+void TestStrings::fifoInPlaceOfTheFileGivesEnglishWithoutWaiting()
+{
+    DataDirFixture data;
+    makeNotAFile(data.path("lg_FR.txt"), NotAFile::Fifo);
     app().language = 3;
     QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
 }

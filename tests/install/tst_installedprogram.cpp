@@ -120,7 +120,6 @@ private:
                            installed(QStringLiteral("bin")) + QLatin1Char(':') +
                                environment.value(QStringLiteral("PATH")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         return environment;
     }
 

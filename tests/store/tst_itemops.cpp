@@ -6,6 +6,7 @@
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 using namespace testsupport;
@@ -59,6 +60,8 @@ template<> char *toString(const Counters &c)
 }
 }  // namespace QTest
 
+Q_DECLARE_METATYPE(Counters)
+
 class ItemOpsTest : public QObject {
     Q_OBJECT
 
@@ -82,7 +85,10 @@ private slots:
     void addingForNoProjectCountsNothing();
     void firstHistoryLineCreatesTheFileWithByteOrderMark();
     void historyLineAfterATornOneIsWholeAndReadable();
+    void historyAndArchiveThatAreFifosAreNotWaitedOn();
     void completingThenAddingLeavesTheOpenCountWhereItWas();
+    void countersAtTheEndsOfInt32StayThere_data();
+    void countersAtTheEndsOfInt32StayThere();
     void operationsWithNoTextHeldWriteTheirExceptionNotes();
     void operationsWriteTheirTraceLinesWhileLoggingIsOn();
     void historyKindsHaveTheirMarks_data();
@@ -357,6 +363,53 @@ void ItemOpsTest::historyLineAfterATornOneIsWholeAndReadable()
 
     QCOMPARE(getListData(0, ListKindHistory), 1);
     QCOMPARE(getListItem(1), QStringLiteral("05.03,14:07 - x a"));
+}
+
+void ItemOpsTest::historyAndArchiveThatAreFifosAreNotWaitedOn()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    for (const QString &path : {home.historyPath(), home.archivePath()}) {
+        QVERIFY(QFile::remove(path));
+        makeNotAFile(path, NotAFile::Fifo);
+    }
+    QCOMPARE(historyItem(0, HistoryCompleted, QStringLiteral("a")), 0);
+    QCOMPARE(archiveItem(0, QStringLiteral("a")), 0);
+    archiveListItem(1, 0);
+    QCOMPARE(getListItem(1), QStringLiteral("^a"));
+}
+
+void ItemOpsTest::countersAtTheEndsOfInt32StayThere_data()
+{
+    QTest::addColumn<bool>("complete");  // else add
+    QTest::addColumn<Counters>("before");
+    QTest::addColumn<Counters>("after");
+    constexpr int32_t max = INT32_MAX;
+    constexpr int32_t min = INT32_MIN;
+    QTest::newRow("completing at the largest totals")
+        << true << Counters {5, max, max} << Counters {4, max, max};
+    QTest::newRow("completing at the smallest open count")
+        << true << Counters {min, 7, 1} << Counters {min, 8, 2};
+    QTest::newRow("adding at the largest open count")
+        << false << Counters {max, 7, 1} << Counters {max, 7, 1};
+}
+
+// A crafted "proj.dat" may hold any counter: none wraps (or overflows, which
+// the sanitizer build turns into a crash).
+void ItemOpsTest::countersAtTheEndsOfInt32StayThere()
+{
+    QFETCH(bool, complete);
+    QFETCH(Counters, before);
+    QFETCH(Counters, after);
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    home.record().openCount = before.open;
+    home.record().completedTotal = before.total;
+    home.record().completedToday = before.today;
+    if (complete)
+        removeString(1, 0, 0);
+    else
+        addStringToEnd(0, QStringLiteral("b"));
+    QCOMPARE(countersOf(home.record()), after);
+    QVERIFY(!QFileInfo::exists(home.logPath()));
 }
 
 void ItemOpsTest::completingThenAddingLeavesTheOpenCountWhereItWas()

@@ -74,14 +74,15 @@ HeldState heldState(const DataDirFixture &data)
                       readBytes(data.path(QStringLiteral("Home.txt")))};
 }
 
-char *describe(const HeldState &state)
+QByteArray describe(const HeldState &state)
 {
-    return QTest::toString(QStringLiteral("lines %1, marker %2, count %3, dirty %4, open %5")
-                               .arg(state.lines.join(QLatin1Char('|')))
-                               .arg(state.markerLine)
-                               .arg(state.itemCount)
-                               .arg(state.dirty)
-                               .arg(state.openCount));
+    return QStringLiteral("lines %1, marker %2, count %3, dirty %4, open %5")
+        .arg(state.lines.join(QLatin1Char('|')))
+        .arg(state.markerLine)
+        .arg(state.itemCount)
+        .arg(state.dirty)
+        .arg(state.openCount)
+        .toUtf8();
 }
 
 // Writes to the list file on the writer thread while it lives.
@@ -110,6 +111,7 @@ private slots:
     void historyOfOnlyTheByteOrderMarkCountsMinusOneAndGetsNoMarker();
     void writeBackDropsDoneLinesAndEndsWithTerminator();
     void doneLastLineWithoutLineEndIsDroppedWithTheTerminator();
+    void listWithoutByteOrderMarkKeepsALeadingU_FEFFOfItsFirstKeptLine();
     void longLinesAreCutInTheCopyOnlyAndWrittenBackWhole();
     void oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost_data();
     void oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost();
@@ -297,6 +299,27 @@ void ListTextTest::doneLastLineWithoutLineEndIsDroppedWithTheTerminator()
              QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("-----\r\nb\r\n")));
 }
 
+// A list without a byte-order mark is written back without one; but when the
+// first line it keeps begins with U+FEFF, that unit would be read as the mark
+// and the line would lose it (here turning an open item into a done one).
+void ListTextTest::listWithoutByteOrderMarkKeepsALeadingU_FEFFOfItsFirstKeptLine()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString path = data.path(QStringLiteral("Home.txt"));
+    writeBytes(path, utf16(QStringLiteral("^Done\r\n\uFEFF^Open\r\n-----\r\n")));
+    QVERIFY(getListData(0, ListKindList) > 0);
+    app().list.listDirty = 1;
+    QCOMPARE(writeListData(0), 1);
+    const QByteArray once = readBytes(path);
+
+    QVERIFY(getListData(0, ListKindList) > 0);
+    QCOMPARE(getListItem(0), QStringLiteral("\uFEFF^Open"));
+    app().list.listDirty = 1;
+    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(readBytes(path), once);
+}
+
 void ListTextTest::longLinesAreCutInTheCopyOnlyAndWrittenBackWhole()
 {
     DataDirFixture data;
@@ -453,20 +476,24 @@ void ListTextTest::missingHistoryFileHoldsNoText()
 
 void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten_data()
 {
-    QTest::addColumn<bool>("folder");
-    QTest::newRow("a folder in the list file's place") << true;
-    QTest::newRow("a file of more than 1 GiB") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder in the list file's place") << QStringLiteral("folder");
+    QTest::newRow("a FIFO in the list file's place, which no open may wait on")
+        << QStringLiteral("FIFO");
+    QTest::newRow("a file of more than 1 GiB") << QStringLiteral("huge");
 }
 
 void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten()
 {
-    QFETCH(bool, folder);
+    QFETCH(QString, kind);
     DataDirFixture data;
     holdProjects({QStringLiteral("Home")});
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     const qint64 hugeSize = (qint64(1) << 30) + 2;
-    if (folder) {
-        QVERIFY(QDir(data.dir()).mkdir(QStringLiteral("Home.txt")));
+    if (kind == u"folder") {
+        makeNotAFile(listPath, NotAFile::Folder);
+    } else if (kind == u"FIFO") {
+        makeNotAFile(listPath, NotAFile::Fifo);
     } else {
         QFile huge(listPath);
         QVERIFY(huge.open(QIODevice::WriteOnly));
@@ -477,10 +504,13 @@ void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten()
     QVERIFY(!listTextHeld());
     QCOMPARE(app().list.listDirty, 0);
     QCOMPARE(writeListData(0), 0);
-    if (folder)
-        QVERIFY(QFileInfo(listPath).isDir());
+    const QFileInfo after(listPath);
+    if (kind == u"folder")
+        QVERIFY(after.isDir());
+    else if (kind == u"FIFO")
+        QVERIFY(!after.isFile() && after.exists());
     else
-        QCOMPARE(QFileInfo(listPath).size(), hugeSize);
+        QCOMPARE(after.size(), hugeSize);
 }
 
 void ListTextTest::failedWriteBackKeepsTheTextHeldAndChanged()

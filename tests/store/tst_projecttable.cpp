@@ -19,6 +19,9 @@
 
 using namespace testsupport;
 
+Q_DECLARE_METATYPE(NotAFile)
+Q_DECLARE_METATYPE(FileProblem)
+
 namespace {
 
 // The project list screen as the store sees it: rows by position, with their item data.
@@ -388,15 +391,16 @@ private slots:
                  QByteArray("\xFF\xFE"));
         QCOMPARE(readBytes(data.path(QStringLiteral("Shopping_History.txt"))),
                  QByteArray("\xFF\xFE"));
-        QCOMPARE(app().table.projectsDirty, 1);
         verifyCountMatchesTable();
         QCOMPARE(heldNames().last(), QStringLiteral("Shopping"));
+        // On disk at once: a program killed now still has the record of the files.
+        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))),
+                 golden("default-table.dat") + recordBytes(QStringLiteral("Shopping")));
 
         RecordingRows rows;
         QCOMPARE(getProjectData(&rows), 3);
         QCOMPARE(rows.itemData, (QList<int> {0, 1, 2}));
-        QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))),
-                 golden("default-table.dat") + recordBytes(QStringLiteral("Shopping")));
     }
 
     void newProjectWithoutHeldTableStartsOne()
@@ -456,6 +460,21 @@ private slots:
             << QStringLiteral("Home_History") << P::AlreadyExists;
         QTest::newRow("blank at the cut")
             << QString(38, QLatin1Char('x')) + QStringLiteral(" abc") << P::BadEnding;
+        QTest::newRow("right-to-left override U+202E")
+            << QStringLiteral("txt.\u202Eexe") << P::InvisibleCharacter;
+        QTest::newRow("zero-width space U+200B")
+            << QStringLiteral("Ho\u200Bme") << P::InvisibleCharacter;
+        QTest::newRow("byte-order mark U+FEFF inside")
+            << QStringLiteral("a\uFEFFb") << P::InvisibleCharacter;
+        QTest::newRow("line separator U+2028")
+            << QStringLiteral("a\u2028b") << P::InvisibleCharacter;
+        QTest::newRow("paragraph separator U+2029")
+            << QStringLiteral("a\u2029b") << P::InvisibleCharacter;
+        QTest::newRow("format character beyond the BMP (U+E0001)")
+            << QStringLiteral("a\U000E0001") << P::InvisibleCharacter;
+        QTest::newRow("leading blank") << QStringLiteral(" lead") << P::LeadingBlank;
+        QTest::newRow("existing file, other normalisation")
+            << QStringLiteral("CAFE\u0301") << P::AlreadyExists;
     }
 
     void refusedNamesCreateNothing()
@@ -465,9 +484,11 @@ private slots:
         DataDirFixture data;
         getProjectData(nullptr);
         saveProjectData();
-        for (const char *file :
-             {"notes.txt", "OLD_archive.TXT", "trip_History.txt", "Home_History.txt"})
-            writeBytes(data.path(QLatin1String(file)), "kept");
+        for (const QString &file :
+             {QStringLiteral("notes.txt"), QStringLiteral("OLD_archive.TXT"),
+              QStringLiteral("trip_History.txt"), QStringLiteral("Home_History.txt"),
+              QStringLiteral("Caf\u00E9.txt")})
+            writeBytes(data.path(file), "kept");
         const QStringList filesBefore = entriesOf(data.dir());
 
         QCOMPARE(checkNewProjectName(name), problem);
@@ -485,7 +506,7 @@ private slots:
         QTest::addColumn<QString>("stored");
         const QString x38(38, QLatin1Char('x'));
         for (const char *name : {"COM10", "COM0", "CONSOLE", "lg_DEU", "lg_1x", "Bulg_Trip", "a.b",
-                                 ".hidden", " lead"})
+                                 ".hidden", "in  two"})
             QTest::addRow("%s", name) << QString::fromLatin1(name) << QString::fromLatin1(name);
         QTest::newRow("non-Latin") << QStringLiteral("\u65E5\u672C \U0001F600")
                                    << QStringLiteral("\u65E5\u672C \U0001F600");
@@ -507,7 +528,121 @@ private slots:
                  golden("new-project-list.txt"));
         QVERIFY(QFileInfo::exists(data.path(stored + QStringLiteral("_Archive.txt"))));
         QVERIFY(QFileInfo::exists(data.path(stored + QStringLiteral("_History.txt"))));
-        QCOMPARE(entriesOf(data.dir()).size(), 3);
+        QCOMPARE(entriesOf(data.dir()).size(), 4);  // and "proj.dat"
+    }
+
+    void leftoversOfAnInterruptedCreationAreTakenOver_data()
+    {
+        QTest::addColumn<QVariantMap>("files");  // name: bytes, or "<folder>"
+        QTest::addColumn<bool>("created");
+        const QByteArray fresh = golden("new-project-list.txt");
+        const QByteArray bom("\xFF\xFE");
+        QTest::newRow("a new project's three files") << QVariantMap {{"Shopping.txt", fresh},
+                                                                     {"Shopping_Archive.txt", bom},
+                                                                     {"Shopping_History.txt", bom}}
+                                                     << true;
+        QTest::newRow("empty files, killed before the first write")
+            << QVariantMap {{"Shopping.txt", QByteArray()}, {"Shopping_Archive.txt", QByteArray()}}
+            << true;
+        QTest::newRow("the list file alone") << QVariantMap {{"Shopping.txt", fresh}} << true;
+        QTest::newRow("in another case")
+            << QVariantMap {{"shopping.txt", fresh}, {"SHOPPING_History.txt", bom}} << true;
+        QTest::newRow("a list with an item")
+            << QVariantMap {{"Shopping.txt", utf16File({"-----", "milk"})}} << false;
+        QTest::newRow("a history with a line")
+            << QVariantMap {{"Shopping.txt", fresh},
+                            {"Shopping_History.txt", utf16File({"05.03,14:07 - x milk"})}}
+            << false;
+        QTest::newRow("an archive of the list's bytes")
+            << QVariantMap {{"Shopping_Archive.txt", fresh}} << false;
+        QTest::newRow("a folder of the list's name")
+            << QVariantMap {{"Shopping.txt", QByteArray("<folder>")}} << false;
+    }
+
+    void leftoversOfAnInterruptedCreationAreTakenOver()
+    {
+        QFETCH(QVariantMap, files);
+        QFETCH(bool, created);
+        DataDirFixture data;
+        getProjectData(nullptr);
+        saveProjectData();
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            if (it.value().toByteArray() == "<folder>")
+                makeNotAFile(data.path(it.key()), NotAFile::Folder);
+            else
+                writeBytes(data.path(it.key()), it.value().toByteArray());
+        }
+        const QStringList before = entriesOf(data.dir());
+
+        QCOMPARE(createNewProject(QStringLiteral("Shopping")), int(created));
+        if (!created) {
+            QCOMPARE(entriesOf(data.dir()), before);
+            for (auto it = files.begin(); it != files.end(); ++it) {
+                if (it.value().toByteArray() != "<folder>")
+                    QCOMPARE(readBytes(data.path(it.key())), it.value().toByteArray());
+            }
+            return;
+        }
+        QCOMPARE(entriesOf(data.dir()),
+                 (QStringList {"Shopping.txt", "Shopping_Archive.txt", "Shopping_History.txt",
+                               "proj.dat"}));
+        QCOMPARE(readBytes(data.path("Shopping.txt")), golden("new-project-list.txt"));
+        QCOMPARE(readBytes(data.path("Shopping_History.txt")), QByteArray("\xFF\xFE"));
+        QCOMPARE(heldNames().last(), QStringLiteral("Shopping"));
+    }
+
+    void filesOfARecordAreNeverTakenOver()
+    {
+        DataDirFixture data;
+        getProjectData(nullptr);
+        saveProjectData();
+        // Home's history holds only its byte-order mark, as a new project's would.
+        writeBytes(data.path("Home_History.txt"), "\xFF\xFE");
+        QCOMPARE(checkNewProjectName(QStringLiteral("home_history")),
+                 ProjectNameProblem::AlreadyExists);
+        QCOMPARE(createNewProject(QStringLiteral("home_history")), 0);
+        QCOMPARE(readBytes(data.path("Home_History.txt")), QByteArray("\xFF\xFE"));
+    }
+
+    void namesAreComparedInNfcIgnoringCase()
+    {
+        DataDirFixture data;
+        writeBytes(data.path("proj.dat"), recordBytes(QStringLiteral("Caf\u00E9")));
+        getProjectData(nullptr);
+        for (const QString &name : {QStringLiteral("Cafe\u0301"), QStringLiteral("CAF\u00C9"),
+                                    QStringLiteral("cafe\u0301")})
+            QCOMPARE(checkNewProjectName(name), ProjectNameProblem::AlreadyExists);
+        QCOMPARE(checkNewProjectName(QStringLiteral("Cafe")), ProjectNameProblem::None);
+    }
+
+    void deletingARecordRemovesOnlyFilesNoOtherRecordUses()
+    {
+        DataDirFixture data;
+        const QStringList names {"Home", "Home", "Home_History", "a\nb"};
+        QByteArray table;
+        for (const QString &name : names)
+            table += recordBytes(name);
+        writeBytes(data.path("proj.dat"), table);
+        // Home's files last: its history is the third record's list.
+        for (const QString &name : {names[3], names[2], names[0]})
+            for (const char *suffix : {"", "_Archive", "_History"})
+                writeBytes(data.path(name + QLatin1String(suffix) + ".txt"), name.toUtf8());
+        // Records the create rules would refuse (a duplicate, a line feed) stay visible.
+        RecordingRows rows;
+        QCOMPARE(getProjectData(&rows), 4);
+
+        removeProject(&rows, 1);  // the second "Home": every file is the first one's
+        QCOMPARE(heldNames(), (QStringList {"Home", "Home_History", "a\nb"}));
+        QCOMPARE(readBytes(data.path("Home.txt")), QByteArray("Home"));
+        removeProject(&rows, 1);  // its list file is Home's history
+        QCOMPARE(readBytes(data.path("Home_History.txt")), QByteArray("Home"));
+        QVERIFY(!QFileInfo::exists(data.path("Home_History_Archive.txt")));
+        removeProject(&rows, 1);
+        QCOMPARE(heldNames(), QStringList {"Home"});
+        QCOMPARE(entriesOf(data.dir()),
+                 (QStringList {"Home.txt", "Home_Archive.txt", "Home_History.txt", "proj.dat"}));
+        removeProject(&rows, 0);
+        QCOMPARE(entriesOf(data.dir()), QStringList {"proj.dat"});
     }
 
     void listFileThatCannotBeWrittenCreatesNoRecord()
@@ -704,9 +839,10 @@ private slots:
         const QByteArray old = readBytes(data.path(QStringLiteral("proj.dat")));
         RecordingRows rows;
         getProjectData(&rows);
-        QCOMPARE(createNewProject(QStringLiteral("C")), 1);
         {
             const FileSizeLimit limit(100);
+            QCOMPARE(createNewProject(QStringLiteral("C")), 1);
+            QCOMPARE(app().table.projectsDirty, 1);
             QCOMPARE(getProjectData(&rows), 3);
             removeProject(&rows, 0);
         }
@@ -741,6 +877,64 @@ private slots:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(app().table.projectsDirty, 1);
         QCOMPARE(readBytes(path), old);
+    }
+
+    void projectFileThatIsNoReadableFileIsToldOnceAndNeverReplaced_data()
+    {
+        QTest::addColumn<NotAFile>("kind");
+        QTest::addColumn<FileProblem>("problem");
+        QTest::newRow("a folder") << NotAFile::Folder << FileProblem::Folder;
+        QTest::newRow("a FIFO, which no open may wait on")
+            << NotAFile::Fifo << FileProblem::NotRegularFile;
+    }
+
+    void projectFileThatIsNoReadableFileIsToldOnceAndNeverReplaced()
+    {
+        QFETCH(NotAFile, kind);
+        QFETCH(FileProblem, problem);
+        DataDirFixture data;
+        const QString path = data.path(QStringLiteral("proj.dat"));
+        makeNotAFile(path, kind);
+        QCOMPARE(getProjectData(nullptr), 2);
+        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(app().trouble.unreadableTable, problem);
+        QVERIFY(app().trouble.unreadableTableToTell);
+        app().trouble.unreadableTableToTell = false;  // the screens told it
+
+        QCOMPARE(createNewProject(QStringLiteral("Shopping")), 1);
+        QCOMPARE(getProjectData(nullptr), 3);
+        QCOMPARE(app().table.projectsDirty, 1);
+        // The start's message said the file is kept as it is: nothing more to tell.
+        QVERIFY(!app().trouble.unreadableTableToTell);
+        QVERIFY(!app().trouble.tableSaveFailureToTell);
+        const QFileInfo after(path);
+        QVERIFY(after.exists() && !after.isFile());
+    }
+
+    void failedSaveIsToldOnceForEachRunOfFailures()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A")});
+        getProjectData(nullptr);
+        const QString dataDir = app().dataDir;
+        app().dataDir = data.path(QStringLiteral("gone"));  // the folder went away
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            app().table.projectsDirty = 1;
+            saveProjectData();
+            QVERIFY(app().trouble.tableSaveFailing);
+            QCOMPARE(app().trouble.tableSaveFailureToTell, attempt == 0);
+            app().trouble.tableSaveFailureToTell = false;  // the screens told it
+        }
+        app().dataDir = dataDir;
+        saveProjectData();
+        QCOMPARE(app().table.projectsDirty, 0);
+        QVERIFY(!app().trouble.tableSaveFailing);
+
+        app().dataDir = data.path(QStringLiteral("gone"));
+        app().table.projectsDirty = 1;
+        saveProjectData();
+        QVERIFY(app().trouble.tableSaveFailureToTell);
+        QCOMPARE(app().trouble.unreadableTable, FileProblem::None);
     }
 
     void faultWhileFillingRowsIsCaughtAndGivesTheCountReached()
@@ -796,25 +990,43 @@ private slots:
         }
     }
 
-    void dailyResetWithoutStoreRunsAgainAtTheNextCall()
+    // The day is held in memory too, so a store that is missing or cannot be
+    // written does not make every later check reset "Today" again.
+    void dailyResetRunsOnceADayWhereTheDayCannotBeStored_data()
     {
+        QTest::addColumn<bool>("storeExists");
+        QTest::newRow("no store") << false;
+        QTest::newRow("full disk") << true;
+    }
+
+    void dailyResetRunsOnceADayWhereTheDayCannotBeStored()
+    {
+        QFETCH(bool, storeExists);
         DataDirFixture data;
+        if (storeExists)
+            writeSettingsStore({{SettingsKey::InstallDir, data.dir()}});
         writeProjects(data, {QStringLiteral("A")});
         getProjectData(nullptr);
         app().currDay = 6;
         pinClock(QDateTime(QDate(2026, 11, 7), QTime(8, 0)));
-        checkDailyStatistics();
+        {
+            const FileSizeLimit full(0);
+            checkDailyStatistics();
+        }
         QCOMPARE((*app().table.projects)[0].completedToday, 0);
         QCOMPARE(app().table.projectsDirty, 1);
-        QCOMPARE(app().currDay, 6);
-        const QString storeFile = settingsStore()->fileName();
-        QVERIFY(!QFileInfo::exists(storeFile));
+        QCOMPARE(app().currDay, 7);
+        QCOMPARE(app().trouble.settingsNotStoredToTell, storeExists);
+        QCOMPARE(QFileInfo::exists(settingsStore()->fileName()), storeExists);
 
-        saveProjectData();
         (*app().table.projects)[0].completedToday = 1;
+        pinClock(QDateTime(QDate(2026, 11, 7), QTime(21, 0)));
+        checkDailyStatistics();
+        QCOMPARE((*app().table.projects)[0].completedToday, 1);
+        pinClock(QDateTime(QDate(2026, 11, 8), QTime(8, 0)));
         checkDailyStatistics();
         QCOMPARE((*app().table.projects)[0].completedToday, 0);
-        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(app().currDay, 8);
     }
 
     void dailyResetWithoutTableMarksItChanged()
@@ -864,6 +1076,7 @@ private slots:
         QCOMPARE(logLines(data),
                  (QStringList {QStringLiteral("getProjectData"), QStringLiteral("saveProjectData"),
                                QStringLiteral("createNewProject: Shopping"),
+                               QStringLiteral("saveProjectData"),
                                QStringLiteral("createNewProject: Caf\u00E9 ???"),
                                QStringLiteral("removeProject")}));
     }

@@ -3,9 +3,12 @@
 #include "core/appcontext.h"
 #include "core/clock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -40,6 +43,14 @@ QByteArray utf16File(const QStringList &lines)
     for (const QString &line : lines)
         bytes.append(utf16(line + QStringLiteral("\r\n")));
     return bytes;
+}
+
+void makeNotAFile(const QString &path, NotAFile kind)
+{
+    if (kind == NotAFile::Fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(path));
 }
 
 DataDirFixture::DataDirFixture()

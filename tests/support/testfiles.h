@@ -16,6 +16,11 @@ QByteArray utf16File(const QStringList &lines);
 // UTF-16LE bytes of text, no byte-order mark.
 QByteArray utf16(const QString &text);
 
+// Puts something that is no regular file at path: a FIFO (a plain open of it
+// waits for ever for the other end) or a folder.
+enum class NotAFile { Fifo, Folder };
+void makeNotAFile(const QString &path, NotAFile kind);
+
 // A fresh data directory set as app().dataDir for one test; the context is reset.
 class DataDirFixture {
 public:

@@ -60,10 +60,5 @@ QString readBackupLast()
 
 bool writeBackupLast(const QString &text)
 {
-    const auto settings = openSettingsKey();
-    if (!settings)
-        return false;
-    settings->setValue(SettingsKey::BackupLast, text);
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    return storeSettings({{SettingsKey::BackupLast, text}});
 }

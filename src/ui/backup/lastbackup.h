@@ -20,6 +20,6 @@ QString lastBackupText(const QDateTime &moment, const QLocale &locale);
 // missing. At most 49 UTF-16 units are shown (the text field's size).
 QString readBackupLast();
 
-// Stores text as `backupLast`, into an existing settings store only; false
-// when it was not stored.
+// Stores text as `backupLast`, into an existing settings store only (see
+// storeSettings); false when it was not stored.
 bool writeBackupLast(const QString &text);

@@ -46,6 +46,10 @@ QString refusalFor(ProjectNameProblem problem)
         return refusalText(RefusalReason::Reserved);
     case ProjectNameProblem::AlreadyExists:
         return refusalText(RefusalReason::AlreadyExists);
+    case ProjectNameProblem::InvisibleCharacter:
+        return refusalText(RefusalReason::InvisibleCharacter);
+    case ProjectNameProblem::LeadingBlank:
+        return refusalText(RefusalReason::LeadingBlank);
     case ProjectNameProblem::None:
     case ProjectNameProblem::Empty:
         break;

@@ -171,12 +171,7 @@ void Frame::restoreRememberedGeometry()
 
 void Frame::rememberGeometry() const
 {
-    const auto settings = openSettingsKey();
-    const QByteArray geometry = saveGeometry();
-    if (settings && settings->value(SettingsKey::Geometry).toByteArray() != geometry) {
-        settings->setValue(SettingsKey::Geometry, geometry);
-        settings->sync();
-    }
+    storeSettings({{SettingsKey::Geometry, saveGeometry()}});
 }
 
 void Frame::refreshTexts()

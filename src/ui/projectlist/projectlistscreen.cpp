@@ -1,7 +1,9 @@
 #include "ui/projectlist/projectlistscreen.h"
 
 #include "core/appcontext.h"
+#include "i18n/messagetexts.h"
 #include "i18n/strings.h"
+#include "store/projectfiles.h"
 #include "ui/about/aboutscreen.h"
 #include "ui/backup/backupscreen.h"
 #include "ui/entrydialog/entrydialog.h"
@@ -14,6 +16,7 @@
 #include "ui/kit/popupmenu.h"
 #include "ui/projectlist/helppage.h"
 #include "ui/projectlist/projectrowview.h"
+#include "ui/projectlist/storetrouble.h"
 #include "ui/settings/settingsscreen.h"
 #include "ui/viewers/viewerscreen.h"
 
@@ -55,6 +58,7 @@ void ProjectListScreen::initialise()
     checkDailyStatistics();
     rows_->selectRow(0);
     rows_->setFocus(Qt::OtherFocusReason);
+    tellStoreTrouble(this);
 }
 
 void ProjectListScreen::buildOptionsMenu()
@@ -173,6 +177,7 @@ void ProjectListScreen::openSelectedProject()
     if (app().table.projectsDirty)
         saveProjectData();
     rows_->setFocus(Qt::OtherFocusReason);
+    tellStoreTrouble(this);
 }
 
 void ProjectListScreen::newProject()
@@ -184,6 +189,7 @@ void ProjectListScreen::newProject()
         return;
     getProjectData(this);
     rows_->setFocus(Qt::OtherFocusReason);
+    tellStoreTrouble(this);
 }
 
 void ProjectListScreen::showRowMenu(QPoint globalPoint)
@@ -216,7 +222,7 @@ void ProjectListScreen::rowCommand(int commandId)
         return;
     switch (commandId) {
     case RowDelete:
-        deleteSelected();
+        confirmAndDelete();
         break;
     case RowViewArchive:
         viewArchive();
@@ -234,18 +240,21 @@ void ProjectListScreen::deleteSelected()
         return;
     removeProject(this, project);
     layOutAfterScreen();
+    tellStoreTrouble(this);
 }
 
-// The Delete key is one keystroke from losing a whole project, so it asks
-// first; the row menu's Delete is already a deliberate choice.
+// A whole project is one keystroke (Delete) or one click and Return (the row
+// menu's first entry) from going, so both ask first, No being the default.
 void ProjectListScreen::confirmAndDelete()
 {
     const int project = selectedProject();
     if (project < 0)
         return;
     const QString name = projectRecord(project)->nameString();
-    const QString question =
-        QStringLiteral("Delete the project \"%1\" with its list, archive and history?").arg(name);
+    const QString question = messageText(MessageText::DeleteQuestion).arg(name) +
+        QStringLiteral("\n\n") +
+        messageText(projectFilesGoToTrash() ? MessageText::DeleteToTrash
+                                            : MessageText::DeleteForGood);
     const auto answer =
         showMessage(this, QStringLiteral("Zorvane"), question, QMessageBox::Question,
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

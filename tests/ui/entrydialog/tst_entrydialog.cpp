@@ -327,6 +327,7 @@ void EntryDialogTest::refusedNameKeepsTheDialogOpenWithItsReason_data()
     QTest::newRow("Italian") << "Work" << 2 << "Questo progetto esiste già.";
     QTest::newRow("French") << "lg_DE" << 3 << "Ce nom est réservé.";
     QTest::newRow("unknown language") << "Work" << 7 << "This project already exists.";
+    QTest::newRow("leading blank, German") << " Trip" << 1 << "Kein Leerzeichen am Anfang.";
 }
 
 void EntryDialogTest::refusedNameKeepsTheDialogOpenWithItsReason()

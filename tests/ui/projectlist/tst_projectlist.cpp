@@ -26,11 +26,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -43,6 +45,8 @@
 #include <memory>
 
 using namespace testsupport;
+
+Q_DECLARE_METATYPE(NotAFile)
 
 namespace {
 
@@ -173,6 +177,17 @@ private:
             100);
     }
 
+    // The files in the desktop trash (this run's), by their names before: what
+    // QFile::moveToTrash puts there is named "<name>-<number>".
+    static QMap<QString, QString> trashed()
+    {
+        QMap<QString, QString> files;
+        const QDir trash(runFolder() + QStringLiteral("/share/Trash/files"));
+        for (const QString &name : trash.entryList(QDir::Files))
+            files.insert(name.left(name.lastIndexOf(QLatin1Char('-'))), trash.filePath(name));
+        return files;
+    }
+
     QStringList projectNames() const
     {
         QStringList names;
@@ -194,6 +209,10 @@ private slots:
         data = std::make_unique<DataDirFixture>();
         pinClock(QDateTime(QDate(2026, 3, 5), QTime(14, 7)));
         messageLog().clear();
+        // The desktop's data folder is there, as on any desktop; its trash is not yet.
+        QDir(runFolder() + QStringLiteral("/share/Trash")).removeRecursively();
+        QDir().mkpath(runFolder() + QStringLiteral("/share"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(runFolder() + QStringLiteral("/share")));
     }
 
     void cleanup()
@@ -201,6 +220,7 @@ private slots:
         frame.reset();
         data.reset();
         app().blackStyle = 0;
+        app().language = 0;
     }
 
     void firstStartShowsHomeAndWorkWithRowZeroSelected()
@@ -543,23 +563,95 @@ private slots:
         QVERIFY(!QFileInfo::exists(data->path("Never.txt")));
     }
 
-    void rowMenuDeleteRemovesTheProjectAndItsFiles()
+    void rowMenuDeleteAsksThenMovesTheProjectsFilesToTheTrash()
     {
         writeTable({{"Home", 1}, {"Work", 2}, {"Garden", 3}});
         for (const char *name : {"Home", "Work", "Garden"})
-            writeProjectFiles(data->dir(), QString::fromLatin1(name), {"-----"});
+            writeProjectFiles(data->dir(), QString::fromLatin1(name), {"-----", name});
         start();
         QString texts;
         chooseInNextMenu(0, &texts);
+        queueMessageAnswer(QMessageBox::Yes);
         QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(0));
         QTRY_COMPARE(projectNames(), QStringList({"Work", "Garden"}));
         QCOMPARE(texts, QStringLiteral("Delete|View Archive|View History|Recurring List"));
-        for (const char *suffix : {"", "_Archive", "_History"})
-            QVERIFY(!QFileInfo::exists(data->path(QStringLiteral("Home%1.txt").arg(suffix))));
+        QCOMPARE(messageLog(),
+                 QStringList({"Delete the project \"Home\" with its list, archive and history?\n\n"
+                              "The three files are moved to the trash."}));
+        for (const char *suffix : {"", "_Archive", "_History"}) {
+            const QString name = QStringLiteral("Home%1.txt").arg(suffix);
+            QVERIFY(!QFileInfo::exists(data->path(name)));
+            QVERIFY2(trashed().contains(name), qPrintable(name));
+        }
+        QCOMPARE(readBytes(trashed().value("Home.txt")), utf16File({"-----", "Home"}));
         QVERIFY(QFileInfo::exists(data->path("Work.txt")));
         QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 200);
         QCOMPARE(rows()->rowCount(), 2);
-        QVERIFY(messageLog().isEmpty());
+    }
+
+    // A secondary click and Return choose the menu's first entry: the
+    // question's own Return then keeps the project.
+    void returnOnTheDeleteQuestionKeepsTheProject()
+    {
+        start();
+        bool defaultIsNo = false;
+        chooseInNextMenu(0);
+        // Polled for, however long the menu and the box take to come up; the
+        // timer goes with the test.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&poll, &defaultIsNo] {
+            QMessageBox *box = shownMessageBox();
+            if (!box)
+                return;
+            poll.stop();
+            defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(10);
+        QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(1));
+        QTRY_VERIFY(!poll.isActive());
+        QTRY_VERIFY(!shownMessageBox());
+        QCOMPARE(messageLog().size(), 1);
+        QVERIFY(defaultIsNo);
+        QCOMPARE(projectNames(), QStringList({"Home", "Work"}));
+    }
+
+    // QFile::moveToTrash makes the home trash folder but not the folders
+    // above it; the question is in the language shown.
+    void withoutATrashTheQuestionSaysTheFilesGoForGood_data()
+    {
+        QTest::addColumn<QString>("dataHome");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("below a file")
+            << "blocker/share" << 0
+            << "There is no trash here: the three files are deleted for good.";
+        QTest::newRow("data folder not made, German")
+            << "missing/share" << 1
+            << "Hier gibt es keinen Papierkorb: Die drei Dateien werden endgültig gelöscht.";
+    }
+
+    void withoutATrashTheQuestionSaysTheFilesGoForGood()
+    {
+        QFETCH(QString, dataHome);
+        QFETCH(int, language);
+        QFETCH(QString, ending);
+        writeTable({{"Home", 1}, {"Work", 2}});
+        for (const char *name : {"Home", "Work"})
+            writeProjectFiles(data->dir(), QString::fromLatin1(name), {"-----"});
+        writeBytes(data->path("blocker"), "x");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data->path(dataHome)));
+        start();
+        app().language = language;
+        rows()->selectRow(1);
+        queueMessageAnswer(QMessageBox::Yes);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+        QCOMPARE(messageLog().size(), 1);
+        QVERIFY2(messageLog().first().endsWith(ending), qPrintable(messageLog().first()));
+        QCOMPARE(projectNames(), QStringList({"Home"}));
+        QVERIFY(!QFileInfo::exists(data->path("Work.txt")));
+        QVERIFY(!QFileInfo::exists(data->path("missing")));
+        QVERIFY(trashed().isEmpty());
     }
 
     void deletingTheLastProjectLeavesTheNoProjectsRow()
@@ -568,6 +660,7 @@ private slots:
         writeProjectFiles(data->dir(), "Home", {"-----"});
         start();
         chooseInNextMenu(0);
+        queueMessageAnswer(QMessageBox::Yes);
         QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(0));
         QTRY_COMPARE(rows()->rowCount(), 1);
         QCOMPARE(rows()->itemData(0), NoProject);
@@ -674,6 +767,58 @@ private slots:
         QCOMPARE(projectNames(), left);
         QCOMPARE(messageLog().size(), 1);
         QVERIFY(messageLog().first().contains("\"Work\""));
+    }
+
+    void unreadableProjectTableIsToldAtTheStartAndNeverReplaced()
+    {
+        makeNotAFile(data->path("proj.dat"), NotAFile::Folder);
+        queueMessageAnswer(QMessageBox::Ok);
+        start();
+        QCOMPARE(messageLog().size(), 1);
+        QVERIFY(messageLog().first().startsWith(
+            "The project table could not be read (it is a folder):\n" + data->path("proj.dat")));
+        QVERIFY(messageLog().first().contains("It will not be overwritten."));
+        QCOMPARE(projectNames(), QStringList({"Home", "Work"}));
+
+        // Saves that cannot replace the file tell nothing more.
+        queueMessageAnswer(QMessageBox::Yes);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+        QCOMPARE(projectNames(), QStringList({"Work"}));
+        QCOMPARE(messageLog().size(), 2);
+        QVERIFY(QFileInfo(data->path("proj.dat")).isDir());
+    }
+
+    void failedSaveOfTheTableIsToldOnceForEachRunOfFailures()
+    {
+        writeTable({{"A"}, {"B"}, {"C"}, {"D"}});
+        start();
+        const QString dataDir = app().dataDir;
+        app().dataDir = data->path("gone");  // the folder went away
+        const QString notSaved = "The project table could not be saved.";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            rows()->selectRow(0);
+            queueMessageAnswer(QMessageBox::Yes);
+            if (attempt == 0)
+                queueMessageAnswer(QMessageBox::Ok);  // for the notice
+            QTest::keyClick(rows(), Qt::Key_Delete);
+        }
+        QCOMPARE(projectNames(), QStringList({"C", "D"}));
+        QCOMPARE(messageLog().count(notSaved), 1);
+        QCOMPARE(messageLog().last(), messageLog().at(2));  // the second question, no notice
+
+        app().dataDir = dataDir;
+        rows()->selectRow(0);
+        queueMessageAnswer(QMessageBox::Yes);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+        QCOMPARE(projectNames(), QStringList({"D"}));
+        QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 100);
+        app().dataDir = data->path("gone");
+        rows()->selectRow(0);
+        queueMessageAnswer(QMessageBox::Yes);
+        queueMessageAnswer(QMessageBox::Ok);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+        QCOMPARE(messageLog().count(notSaved), 2);
+        app().dataDir = dataDir;
     }
 
     void keysMoveTheSelection()

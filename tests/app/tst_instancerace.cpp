@@ -1,0 +1,223 @@
+// The single-instance rule under a race: many starts of the real program at
+// the same moment leave one process and one window; a lock left by an
+// instance killed with SIGKILL is taken over by the next starts, again by one.
+// The window is counted on an X server of its own (Xvfb) when one can be
+// started; otherwise the program runs offscreen and only processes are counted.
+
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int SimultaneousStarts = 50;
+
+// An X server for this suite alone, on a display it picks itself.
+class OwnXServer {
+public:
+    OwnXServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return;
+        server.start(xvfb,
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server.waitForStarted(30000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && server.waitForReadyRead(30000))
+            number += server.readAllStandardOutput();
+        if (number.trimmed().isEmpty())
+            return;
+        display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    }
+    ~OwnXServer()
+    {
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(10000))
+                server.kill();
+            server.waitForFinished(10000);
+        }
+    }
+
+    QProcess server;
+    QString display;  // empty: no X server
+};
+
+// The visible windows of the program's window class.
+int countWindows(const QString &display)
+{
+    QProcess search;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    search.setProcessEnvironment(environment);
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--class"), QStringLiteral("zorvane")});
+    search.waitForFinished(30000);
+    int windows = 0;
+    for (const QByteArray &line : search.readAllStandardOutput().split('\n'))
+        windows += line.trimmed().isEmpty() ? 0 : 1;
+    return windows;
+}
+
+// A home for the runs: settings store, runtime folder (lock and socket) and data directory.
+class Home {
+public:
+    Home()
+    {
+        QDir().mkpath(path(QStringLiteral("config")));
+        QDir().mkpath(runtime());
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString path(const QString &name) const { return folder.path() + QLatin1Char('/') + name; }
+    QString runtime() const { return path(QStringLiteral("run")); }
+    QString socket() const
+    {
+        return runtime() + QStringLiteral("/wx_zorvaneCls-%1.socket").arg(::getuid());
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &display) const
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (display.isEmpty()) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        }
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("share")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(ZORVANE_BINARY), arguments);
+        return process;
+    }
+
+private:
+    QTemporaryDir folder;
+};
+
+struct RaceResult {
+    int running = 0;
+    int endedWell = 0;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+// Starts `count` programs at once and waits until all but one have ended.
+RaceResult race(const Home &home, const QString &display, int count)
+{
+    RaceResult result;
+    for (int i = 0; i < count; ++i)
+        result.processes.push_back(home.start({}, display));
+    for (auto &process : result.processes)
+        process->waitForStarted(60000);
+    for (int waited = 0; waited < 180000; waited += 100) {
+        int running = 0;
+        for (auto &process : result.processes)
+            running += process->state() == QProcess::Running ? 1 : 0;
+        if (running <= 1)
+            break;
+        QTest::qWait(100);
+    }
+    for (auto &process : result.processes) {
+        if (process->state() == QProcess::Running)
+            ++result.running;
+        else if (process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0)
+            ++result.endedWell;
+    }
+    return result;
+}
+
+QProcess *survivor(RaceResult &result)
+{
+    for (auto &process : result.processes) {
+        if (process->state() == QProcess::Running)
+            return process.get();
+    }
+    return nullptr;
+}
+
+bool waitForWindows(const QString &display, int windows)
+{
+    for (int waited = 0; waited < 60000; waited += 200) {
+        if (countWindows(display) == windows)
+            return true;
+        QTest::qWait(200);
+    }
+    return false;
+}
+
+}  // namespace
+
+class InstanceRaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void manyStartsAtOnceLeaveOneProcessAndOneWindow()
+    {
+        const OwnXServer x;
+        if (x.display.isEmpty())
+            qInfo("no Xvfb and xdotool: the windows are not counted, the program runs offscreen");
+        Home home;
+        // The first start sets up the data directory; it ends before the race.
+        {
+            const auto setUp = home.start({QStringLiteral("--data-dir"), home.path("data")}, {});
+            QVERIFY(setUp->waitForStarted(60000));
+            for (int i = 0; i < 600 && !QFileInfo::exists(home.socket()); ++i)
+                QTest::qWait(100);
+            setUp->terminate();
+            QVERIFY(setUp->waitForFinished(60000));
+            QCOMPARE(setUp->exitCode(), 0);
+        }
+
+        RaceResult first = race(home, x.display, SimultaneousStarts);
+        QCOMPARE(first.running, 1);
+        QCOMPARE(first.endedWell, SimultaneousStarts - 1);
+        if (!x.display.isEmpty())
+            QVERIFY2(waitForWindows(x.display, 1), "not exactly one window");
+
+        // Killed, it leaves its lock file and socket behind.
+        QProcess *winner = survivor(first);
+        QVERIFY(winner);
+        winner->kill();
+        QVERIFY(winner->waitForFinished(60000));
+        QVERIFY(QFileInfo::exists(home.socket()));
+        if (!x.display.isEmpty())
+            QVERIFY2(waitForWindows(x.display, 0), "a window outlived its program");
+
+        const int secondStarts = SimultaneousStarts / 5;
+        RaceResult second = race(home, x.display, secondStarts);
+        QCOMPARE(second.running, 1);
+        QCOMPARE(second.endedWell, secondStarts - 1);
+        if (!x.display.isEmpty())
+            QVERIFY2(waitForWindows(x.display, 1), "not exactly one window after the kill");
+        QProcess *next = survivor(second);
+        QVERIFY(next);
+        next->terminate();
+        QVERIFY(next->waitForFinished(60000));
+        QCOMPARE(next->exitCode(), 0);
+        qInfo("single instance: %d starts at once left 1 process%s; after a SIGKILL of it, "
+              "%d starts at once left 1 process%s",
+              SimultaneousStarts, x.display.isEmpty() ? "" : " and 1 window", secondStarts,
+              x.display.isEmpty() ? "" : " and 1 window");
+    }
+};
+
+ZORVANE_TEST_MAIN_GUILESS(InstanceRaceTest)
+#include "tst_instancerace.moc"

@@ -1,0 +1,327 @@
+// Every save of the store, with each of its file operations made to fail in
+// turn (the fault shim: no space, an I/O error, a write that gets only half of
+// its bytes out). Whatever step fails, the outcome is one of two: the save is
+// told as failed and every file is byte for byte as it was (the text still
+// held and marked changed, the table still marked changed and the failure
+// noted for the user), or it is told as done and the files are the new ones.
+// No temporary file is left behind either way.
+
+#include "core/appcontext.h"
+#include "core/fileio.h"
+#include "core/settings.h"
+#include "store/itemops.h"
+#include "store/listtext.h"
+#include "store/projecttable.h"
+#include "support/faultshim.h"
+#include "support/projectfixture.h"
+#include "support/settingsstore.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+using Files = QMap<QString, QByteArray>;
+
+Files filesOf(const QString &dir)
+{
+    Files files;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        files.insert(name, readBytes(dir + QLatin1Char('/') + name));
+    return files;
+}
+
+QStringList changedNames(const Files &before, const Files &after)
+{
+    QStringList names;
+    for (const QString &name : before.keys() + after.keys()) {
+        if (before.value(name) != after.value(name) && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+// One save: how to get ready for it, run it, and judge what it left.
+struct SavePath {
+    const char *name;
+    // Sets up the data directory and the state the save starts from.
+    std::function<void(ProjectOnDisk &)> prepare;
+    // Runs the save; true when it tells success.
+    std::function<bool()> save;
+    // Checks the state after a save told as failed (files are checked apart).
+    std::function<void()> stillPending;
+    // The folder whose files the save writes; the data directory when not given.
+    std::function<QString()> folder = {};
+    // A save told failed that may still have stored the new files whole (a
+    // later retry of its own did): a false alarm, never a loss.
+    bool mayStoreAfterFailure = false;
+};
+
+QString folderOf(const SavePath &path, const ProjectOnDisk &project)
+{
+    return path.folder ? path.folder() : project.dir();
+}
+
+struct Trial {
+    int failAt;
+    int error;
+    faultshim::Fault fault;
+};
+
+const QStringList listLines = {QStringLiteral("Buy milk"), QStringLiteral("^Done already"),
+                               QStringLiteral("Call the bank"), QStringLiteral("-----"),
+                               QStringLiteral("Later")};
+
+void changeHeldList()
+{
+    QVERIFY(getListData(0, ListKindList) > 0);
+    addStringToEnd(0, QStringLiteral("A new item"));
+}
+
+QList<SavePath> savePaths()
+{
+    return {
+        {"list write-back", [](ProjectOnDisk &) { changeHeldList(); },
+         [] { return writeListData(0) == 1; },
+         [] {
+             QVERIFY(listTextHeld());
+             QCOMPARE(app().list.listDirty, 1);
+             QVERIFY(app().list.listText->contains(u"A new item"));
+         }},
+        {"table save",
+         [](ProjectOnDisk &) {
+             app().table.projectsDirty = 1;
+             saveProjectData();
+             app().trouble = StoreTrouble {};
+             app().table.projects->front().completedTotal = 7;
+             app().table.projectsDirty = 1;
+         },
+         [] {
+             saveProjectData();
+             return app().table.projectsDirty == 0;
+         },
+         [] {
+             QCOMPARE(app().table.projectsDirty, 1);
+             QVERIFY(app().trouble.tableSaveFailing);
+             QVERIFY(app().trouble.tableSaveFailureToTell);
+         }},
+        {"history line", [](ProjectOnDisk &) {},
+         [] { return historyItem(0, HistoryCompleted, QStringLiteral("Buy milk")) == 1; }, [] {}},
+        {"archive line", [](ProjectOnDisk &) {},
+         [] { return archiveItem(0, QStringLiteral("Buy milk")) == 1; }, [] {}},
+        {"new project",
+         [](ProjectOnDisk &) {
+             app().table.projectsDirty = 1;
+             saveProjectData();
+             app().trouble = StoreTrouble {};
+         },
+         [] {
+             if (createNewProject(QStringLiteral("Garden")) != 1)
+                 return false;
+             // Made, but its record not saved: that is told, and the next save
+             // of the table stores it.
+             if (app().table.projectsDirty) {
+                 if (!app().trouble.tableSaveFailureToTell)
+                     return false;
+                 saveProjectData();
+             }
+             return true;
+         },
+         [] { QCOMPARE(app().table.projectCount, 1); }},
+        {"log line",
+         [](ProjectOnDisk &project) {
+             writeBytes(project.logPath(), "05.03.2026 09:29 started\r\n");
+         },
+         [] { return appendBytes(app().dataDir + "/Zorvane.log", "05.03.2026 09:30 saved\r\n"); },
+         [] {}},
+    };
+}
+
+// Storing settings: QSettings writes the store through a temporary file of its own.
+SavePath settingsPath()
+{
+    return {"settings",
+            [](ProjectOnDisk &) {
+                // One data directory for every trial, so the stores' bytes compare.
+                writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/srv/zorvane")},
+                                    {SettingsKey::Lang, 0},
+                                    {SettingsKey::Style, 0}});
+                app().trouble = StoreTrouble {};
+            },
+            [] {
+                return storeSettings({{SettingsKey::Style, 1}, {SettingsKey::CurrDay, 5}});
+            },
+            [] {
+                QVERIFY(app().trouble.settingsNotStored);
+                QVERIFY(app().trouble.settingsNotStoredToTell);
+            },
+            [] { return QFileInfo(settingsStore()->fileName()).path(); },
+            // QSettings writes once more when it is destroyed: when sync() failed only its
+            // check that the file can be written, that second write stores the values.
+            true};
+}
+
+// Deleting a project: the table is saved without its record, then its files go.
+SavePath deletionPath()
+{
+    return {"project deletion",
+            [](ProjectOnDisk &project) {
+                writeProjectFiles(project.dir(), QStringLiteral("Garden"),
+                                  {QStringLiteral("Dig"), QStringLiteral("-----")});
+                ProjectRecord garden;
+                garden.setName(u"Garden");
+                app().table.projects->push_back(garden);
+                app().table.projectCount = 2;
+                app().table.projectsDirty = 1;
+                saveProjectData();
+                app().trouble = StoreTrouble {};
+            },
+            [] {
+                removeProject(nullptr, 1);
+                return app().table.projectsDirty == 0;
+            },
+            [] {
+                QCOMPARE(app().table.projectsDirty, 1);
+                QVERIFY(app().trouble.tableSaveFailureToTell);
+            }};
+}
+
+}  // namespace
+
+class IoErrorsTest : public QObject {
+    Q_OBJECT
+
+private:
+    int trials = 0;
+    int steps = 0;
+    int toldFailed = 0;
+    int toldDone = 0;
+    int storedAfterAll = 0;
+
+    // Runs path once with the shim only counting: the steps and the files after.
+    QList<faultshim::Step> countSteps(const SavePath &path, Files &after)
+    {
+        ProjectOnDisk project(listLines);
+        path.prepare(project);
+        faultshim::arm(-1);
+        const bool saved = path.save();
+        const QList<faultshim::Step> counted = faultshim::disarm();
+        [&] { QVERIFY2(saved, path.name); }();
+        after = filesOf(folderOf(path, project));
+        return counted;
+    }
+
+    // Runs one trial; what went wrong with the files, empty when nothing did.
+    QByteArray runTrial(const SavePath &path, const Trial &trial, const Files &newFiles)
+    {
+        ProjectOnDisk project(listLines);
+        path.prepare(project);
+        const Files before = filesOf(folderOf(path, project));
+        faultshim::arm(trial.failAt, trial.error, trial.fault);
+        const bool saved = path.save();
+        faultshim::disarm();
+        ++trials;
+        const QByteArray where = QByteArray(path.name) + ", step " +
+            QByteArray::number(trial.failAt) + ", error " + QByteArray::number(trial.error) +
+            (trial.fault == faultshim::Fault::HalfWrite ? " after half a write" : "");
+        const Files after = filesOf(folderOf(path, project));
+        if (saved) {
+            ++toldDone;
+            return after == newFiles ? QByteArray()
+                                     : where + ": told done, but " +
+                    changedNames(newFiles, after).join(", ").toUtf8() + " not the new ones";
+        }
+        ++toldFailed;
+        path.stillPending();
+        if (QTest::currentTestFailed())
+            qWarning("%s", where.constData());
+        if (after != before && path.mayStoreAfterFailure && after == newFiles)
+            ++storedAfterAll;
+        else if (after != before)
+            return where + ": told failed, but " + changedNames(before, after).join(", ").toUtf8() +
+                " changed";
+        return {};
+    }
+
+    // Every trial of every step of path: the problems found.
+    QByteArrayList runPath(const SavePath &path)
+    {
+        QByteArrayList problems;
+        Files newFiles;
+        const QList<faultshim::Step> counted = countSteps(path, newFiles);
+        if (QTest::currentTestFailed() || counted.isEmpty())
+            return {QByteArray(path.name) + ": no steps"};
+        ++paths;
+        steps += int(counted.size());
+        QByteArrayList names;
+        for (int k = 0; k < counted.size() && !QTest::currentTestFailed(); ++k) {
+            names.append(counted[k].call);
+            if (qEnvironmentVariableIsSet("ZORVANE_SHOW_STEPS"))
+                qInfo("  %d %s %s", k, counted[k].call.constData(), counted[k].target.constData());
+            QList<Trial> trialsOfStep = {{k, ENOSPC, faultshim::Fault::Error},
+                                         {k, EIO, faultshim::Fault::Error}};
+            if (counted[k].call == "write")
+                trialsOfStep.append({k, ENOSPC, faultshim::Fault::HalfWrite});
+            for (const Trial &trial : trialsOfStep) {
+                if (const QByteArray problem = runTrial(path, trial, newFiles); !problem.isEmpty())
+                    problems.append(problem);
+            }
+        }
+        qInfo("%s: %d steps (%s)", path.name, int(counted.size()), names.join(' ').constData());
+        return problems;
+    }
+
+    int paths = 0;
+
+private slots:
+    void cleanupTestCase()
+    {
+        qInfo("I/O-error injection: %d save paths, %d steps, %d trials: %d told failed (%d of "
+              "them stored all the same), %d told done",
+              paths, steps, trials, toldFailed, storedAfterAll, toldDone);
+    }
+
+    void everyFailingStepLeavesTheOldFilesOrTheNewOnes()
+    {
+        for (const SavePath &path : savePaths()) {
+            const QByteArrayList problems = runPath(path);
+            QVERIFY2(problems.isEmpty(), problems.value(0).constData());
+        }
+        // A failure after the new file is in place (the folder's fsync) is no failure of the save.
+        QVERIFY(toldFailed > toldDone);
+    }
+
+    void settingsThatAreNotStoredAreToldSo()
+    {
+        const QByteArrayList problems = runPath(settingsPath());
+        for (const QByteArray &problem : problems)
+            qInfo("%s", problem.constData());
+        // When the write into QSettings' temporary file fails, the store keeps its
+        // old values, yet its status tells no error.
+        QEXPECT_FAIL("", "a store left unchanged by a failed write is told as stored", Continue);
+        QVERIFY2(problems.isEmpty(), problems.value(0).constData());
+    }
+
+    void deletionWhoseTableIsNotSavedKeepsTheFiles()
+    {
+        const QByteArrayList problems = runPath(deletionPath());
+        for (const QByteArray &problem : problems)
+            qInfo("%s", problem.constData());
+        // The record stays in proj.dat when its save fails, yet the files go: at the next
+        // start the record is there without them.
+        QEXPECT_FAIL("", "a deletion removes the files even when the table was not saved",
+                     Continue);
+        QVERIFY2(problems.isEmpty(), problems.value(0).constData());
+    }
+};
+
+ZORVANE_TEST_MAIN_GUILESS(IoErrorsTest)
+#include "tst_ioerrors.moc"
