@@ -46,6 +46,8 @@ QChar historyMark(int kind)
         return QChar(0x00BB);
     case HistoryArchived:
         return QLatin1Char('a');
+    case HistoryUndone:
+        return QChar(0x00AB);
     default:
         return QLatin1Char('x');
     }

@@ -2,8 +2,14 @@
 
 #include <QString>
 
-// What a history line records.
-enum HistoryKind { HistoryCompleted = 0, HistoryMovedToEnd = 1, HistoryArchived = 2 };
+// What a history line records. An undone step (store/undosteps.h) is written
+// as a line of its own: the history is only ever appended to.
+enum HistoryKind {
+    HistoryCompleted = 0,
+    HistoryMovedToEnd = 1,
+    HistoryArchived = 2,
+    HistoryUndone = 3,
+};
 
 // A line that begins with the done mark is read as done and dropped at the next
 // write-back, so an item whose own text begins with it is kept open behind a blank.

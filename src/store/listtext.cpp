@@ -40,6 +40,13 @@ qsizetype roomFor(qsizetype units)
     return std::max<qsizetype>(32 * 1024, units / 32);
 }
 
+// Counts the times the held text's lines were numbered afresh (a load, a
+// release, marks settled into the units): a line's place in the units names the
+// same line for as long as this stays the same.
+quint64 generation = 0;
+// Counts the write-backs after which the text stayed held, its lines counted afresh.
+quint64 recounts = 0;
+
 ListText &held()
 {
     return app().list;
@@ -218,6 +225,7 @@ void indexHeldText()
         const QString normal = normalizedText(heldUnits());
         HeldText &whole = text();
         whole.units = unitsOf(normal, roomFor(normal.size()));
+        ++generation;
         whole.marks.clear();
         whole.markedLines.clear();
         whole.hiddenLines.clear();
@@ -330,6 +338,7 @@ void settleMarks()
 {
     const QString whole = *text();
     HeldText &settled = text();
+    ++generation;
     settled.units = unitsOf(whole, roomFor(whole.size()));
     settled.marks.clear();
     settled.markedLines.clear();
@@ -507,6 +516,7 @@ bool loadListFile(int project, int kind)
     ListText &list = held();
     list.listText = HeldText();
     list.listText.units = std::move(units);
+    ++generation;
     list.lineStarts.clear();
     list.textProject = project;
     list.textKind = kind;
@@ -649,6 +659,7 @@ void keepWrittenText(int project, const std::vector<int> &dropped)
     std::merge(hidden.begin(), hidden.end(), dropped.begin(), dropped.end(),
                std::back_inserter(merged));
     hidden = std::move(merged);
+    ++recounts;
     list.listDirty = 0;
     list.listItemCount = countLines(ListKindList);
     ProjectRecord *record = projectRecord(project);
@@ -841,6 +852,7 @@ void releaseListText()
 {
     finishListWrites();
     ListText &list = held();
+    ++generation;
     list.listText.reset();
     list.lineStarts.clear();
     list.lineStarts.shrink_to_fit();
@@ -974,4 +986,14 @@ std::optional<QString> readListFileText(int project, int kind)
             return units->view().toString();
         },
         [] { return std::optional<QString> {}; });
+}
+
+quint64 heldTextGeneration()
+{
+    return generation;
+}
+
+quint64 heldTextRecounts()
+{
+    return recounts;
 }

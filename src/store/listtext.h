@@ -91,3 +91,10 @@ void replaceLineStart(int line, QChar mark);  // the line keeps its length
 // same for a backlog of any length.
 void markLinesForReview(int line);
 void appendListLine(QStringView text);  // CR LF first when the last line is not empty
+
+// Changes whenever the held text's lines are numbered afresh: a load, a
+// release, or marks settled into the units (store/heldlines.h).
+quint64 heldTextGeneration();
+// Changes whenever a write-back leaves the text held with its lines counted
+// afresh (listItemCount and the open count set from the lines).
+quint64 heldTextRecounts();

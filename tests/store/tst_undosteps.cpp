@@ -1,0 +1,366 @@
+#include "core/appcontext.h"
+#include "core/clock.h"
+#include "store/itemops.h"
+#include "store/listtext.h"
+#include "store/undosteps.h"
+#include "support/projectfixture.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int Project = 0;
+const QByteArray BomBytes("\xFF\xFE", 2);
+const QString Stamp = QStringLiteral("05.03,14:07 - ");
+
+// A project "Home" whose list holds `lines`, loaded; the clock reads 5 March, 14:07.
+class HomeProject : public ProjectOnDisk {
+public:
+    explicit HomeProject(const QStringList &lines) : ProjectOnDisk(lines)
+    {
+        record().completedTotal = 20;
+        record().completedToday = 2;
+        pinClock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)));
+        getListData(Project, ListKindList);
+        app().openProject = Project;
+        app().page.pageActions = 3;
+    }
+    ~HomeProject() { unpinClock(); }
+
+    QByteArray history() const { return readBytes(historyPath()); }
+    QByteArray archive() const { return readBytes(archivePath()); }
+    QByteArray log() const { return readBytes(logPath()); }
+};
+
+QByteArray historyLine(const QString &markAndText)
+{
+    return utf16(Stamp + markAndText + QStringLiteral("\r\n"));
+}
+
+// Runs one action as the item list runs it, recorded as an undo step. The
+// codes: "c2" completes line 2, "m2" moves it to the end, "a2" archives it,
+// "r2=text" renames and moves it (the entry dialog confirmed with text; "r2="
+// cancelled), "+text" adds text.
+void act(const QString &code)
+{
+    if (code.startsWith(QLatin1Char('+'))) {
+        const UndoStepStart start = beginUndoStep(UndoAction::Add, Project, -1);
+        addStringToEnd(Project, code.mid(1));
+        finishUndoStep(start);
+        return;
+    }
+    const qsizetype equals = code.indexOf(QLatin1Char('='));
+    const int line = code.mid(1, equals < 0 ? -1 : equals - 1).toInt();
+    const char kind = code.front().toLatin1();
+    const UndoAction action = kind == 'm' ? UndoAction::MoveToEnd
+        : kind == 'a'                     ? UndoAction::Archive
+        : kind == 'r'                     ? UndoAction::RenameAndMove
+                                          : UndoAction::Completed;
+    const UndoStepStart start = beginUndoStep(action, Project, line);
+    if (kind == 'c' || kind == 'm')
+        removeString(line, Project, kind == 'm');
+    else if (kind == 'a')
+        archiveListItem(line, Project);
+    else {
+        removeString(line, Project, 0);
+        addStringToEnd(Project, code.mid(equals + 1));
+    }
+    ++app().page.pageActions;
+    finishUndoStep(start);
+}
+
+void actAll(const QStringList &codes)
+{
+    for (const QString &code : codes)
+        act(code);
+}
+
+// What an undo must put back and a redo bring again.
+struct Held {
+    QString text;
+    UndoCounters counters;
+    int markerLine;
+    QByteArray archive;
+    bool operator==(const Held &) const = default;
+};
+
+Held heldNow(const HomeProject &home)
+{
+    const ProjectRecord &record = home.record();
+    return {*app().list.listText,
+            {record.openCount, record.completedTotal, record.completedToday,
+             app().list.listItemCount, app().page.pageActions},
+            app().list.markerLine,
+            home.archive()};
+}
+
+QStringList longLine()
+{
+    return {QStringLiteral("-----"), QString(300, QLatin1Char('w')), QStringLiteral("b")};
+}
+
+}  // namespace
+
+namespace QTest {
+template<> char *toString(const Held &held)
+{
+    const UndoCounters &c = held.counters;
+    return qstrdup(
+        held.text.toUtf8() + " | open " + QByteArray::number(c.openCount) + ", total " +
+        QByteArray::number(c.completedTotal) + ", today " + QByteArray::number(c.completedToday) +
+        ", items " + QByteArray::number(c.listItemCount) + ", actions " +
+        QByteArray::number(c.pageActions) + ", marker " + QByteArray::number(held.markerLine) +
+        " | archive " + QByteArray::number(held.archive.size()) + " bytes");
+}
+}  // namespace QTest
+
+class UndoStepsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void undoingAllThenRedoingAllGivesWhatTheActionsGave_data();
+    void undoingAllThenRedoingAllGivesWhatTheActionsGave();
+    void undoBringsBackTheReviewMarkThatBecameADoneMark();
+    void undoWritesItsOwnHistoryLineAndRedoWritesTheActionsLines();
+    void undoOfAnArchiveLeavesAnArchiveFileThatChangedSince();
+    void actionsThatChangeNothingAreNoSteps_data();
+    void actionsThatChangeNothingAreNoSteps();
+    void aNewActionEndsTheStepsThatCouldBeRedone();
+    void undoAfterAWriteBackThatKeptTheTextBringsTheLineBack();
+    void stepsEndWhenTheListIsReleasedOrLoadedAgain();
+    void undoWithoutStepsOrTextChangesNothing();
+};
+
+void UndoStepsTest::undoingAllThenRedoingAllGivesWhatTheActionsGave_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("actions");
+
+    const QStringList list {QStringLiteral("a"), QStringLiteral("\u00B1b"), QStringLiteral("-----"),
+                            QStringLiteral("c"), QStringLiteral("d")};
+    QTest::newRow("one completion") << list << QStringList {"c0"};
+    QTest::newRow("review-marked line completed") << list << QStringList {"c1"};
+    QTest::newRow("Move to End") << list << QStringList {"m3"};
+    QTest::newRow("archive") << list << QStringList {"a1"};
+    QTest::newRow("rename and move") << list << QStringList {"r0=a, reworded"};
+    QTest::newRow("rename and move cancelled") << list << QStringList {"r4="};
+    QTest::newRow("add") << list << QStringList {"+e"};
+    QTest::newRow("every kind, one after another")
+        << list << QStringList {"c0", "+e", "m5", "a1", "r3=c2", "+f"};
+    QTest::newRow("the moved copy moved and archived again")
+        << list << QStringList {"m0", "m5", "a6", "c4"};
+    QTest::newRow("a long line moved whole") << longLine() << QStringList {"m1", "a3"};
+    QTest::newRow("list without backlog, adds only")
+        << QStringList {"-----"} << QStringList {"+x", "+y", "+z"};
+}
+
+void UndoStepsTest::undoingAllThenRedoingAllGivesWhatTheActionsGave()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, actions);
+
+    QByteArray onceWritten;
+    {
+        HomeProject once(lines);
+        actAll(actions);
+        QVERIFY(writeListData(Project));
+        onceWritten = readBytes(once.listPath());
+    }
+
+    HomeProject home(lines);
+    const Held before = heldNow(home);
+    actAll(actions);
+    const Held done = heldNow(home);
+    const QByteArray actionHistory = home.history();
+    QCOMPARE(undoStepCount(), actions.size());
+
+    for (int i = 0; i < actions.size(); ++i)
+        QVERIFY(undoLastStep());
+    QVERIFY(!undoLastStep());
+    QCOMPARE(heldNow(home), before);
+    QCOMPARE(redoStepCount(), actions.size());
+
+    for (int i = 0; i < actions.size(); ++i)
+        QVERIFY(redoLastStep());
+    QVERIFY(!redoLastStep());
+    QCOMPARE(heldNow(home), done);
+
+    // The history keeps everything: the actions, one line for each undo, the actions again.
+    const QByteArray history = home.history();
+    const QByteArray actionLines = actionHistory.mid(2);
+    QVERIFY(history.startsWith(actionHistory));
+    QVERIFY(history.endsWith(actionLines));
+    const QString undoLines = QString::fromUtf16(
+        reinterpret_cast<const char16_t *>(history.constData() + actionHistory.size()),
+        (history.size() - actionHistory.size() - actionLines.size()) / 2);
+    QCOMPARE(undoLines.count(Stamp + QChar(0x00AB) + QLatin1Char(' ')), actions.size());
+    QCOMPARE(undoLines.count(QStringLiteral("\r\n")), actions.size());
+
+    QVERIFY(writeListData(Project));
+    QCOMPARE(readBytes(home.listPath()), onceWritten);
+}
+
+void UndoStepsTest::undoBringsBackTheReviewMarkThatBecameADoneMark()
+{
+    HomeProject home({QStringLiteral("\u00B1b"), QStringLiteral("-----")});
+    act(QStringLiteral("c0"));
+    QCOMPARE(getListItem(0), QStringLiteral("^b"));
+
+    QVERIFY(undoLastStep());
+
+    QCOMPARE(getListItem(0), QStringLiteral("\u00B1b"));
+    QVERIFY(writeListData(Project));
+    QCOMPARE(readBytes(home.listPath()),
+             utf16File({QStringLiteral("\u00B1b"), QStringLiteral("-----")}) + QByteArray(2, '\0'));
+}
+
+void UndoStepsTest::undoWritesItsOwnHistoryLineAndRedoWritesTheActionsLines()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("\u00B1a"), QStringLiteral("b")});
+    act(QStringLiteral("a1"));
+    act(QStringLiteral("+new"));
+    const QByteArray afterActions =
+        BomBytes + historyLine(QStringLiteral("a a")) + historyLine(QStringLiteral("x a"));
+    QCOMPARE(home.history(), afterActions);
+
+    QVERIFY(undoLastStep());
+    QVERIFY(undoLastStep());
+    const QByteArray afterUndos = afterActions + historyLine(QStringLiteral("\u00AB new")) +
+        historyLine(QStringLiteral("\u00AB a"));
+    QCOMPARE(home.history(), afterUndos);
+    QCOMPARE(home.archive(), BomBytes);
+    QCOMPARE(home.record().currentLine, 1);
+
+    QVERIFY(redoLastStep());
+    QCOMPARE(home.history(),
+             afterUndos + historyLine(QStringLiteral("a a")) + historyLine(QStringLiteral("x a")));
+    QCOMPARE(home.archive(), BomBytes + utf16(QStringLiteral("a\r\n")));
+
+    // The history viewer reads the undo lines as lines of their own.
+    QCOMPARE(getListData(Project, ListKindHistory), 5);
+    QCOMPARE(getListItem(2), Stamp + QStringLiteral("\u00AB new"));
+}
+
+void UndoStepsTest::undoOfAnArchiveLeavesAnArchiveFileThatChangedSince()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+    act(QStringLiteral("a1"));
+    const QByteArray changed = home.archive() + utf16(QStringLiteral("put here by hand\r\n"));
+    writeBytes(home.archivePath(), changed);
+
+    QVERIFY(undoLastStep());
+
+    QCOMPARE(home.archive(), changed);
+    QCOMPARE(getListItem(1), QStringLiteral("a"));
+    QVERIFY(
+        home.log().contains("* Undo: the archive file changed since, its last line is kept: a"));
+    // The line is still in the archive: doing the step again adds no second one.
+    QVERIFY(redoLastStep());
+    QCOMPARE(home.archive(), changed);
+}
+
+void UndoStepsTest::actionsThatChangeNothingAreNoSteps_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("completing a done line") << QStringLiteral("c0");
+    QTest::newRow("archiving a done line") << QStringLiteral("a0");
+    QTest::newRow("completing the marker line") << QStringLiteral("c1");
+    QTest::newRow("completing a line past the end") << QStringLiteral("c9");
+    QTest::newRow("adding an empty text") << QStringLiteral("+");
+}
+
+void UndoStepsTest::actionsThatChangeNothingAreNoSteps()
+{
+    QFETCH(QString, action);
+    HomeProject home({QStringLiteral("^done"), QStringLiteral("-----"), QStringLiteral("a")});
+    act(QStringLiteral("c2"));
+
+    act(action);
+
+    QCOMPARE(undoStepCount(), 1);
+    QVERIFY(undoLastStep());
+    QCOMPARE(getListItem(2), QStringLiteral("a"));
+}
+
+void UndoStepsTest::aNewActionEndsTheStepsThatCouldBeRedone()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+    actAll({QStringLiteral("c1"), QStringLiteral("c2")});
+    QVERIFY(undoLastStep());
+    QCOMPARE(nextRedoAction(), UndoAction::Completed);
+
+    act(QStringLiteral("m2"));
+
+    QCOMPARE(redoStepCount(), 0);
+    QVERIFY(!redoLastStep());
+    QCOMPARE(nextUndoAction(), UndoAction::MoveToEnd);
+    QCOMPARE(undoStepCount(), 2);
+}
+
+// A page turn that ends a pass writes the list back and keeps holding it
+// without its done lines; the steps outlive it.
+void UndoStepsTest::undoAfterAWriteBackThatKeptTheTextBringsTheLineBack()
+{
+    HomeProject home(
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("-----"), QStringLiteral("c")});
+    actAll({QStringLiteral("c0"), QStringLiteral("m1")});
+    QCOMPARE(getListData(Project, ListKindList), 2);
+    QCOMPARE(*app().list.listText, QStringLiteral("\uFEFF-----\r\nc\r\nb\r\n"));
+    QCOMPARE(undoStepCount(), 2);
+
+    QVERIFY(undoLastStep());
+    QCOMPARE(*app().list.listText, QStringLiteral("\uFEFFb\r\n-----\r\nc\r\n"));
+    QVERIFY(undoLastStep());
+
+    QCOMPARE(*app().list.listText, QStringLiteral("\uFEFFa\r\nb\r\n-----\r\nc\r\n"));
+    QCOMPARE(app().list.markerLine, 2);
+    QCOMPARE(app().list.listItemCount, 3);
+    QCOMPARE(home.record().openCount, 3);
+    QCOMPARE(home.record().currentLine, 0);
+    QCOMPARE(app().list.listDirty, 1);
+    QVERIFY(writeListData(Project));
+    QCOMPARE(readBytes(home.listPath()),
+             utf16File({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("-----"),
+                        QStringLiteral("c")}) +
+                 QByteArray(2, '\0'));
+}
+
+void UndoStepsTest::stepsEndWhenTheListIsReleasedOrLoadedAgain()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    act(QStringLiteral("c1"));
+    QVERIFY(writeListData(Project));
+    QCOMPARE(undoStepCount(), 0);
+    QVERIFY(!undoLastStep());
+
+    getListData(Project, ListKindList);
+    act(QStringLiteral("+b"));
+    QCOMPARE(undoStepCount(), 1);
+    getListData(Project, ListKindHistory);
+    QCOMPARE(undoStepCount(), 0);
+    QCOMPARE(nextUndoAction(), std::nullopt);
+}
+
+void UndoStepsTest::undoWithoutStepsOrTextChangesNothing()
+{
+    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    const Held before = heldNow(home);
+    QVERIFY(!undoLastStep());
+    QVERIFY(!redoLastStep());
+    QCOMPARE(heldNow(home), before);
+    QCOMPARE(home.history(), BomBytes);
+
+    releaseListText();
+    act(QStringLiteral("c1"));
+    QCOMPARE(undoStepCount(), 0);
+    QVERIFY(!undoLastStep());
+}
+
+ZORVANE_TEST_MAIN_GUILESS(UndoStepsTest)
+#include "tst_undosteps.moc"
