@@ -7,3 +7,4 @@ zorvane_test(tst_backuptexts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_backuptexts.c
              LIBS zorvane_i18n)
 zorvane_test(tst_messagetexts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_messagetexts.cpp
              LIBS zorvane_i18n)
+zorvane_test(tst_undotexts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_undotexts.cpp LIBS zorvane_i18n)

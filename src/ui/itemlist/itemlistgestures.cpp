@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "core/log.h"
 #include "i18n/strings.h"
+#include "store/undosteps.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/gesturetarget.h"
 #include "ui/itemlist/itemmenu.h"
@@ -70,6 +71,18 @@ StrokeEffect strokeEffect(int dx, int dy, qreal pixelRatio)
     return StrokeEffect::Nothing;
 }
 
+UndoKey undoKeyOf(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key == Qt::Key_Z && held == Qt::ControlModifier)
+        return UndoKey::Undo;
+    if ((key == Qt::Key_Z && held == (Qt::ControlModifier | Qt::ShiftModifier)) ||
+        (key == Qt::Key_Y && held == Qt::ControlModifier))
+        return UndoKey::Redo;
+    return UndoKey::None;
+}
+
 bool inBackButtonZone(int x)
 {
     return x >= 0 && x <= ScaleX(40);
@@ -94,6 +107,37 @@ ItemListGestures::ItemListGestures(GestureTarget *screen, ItemRows *rows)
 int ItemListGestures::lastListKey()
 {
     return lastKey;
+}
+
+// An undo key counts as the last key pressed, so the key pressed before it
+// does not turn the page as if pressed twice.
+bool ItemListGestures::undoKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const UndoKey undo = undoKeyOf(key, modifiers);
+    if (undo == UndoKey::None)
+        return false;
+    lastKey = key;
+    if (undo == UndoKey::Undo)
+        undoLast();
+    else
+        redoLast();
+    return true;
+}
+
+void ItemListGestures::undoLast()
+{
+    if (!screen_->showsProject() || screen_->isFinished())
+        return;
+    if (undoLastStep())
+        screen_->refreshListView(app().openProject);
+}
+
+void ItemListGestures::redoLast()
+{
+    if (!screen_->showsProject() || screen_->isFinished())
+        return;
+    if (redoLastStep())
+        screen_->refreshListView(app().openProject);
 }
 
 // On the last row of a full page the same key pressed again turns the page:
@@ -168,12 +212,19 @@ void ItemListGestures::itemMenuAt(QPoint globalPoint)
     const int command = trackItemMenu(screen_, globalPoint);
     if (command == ItemMenuDismissed)
         return;
+    if (command == ItemUndo) {
+        undoLast();
+        return;
+    }
     const int project = app().openProject;
     const ProjectRecord *record = projectRecord(project);
     if (!record)
         return;
-    runItemAction(screen_, command, record->currentLine, project);
+    const int line = record->currentLine;
+    const UndoStepStart step = beginUndoStep(undoActionOf(command), project, line);
+    runItemAction(screen_, command, line, project);
     notePageAction();
+    finishUndoStep(step);
     screen_->refreshListView(project);
 }
 
@@ -213,8 +264,11 @@ void ItemListGestures::addItem()
 {
     if (!screen_->showsProject() || screen_->isFinished())
         return;
-    openScreen<EntryDialog>(screen_, app().openProject);
-    screen_->refreshListView(app().openProject);
+    const int project = app().openProject;
+    const UndoStepStart step = beginUndoStep(UndoAction::Add, project, -1);
+    openScreen<EntryDialog>(screen_, project);
+    finishUndoStep(step);
+    screen_->refreshListView(project);
 }
 
 void ItemListGestures::pageForward()

@@ -17,6 +17,11 @@ class ItemRows;
 enum class StrokeEffect { Tap, Nothing, PageForward, Back };
 StrokeEffect strokeEffect(int dx, int dy, qreal pixelRatio = 1);
 
+// What a key press does to the undo steps: Ctrl+Z takes the last step back,
+// Ctrl+Shift+Z and Ctrl+Y do it again.
+enum class UndoKey { None, Undo, Redo };
+UndoKey undoKeyOf(int key, Qt::KeyboardModifiers modifiers);
+
 // The header band's button zones, by x on the screen.
 bool inBackButtonZone(int x);
 bool inAddButtonZone(int x, int screenWidth);
@@ -30,6 +35,7 @@ public:
     ItemListGestures(GestureTarget *screen, ItemRows *rows);
 
     // From the rows.
+    bool undoKey(int key, Qt::KeyboardModifiers modifiers) override;
     bool keyDown(int key) override;
     void keyUp(int key) override;
     void strokeStarted(QPointF point) override;
@@ -44,6 +50,10 @@ public:
     void headerReleased(int x);
     void addItem();
     void goBack();
+    // Takes the last item action or addition back, or does the last one taken
+    // back again, and shows its item.
+    void undoLast();
+    void redoLast();
 
     // The key of the last key press in the list; kept across openings of the screen.
     static int lastListKey();

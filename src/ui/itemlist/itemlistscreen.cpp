@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "i18n/strings.h"
 #include "store/listtext.h"
+#include "store/undosteps.h"
 #include "ui/itemlist/itemlistgestures.h"
 #include "ui/itemlist/itemrows.h"
 #include "ui/kit/display.h"
@@ -176,11 +177,13 @@ void ItemListScreen::command(int id)
             return;
         if (listTextHeld())
             releaseListText();
+        clearUndoSteps();
         finish(id);
         break;
     case CommandCancel:
         if (listTextHeld())
             releaseListText();
+        clearUndoSteps();
         finish(id);
         break;
     case CommandAddItem:
@@ -206,6 +209,7 @@ bool ItemListScreen::programClosing()
         return false;
     if (listTextHeld())
         releaseListText();
+    clearUndoSteps();
     finish(CommandOk);
     return true;
 }

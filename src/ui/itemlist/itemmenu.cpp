@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "core/textcut.h"
 #include "i18n/strings.h"
+#include "i18n/undotexts.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "ui/entrydialog/entrydialog.h"
@@ -13,6 +14,27 @@
 
 #include <array>
 #include <utility>
+
+namespace {
+
+UndoText undoTextOf(UndoAction action)
+{
+    switch (action) {
+    case UndoAction::MoveToEnd:
+        return UndoText::MoveToEnd;
+    case UndoAction::Archive:
+        return UndoText::Archive;
+    case UndoAction::RenameAndMove:
+        return UndoText::RenameAndMove;
+    case UndoAction::Add:
+        return UndoText::Add;
+    case UndoAction::Completed:
+        break;
+    }
+    return UndoText::Completed;
+}
+
+}  // namespace
 
 int trackItemMenu(QWidget *owner, QPoint globalPoint)
 {
@@ -26,8 +48,26 @@ int trackItemMenu(QWidget *owner, QPoint globalPoint)
     menu.setObjectName(QStringLiteral("itemMenu"));
     for (const auto &[command, text] : entries)
         menu.addAction(getString(text))->setData(command);
+    if (const std::optional<UndoAction> undo = nextUndoAction()) {
+        menu.addSeparator();
+        menu.addAction(undoText(undoTextOf(*undo)))->setData(ItemUndo);
+    }
     const QAction *chosen = execPopupMenu(menu, globalPoint);
     return chosen ? chosen->data().toInt() : ItemMenuDismissed;
+}
+
+UndoAction undoActionOf(int command)
+{
+    switch (command) {
+    case ItemMoveToEnd:
+        return UndoAction::MoveToEnd;
+    case ItemArchive:
+        return UndoAction::Archive;
+    case ItemRenameAndMove:
+        return UndoAction::RenameAndMove;
+    default:
+        return UndoAction::Completed;
+    }
 }
 
 void runItemAction(QWidget *screen, int command, int line, int project)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/undosteps.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -12,11 +14,16 @@ enum ItemMenuCommand {
     ItemMoveToEnd = 2,
     ItemArchive = 3,
     ItemRenameAndMove = 4,
+    ItemUndo = 5,  // the last entry while there is a step to take back: no item action
 };
 
 // Shows the item menu at globalPoint and returns the command chosen, or
-// ItemMenuDismissed.
+// ItemMenuDismissed. While an action or addition can be taken back, the menu
+// ends with "Undo" and that action's name (ItemUndo).
 int trackItemMenu(QWidget *owner, QPoint globalPoint);
+
+// The undo step an item action makes.
+UndoAction undoActionOf(int command);
 
 // Runs one of the four item actions on line `line` of project `project`.
 void runItemAction(QWidget *screen, int command, int line, int project);

@@ -224,7 +224,7 @@ void ItemRows::keyPressEvent(QKeyEvent *event)
         return;
     }
     const int key = event->key();
-    if (gestures_->keyDown(key))
+    if (gestures_->undoKey(key, event->modifiers()) || gestures_->keyDown(key))
         return;
     switch (key) {
     case Qt::Key_Up:
