@@ -43,6 +43,10 @@ struct UndoStep {
     UndoCounters change;  // after less before
     ArchiveAppend archive;
     quint64 recounts = 0;  // heldTextRecounts() when the step was last done or undone
+    bool shownFromHidden = false;  // the undo showed the struck line a write-back had hidden
+    // The actions the undo took off the pass's count: none when the pass the
+    // step was done in has ended since; a redo gives back as many.
+    int pageActionsTaken = 0;
 };
 
 // The steps belong to one held text: a text numbered afresh (loaded again,
@@ -95,10 +99,11 @@ int clampedPageActions(long long value)
     return int(std::clamp<long long>(value, 0, INT_MAX));
 }
 
-// Adds the step's change (sign 1) or takes it off (sign -1). A write-back
-// since the step counted the list's lines afresh: its count then follows the
-// lines shown, as the next such count will give it.
-void applyCounters(UndoStep &step, int sign)
+// Adds the step's change (sign 1) or takes it off (sign -1). When a
+// write-back since the step counted the list's lines afresh, or `countLines`
+// asks for it, the list's count follows the lines shown, as the next such
+// count will give it.
+void applyCounters(UndoStep &step, int sign, bool countLines)
 {
     const int project = step.project;
     const UndoCounters &change = step.change;
@@ -108,13 +113,18 @@ void applyCounters(UndoStep &step, int sign)
         record->completedToday += sign * change.completedToday;
         app().table.projectsDirty = 1;
     }
-    if (step.recounts == heldTextRecounts())
+    if (!countLines && step.recounts == heldTextRecounts())
         app().list.listItemCount += sign * change.listItemCount;
     else
         app().list.listItemCount = std::max(listLineCount() - 2, 0);
     step.recounts = heldTextRecounts();
-    app().page.pageActions =
-        clampedPageActions((long long)app().page.pageActions + sign * change.pageActions);
+    int &actions = app().page.pageActions;
+    if (sign < 0) {
+        step.pageActionsTaken = std::clamp(change.pageActions, 0, actions);
+        actions -= step.pageActionsTaken;
+    } else {
+        actions = clampedPageActions((long long)actions + step.pageActionsTaken);
+    }
 }
 
 qint64 archiveFileSize(int project)
@@ -219,10 +229,11 @@ void undoStep(UndoStep &step)
         hideHeldLine(*place);
     if (step.line >= 0) {
         // A write-back that kept the text hid the struck line: it is shown again.
+        step.shownFromHidden = heldLineHidden(step.line);
         showHeldLine(step.line);
         setHeldLineMark(step.line, step.markBefore);
     }
-    applyCounters(step, -1);
+    applyCounters(step, -1, false);
     app().list.listDirty = 1;
     takeBackArchiveLine(step);
     historyItem(step.project, HistoryUndone, step.historyText);
@@ -256,11 +267,14 @@ void writeAsTheActionDid(UndoStep &step)
 
 void redoStep(UndoStep &step)
 {
-    if (step.line >= 0)
+    if (step.line >= 0) {
         setHeldLineMark(step.line, step.markAfter);
+        if (step.shownFromHidden)
+            hideHeldLine(step.line);
+    }
     for (const int place : step.appended)
         showHeldLine(place);
-    applyCounters(step, 1);
+    applyCounters(step, 1, step.shownFromHidden);
     app().list.listDirty = 1;
     writeAsTheActionDid(step);
     selectStep(step);

@@ -324,6 +324,17 @@ void UndoStepsTest::undoAfterAWriteBackThatKeptTheTextBringsTheLineBack()
     QCOMPARE(home.record().openCount, 3);
     QCOMPARE(home.record().currentLine, 0);
     QCOMPARE(app().list.listDirty, 1);
+
+    // Done again, the struck lines leave the text as the write-back had left them.
+    QVERIFY(redoLastStep());
+    QVERIFY(redoLastStep());
+    QCOMPARE(*app().list.listText, QStringLiteral("\uFEFF-----\r\nc\r\nb\r\n"));
+    QCOMPARE(app().list.markerLine, 0);
+    QCOMPARE(app().list.listItemCount, 2);
+    QCOMPARE(home.record().openCount, 2);
+
+    QVERIFY(undoLastStep());
+    QVERIFY(undoLastStep());
     QVERIFY(writeListData(Project));
     QCOMPARE(readBytes(home.listPath()),
              utf16File({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("-----"),
