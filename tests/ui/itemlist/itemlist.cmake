@@ -6,3 +6,5 @@ zorvane_test(tst_itemlistgestures SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_itemlist
 add_test(NAME tst_itemlistgestures_scaled COMMAND tst_itemlistgestures strokesActOnlyPastTheirThresholds)
 set_tests_properties(tst_itemlistgestures_scaled PROPERTIES
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2" TIMEOUT 600)
+zorvane_test(tst_itemlistundo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_itemlistundo.cpp
+             ${CMAKE_CURRENT_LIST_DIR}/itemlistfixture.h LIBS zorvane_ui zorvane_screentestsupport)

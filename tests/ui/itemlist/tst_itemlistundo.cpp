@@ -1,0 +1,240 @@
+#include "itemlistfixture.h"
+#include "support/testmain.h"
+
+#include "i18n/undotexts.h"
+#include "store/undosteps.h"
+#include "ui/entrydialog/entrydialog.h"
+#include "ui/itemlist/itemlistgestures.h"
+#include "ui/itemlist/itemmenu.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/messagebox.h"
+
+#include <QLineEdit>
+
+using namespace testsupport;
+
+Q_DECLARE_METATYPE(UndoKey)
+
+namespace {
+
+QString line(int index)
+{
+    return getListItem(index).value_or(QString());
+}
+
+EntryDialog *openEntryDialog()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *dialog = qobject_cast<EntryDialog *>(widget);
+        if (dialog && dialog->isVisible() && !dialog->isFinished())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Chooses `command` from the item menu opened on the selected row.
+void chooseFromItemMenu(ItemRows *rows, int command)
+{
+    onNextMenu([command](QMenu *menu) { chooseMenuCommand(menu, command); });
+    QTest::keyClick(rows, Qt::Key_Return);
+}
+
+void pressUndo(ItemRows *rows)
+{
+    QTest::keyClick(rows, Qt::Key_Z, Qt::ControlModifier);
+}
+
+struct Counters {
+    int open, total, today, actions;
+    bool operator==(const Counters &) const = default;
+};
+
+Counters countersOf(const ProjectRecord &record)
+{
+    return {record.openCount, record.completedTotal, record.completedToday, app().page.pageActions};
+}
+
+}  // namespace
+
+class ItemListUndoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        pinDisplayDpi(96, 96);
+        makeFonts();
+    }
+    void init() { messageLog().clear(); }
+    void cleanup() { cancelPolls(); }
+
+    void undoKeysAreCtrlZAndForRedoCtrlShiftZOrCtrlY_data();
+    void undoKeysAreCtrlZAndForRedoCtrlShiftZOrCtrlY();
+    void keysTakeTheActionBackAndDoItAgain_data();
+    void keysTakeTheActionBackAndDoItAgain();
+    void undoShowsTheItemsPageAndRowAgain();
+    void itemMenuEndsWithUndoOfTheLastStep();
+    void addingIsUndoneAndTheStepsEndWhenTheScreenCloses();
+    void undoKeyIsNoRepeatedKeyOnTheLastRow();
+};
+
+void ItemListUndoTest::undoKeysAreCtrlZAndForRedoCtrlShiftZOrCtrlY_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<UndoKey>("undo");
+    const int ctrl = int(Qt::ControlModifier);
+    const int shift = int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << ctrl << UndoKey::Undo;
+    QTest::newRow("Ctrl+Z on the keypad")
+        << int(Qt::Key_Z) << (ctrl | int(Qt::KeypadModifier)) << UndoKey::Undo;
+    QTest::newRow("Ctrl+Shift+Z") << int(Qt::Key_Z) << (ctrl | shift) << UndoKey::Redo;
+    QTest::newRow("Ctrl+Y") << int(Qt::Key_Y) << ctrl << UndoKey::Redo;
+    QTest::newRow("Z") << int(Qt::Key_Z) << 0 << UndoKey::None;
+    QTest::newRow("Ctrl+Alt+Z") << int(Qt::Key_Z) << (ctrl | int(Qt::AltModifier)) << UndoKey::None;
+    QTest::newRow("Ctrl+Shift+Y") << int(Qt::Key_Y) << (ctrl | shift) << UndoKey::None;
+    QTest::newRow("Ctrl+N") << int(Qt::Key_N) << ctrl << UndoKey::None;
+}
+
+void ItemListUndoTest::undoKeysAreCtrlZAndForRedoCtrlShiftZOrCtrlY()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(UndoKey, undo);
+    QCOMPARE(undoKeyOf(key, Qt::KeyboardModifiers(modifiers)), undo);
+}
+
+void ItemListUndoTest::keysTakeTheActionBackAndDoItAgain_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("redoKey");
+    QTest::addColumn<int>("redoModifiers");
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("Completed, Ctrl+Shift+Z")
+        << int(ItemCompleted) << int(Qt::Key_Z) << (ctrl | int(Qt::ShiftModifier));
+    QTest::newRow("Move to End, Ctrl+Y") << int(ItemMoveToEnd) << int(Qt::Key_Y) << ctrl;
+    QTest::newRow("Archive, Ctrl+Y") << int(ItemArchive) << int(Qt::Key_Y) << ctrl;
+}
+
+void ItemListUndoTest::keysTakeTheActionBackAndDoItAgain()
+{
+    QFETCH(int, command);
+    QFETCH(int, redoKey);
+    QFETCH(int, redoModifiers);
+    ItemListFixture fixture(listLines(0, 5), 3);
+    QVERIFY(fixture.open());
+    const Counters before = countersOf(fixture.record());
+    const QByteArray archiveBefore = readBytes(fixture.archivePath());
+    chooseFromItemMenu(fixture.rows(), command);
+    QCOMPARE(line(3), QStringLiteral("^a3"));
+    const Counters done = countersOf(fixture.record());
+    const QString lastDone = lastItem();
+
+    pressUndo(fixture.rows());
+
+    QCOMPARE(line(3), QStringLiteral("a3"));
+    QCOMPARE(lastItem(), QStringLiteral("a5"));
+    QCOMPARE(countersOf(fixture.record()), before);
+    QCOMPARE(readBytes(fixture.archivePath()), archiveBefore);
+    QCOMPARE(fixture.rows()->selection(), 2);
+    QCOMPARE(fixture.record().currentLine, 3);
+
+    QTest::keyClick(fixture.rows(), Qt::Key(redoKey), Qt::KeyboardModifiers(redoModifiers));
+
+    QCOMPARE(line(3), QStringLiteral("^a3"));
+    QCOMPARE(lastItem(), lastDone);
+    QCOMPARE(countersOf(fixture.record()), done);
+}
+
+void ItemListUndoTest::undoShowsTheItemsPageAndRowAgain()
+{
+    ItemListFixture fixture(listLines(0, 20), 3);
+    QVERIFY(fixture.open());
+    chooseFromItemMenu(fixture.rows(), ItemCompleted);
+    QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
+    QTRY_COMPARE(fixture.record().currentLine, 8);
+    QTest::qWait(100);  // the first row's automatic selection after the page turn
+    QCOMPARE(app().page.currentPage, 1);
+
+    pressUndo(fixture.rows());
+
+    QCOMPARE(app().page.currentPage, 0);
+    QCOMPARE(fixture.rows()->selection(), 2);
+    QCOMPARE(fixture.record().currentLine, 3);
+    QCOMPARE(line(3), QStringLiteral("a3"));
+}
+
+void ItemListUndoTest::itemMenuEndsWithUndoOfTheLastStep()
+{
+    ItemListFixture fixture(listLines(0, 5), 2);
+    QVERIFY(fixture.open());
+    chooseFromItemMenu(fixture.rows(), ItemMoveToEnd);
+
+    QStringList texts;
+    onNextMenu([&](QMenu *menu) {
+        for (const QAction *action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        chooseMenuCommand(menu, ItemUndo);
+    });
+    QTest::keyClick(fixture.rows(), Qt::Key_Return);
+
+    QCOMPARE(texts.size(), 6);
+    QCOMPARE(texts.value(4), QStringLiteral("|"));
+    QCOMPARE(texts.value(5), undoText(UndoText::MoveToEnd));
+    QCOMPARE(line(2), QStringLiteral("a2"));
+    QCOMPARE(lastItem(), QStringLiteral("a5"));
+    // Taking back is no item action: the pass counts none.
+    QCOMPARE(app().page.pageActions, 0);
+    QCOMPARE(undoStepCount(), 0);
+    QCOMPARE(nextRedoAction(), UndoAction::MoveToEnd);
+}
+
+void ItemListUndoTest::addingIsUndoneAndTheStepsEndWhenTheScreenCloses()
+{
+    ItemListFixture fixture(listLines(0, 2), 1);
+    QVERIFY(fixture.open());
+    const int openBefore = fixture.record().openCount;
+    pollFor([]() -> QWidget * { return openEntryDialog(); },
+            [](QWidget *dialog) {
+                auto *entry = static_cast<EntryDialog *>(dialog);
+                QTest::keyClicks(entry->edit(), QStringLiteral("new item"));
+                QTest::keyClick(entry->edit(), Qt::Key_Return);
+            });
+    fixture.screen->command(CommandAddItem);
+    QCOMPARE(lastItem(), QStringLiteral("new item"));
+    QCOMPARE(fixture.record().openCount, openBefore + 1);
+
+    pressUndo(fixture.rows());
+    QCOMPARE(lastItem(), QStringLiteral("a2"));
+    QCOMPARE(fixture.record().openCount, openBefore);
+    QCOMPARE(fixture.record().currentLine, 1);
+    QTest::keyClick(fixture.rows(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(lastItem(), QStringLiteral("new item"));
+
+    fixture.screen->command(CommandDone);
+    QVERIFY(fixture.screen->isFinished());
+    QCOMPARE(undoStepCount(), 0);
+    QCOMPARE(redoStepCount(), 0);
+    QCOMPARE(readBytes(fixture.listPath()),
+             writtenList({QStringLiteral("-----"), QStringLiteral("a1"), QStringLiteral("a2"),
+                          QStringLiteral("new item")}));
+}
+
+void ItemListUndoTest::undoKeyIsNoRepeatedKeyOnTheLastRow()
+{
+    ItemListFixture fixture(listLines(0, 20), 7);
+    QVERIFY(fixture.open());
+    QCOMPARE(fixture.rows()->selection(), 6);
+    chooseFromItemMenu(fixture.rows(), ItemCompleted);
+
+    QTest::keyClick(fixture.rows(), Qt::Key_Down);  // the last row: the first press turns nothing
+    pressUndo(fixture.rows());
+    QTest::keyClick(fixture.rows(), Qt::Key_Down);
+    pressUndo(fixture.rows());
+    pressUndo(fixture.rows());
+
+    QCOMPARE(app().page.currentPage, 0);
+    QCOMPARE(line(7), QStringLiteral("a7"));
+}
+
+ZORVANE_TEST_MAIN_WIDGETS(ItemListUndoTest)
+#include "tst_itemlistundo.moc"
