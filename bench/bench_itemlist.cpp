@@ -1,14 +1,16 @@
-// Every action on the item list screen, each with the repaint that follows, on
-// long lists against a short one: 100,000 lines must take at most 1.5 times the
-// time of 100 lines, 1,000,000 lines at most 3 times. Each case is measured
-// several times, the list sizes taking turns, and the medians are compared.
-// Run offscreen. With arguments, runs only the cases whose names hold one of them
-// (bench_itemlist Done "page turn"); --no-million leaves out the largest list.
+// Every action on the item list screen, each with the repaint that follows
+// (undo and redo by their keys among them), on long lists against a short one:
+// 100,000 lines must take at most 1.5 times the time of 100 lines, 1,000,000
+// lines at most 3 times. Each case is measured several times, the list sizes
+// taking turns, and the medians are compared. Run offscreen. With arguments,
+// runs only the cases whose names hold one of them (bench_itemlist Done "page
+// turn"); --no-million leaves out the largest list.
 
 #include "core/appcontext.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
+#include "store/undosteps.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/itemlist/itemmenu.h"
 #include "ui/itemlist/itemrows.h"
@@ -130,6 +132,16 @@ void itemAction(ItemListScreen *screen, int command, int line)
     screen->refreshListView(0);
 }
 
+// The same, recorded as an undo step as the item menu records it.
+void undoableAction(ItemListScreen *screen, int command, int line)
+{
+    const UndoStepStart step = beginUndoStep(undoActionOf(command), 0, line);
+    runItemAction(screen, command, line, 0);
+    notePageAction();
+    finishUndoStep(step);
+    screen->refreshListView(0);
+}
+
 void pageDown(ItemListScreen *screen)
 {
     QTest::keyClick(screen->rows(), Qt::Key_PageDown);
@@ -191,6 +203,29 @@ double additions(Lists &lists, int lines)
         screen->refreshListView(0);
     }
     const double us = microseconds(timer, Repeats);
+    screen->command(CommandCancel);
+    return us;
+}
+
+// Ctrl+Z after Repeats moves to the end (lines 1 to Repeats), each taking one
+// back with the repaint; with `redo`, Ctrl+Y after they were all taken back.
+double undoKeys(Lists &lists, int lines, bool redo)
+{
+    const auto screen = openScreen(lists, {lines});
+    for (int i = 1; i <= Repeats; ++i)
+        undoableAction(screen.get(), ItemMoveToEnd, i);
+    auto press = [&](Qt::Key key) { QTest::keyClick(screen->rows(), key, Qt::ControlModifier); };
+    if (redo) {
+        for (int i = 0; i < Repeats; ++i)
+            press(Qt::Key_Z);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Repeats; ++i)
+        press(redo ? Qt::Key_Y : Qt::Key_Z);
+    const double us = microseconds(timer, Repeats);
+    if (undoStepCount() != (redo ? Repeats : 0))
+        std::printf("  (not every step was %s)\n", redo ? "done again" : "taken back");
     screen->command(CommandCancel);
     return us;
 }
@@ -275,6 +310,8 @@ std::vector<Case> cases()
         {"Move to End",
          [](Lists &lists, int lines) { return laterActions(lists, lines, ItemMoveToEnd); }},
         {"add", additions},
+        {"undo (Ctrl+Z)", [](Lists &lists, int lines) { return undoKeys(lists, lines, false); }},
+        {"redo (Ctrl+Y)", [](Lists &lists, int lines) { return undoKeys(lists, lines, true); }},
         {"marker move", markerMove},
         {"review Yes", reviewYes},
         {"pass-end page turn", passEndTurn},
