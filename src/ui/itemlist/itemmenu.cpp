@@ -10,8 +10,10 @@
 #include "ui/kit/modal.h"
 #include "ui/kit/popupmenu.h"
 
+#include <QFontMetrics>
 #include <QMenu>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -34,6 +36,25 @@ UndoText undoTextOf(UndoAction action)
     return UndoText::Completed;
 }
 
+// The undo entry never makes the menu wider than its four actions make it
+// (it is as wide as the screen on a small display): a longer text is cut
+// with an ellipsis and shown whole as the entry's tip.
+void addUndoEntry(QMenu &menu, const QString &text)
+{
+    const QFontMetrics metrics(menu.font());
+    int widest = 0;
+    for (const QAction *action : menu.actions())
+        widest = std::max(widest, metrics.horizontalAdvance(action->text()));
+    menu.addSeparator();
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, widest);
+    QAction *entry = menu.addAction(shown);
+    entry->setData(ItemUndo);
+    if (shown != text) {
+        entry->setToolTip(text);
+        menu.setToolTipsVisible(true);
+    }
+}
+
 }  // namespace
 
 int trackItemMenu(QWidget *owner, QPoint globalPoint)
@@ -48,10 +69,8 @@ int trackItemMenu(QWidget *owner, QPoint globalPoint)
     menu.setObjectName(QStringLiteral("itemMenu"));
     for (const auto &[command, text] : entries)
         menu.addAction(getString(text))->setData(command);
-    if (const std::optional<UndoAction> undo = nextUndoAction()) {
-        menu.addSeparator();
-        menu.addAction(undoText(undoTextOf(*undo)))->setData(ItemUndo);
-    }
+    if (const std::optional<UndoAction> undo = nextUndoAction())
+        addUndoEntry(menu, undoText(undoTextOf(*undo)));
     const QAction *chosen = execPopupMenu(menu, globalPoint);
     return chosen ? chosen->data().toInt() : ItemMenuDismissed;
 }

@@ -73,6 +73,7 @@ private slots:
     void keysTakeTheActionBackAndDoItAgain();
     void undoShowsTheItemsPageAndRowAgain();
     void itemMenuEndsWithUndoOfTheLastStep();
+    void undoEntryIsNoWiderThanTheActions();
     void addingIsUndoneAndTheStepsEndWhenTheScreenCloses();
     void undoKeyIsNoRepeatedKeyOnTheLastRow();
 };
@@ -186,6 +187,44 @@ void ItemListUndoTest::itemMenuEndsWithUndoOfTheLastStep()
     QCOMPARE(app().page.pageActions, 0);
     QCOMPARE(undoStepCount(), 0);
     QCOMPARE(nextRedoAction(), UndoAction::MoveToEnd);
+}
+
+void ItemListUndoTest::undoEntryIsNoWiderThanTheActions()
+{
+    ItemListFixture fixture(listLines(0, 5), 2);
+    QVERIFY(fixture.open());
+    app().language = 1;  // "Rückgängig: Umbenennen und verschieben", no language file for the rest
+    pollFor([]() -> QWidget * { return openEntryDialog(); },
+            [](QWidget *dialog) {
+                QTest::keyClick(static_cast<EntryDialog *>(dialog)->edit(), Qt::Key_Escape);
+            });
+    chooseFromItemMenu(fixture.rows(), ItemRenameAndMove);
+
+    int widestAction = 0;
+    int undoWidth = 0;
+    QString undoEntry;
+    QString undoTip;
+    onNextMenu([&](QMenu *menu) {
+        const QFontMetrics metrics(menu->font());
+        for (const QAction *action : menu->actions()) {
+            const int width = metrics.horizontalAdvance(action->text());
+            if (action->data().toInt() == ItemUndo) {
+                undoWidth = width;
+                undoEntry = action->text();
+                undoTip = action->toolTip();
+            } else {
+                widestAction = std::max(widestAction, width);
+            }
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    QTest::keyClick(fixture.rows(), Qt::Key_Return);
+
+    QVERIFY(undoEntry.startsWith(QStringLiteral("Rückgängig")));
+    QVERIFY(undoEntry.endsWith(QChar(0x2026)));
+    QVERIFY(undoWidth <= widestAction);
+    QCOMPARE(undoTip, undoText(UndoText::RenameAndMove));
+    app().language = 0;
 }
 
 void ItemListUndoTest::addingIsUndoneAndTheStepsEndWhenTheScreenCloses()
