@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
+#include "store/textfilelines.h"
 #include "store/undosteps.h"
 #include "support/projectfixture.h"
 #include "support/testfiles.h"
@@ -243,8 +244,11 @@ void UndoStepsTest::undoWritesItsOwnHistoryLineAndRedoWritesTheActionsLines()
     QCOMPARE(home.archive(), BomBytes + utf16(QStringLiteral("a\r\n")));
 
     // The history viewer reads the undo lines as lines of their own.
-    QCOMPARE(getListData(Project, ListKindHistory), 5);
-    QCOMPARE(getListItem(2), Stamp + QStringLiteral("\u00AB new"));
+    const std::optional<TextFileLines> lines = readTextFileLines(Project, ListKindHistory);
+    QVERIFY(lines);
+    QCOMPARE(lines->lineCount(), 6);
+    QCOMPARE(lines->line(2), Stamp + QStringLiteral("\u00AB new"));
+    QCOMPARE(lines->line(3), Stamp + QStringLiteral("\u00AB a"));
 }
 
 void UndoStepsTest::undoOfAnArchiveLeavesAnArchiveFileThatChangedSince()
