@@ -308,25 +308,34 @@ UndoStepStart beginUndoStep(UndoAction action, int project, int line)
     UndoStepStart start;
     start.action = action;
     start.project = project;
-    start.textHeld = listTextHeld();
-    start.generation = heldTextGeneration();
-    if (!start.textHeld)
-        return start;
-    start.units = heldUnitCount();
-    if (action != UndoAction::Add) {
-        start.line = heldLinePlace(line);
-        start.markBefore = heldLineMark(start.line);
-        if (const std::optional<ListLine> found = listLine(line)) {
-            start.historyText = found->copy(ListItemMaxUnits);
-            start.wholeText = found->copy();
-        }
-    }
-    if (const ProjectRecord *record = projectRecord(project))
-        start.selectionPlace = heldLinePlace(record->currentLine);
-    start.counters = countersNow(project);
-    if (action == UndoAction::Archive)
-        start.archiveSize = archiveFileSize(project);
-    return start;
+    // A fault while noting leaves a start that records no step.
+    return guarded(
+        "beginUndoStep",
+        [&] {
+            start.textHeld = listTextHeld();
+            start.generation = heldTextGeneration();
+            if (!start.textHeld)
+                return start;
+            start.units = heldUnitCount();
+            if (action != UndoAction::Add) {
+                start.line = heldLinePlace(line);
+                start.markBefore = heldLineMark(start.line);
+                if (const std::optional<ListLine> found = listLine(line)) {
+                    start.historyText = found->copy(ListItemMaxUnits);
+                    start.wholeText = found->copy();
+                }
+            }
+            if (const ProjectRecord *record = projectRecord(project))
+                start.selectionPlace = heldLinePlace(record->currentLine);
+            start.counters = countersNow(project);
+            if (action == UndoAction::Archive)
+                start.archiveSize = archiveFileSize(project);
+            return start;
+        },
+        [&] {
+            start.textHeld = false;
+            return start;
+        });
 }
 
 void finishUndoStep(const UndoStepStart &start)
