@@ -1,10 +1,14 @@
 #include "core/settings.h"
 
 #include "core/appcontext.h"
+#include "core/fileio.h"
 #include "core/textcut.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -71,6 +75,53 @@ QString installDirFrom(const QVariant &value)
     return cutToUnits(text, InstallDirMaxLength);
 }
 
+using StoredValues = std::initializer_list<std::pair<QLatin1StringView, QVariant>>;
+
+// A value as read back from the text of the store: a number comes back as its
+// digits, so what is not of the type written is compared as text.
+bool sameValue(const QVariant &readBack, const QVariant &written)
+{
+    if (readBack.typeId() == written.typeId())
+        return readBack == written;
+    return readBack.typeId() == QMetaType::QString && readBack.toString() == written.toString();
+}
+
+// The bytes of the store's file; nullopt when it cannot be read.
+std::optional<QByteArray> storeBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    if (openRegularFile(file, QIODevice::ReadOnly) != FileProblem::None)
+        return std::nullopt;
+    return readRest(file);
+}
+
+// Whether the store's file holds values. Read from a copy under a name of its
+// own: QSettings keeps what it last wrote for each file name, and after a write
+// into its temporary file fails unnoticed it holds the new values while the
+// file holds what that write left (nothing, or part of the text).
+bool fileHoldsValues(const QString &fileName, StoredValues values)
+{
+    const std::optional<QByteArray> bytes = storeBytes(fileName);
+    if (!bytes)
+        return false;
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/zorvane-settings-XXXXXX.ini"));
+    if (!copy.open() || !writeAll(copy, *bytes) || !copy.flush())
+        return false;
+    copy.close();
+    const QSettings stored(copy.fileName(), QSettings::IniFormat);
+    return std::all_of(values.begin(), values.end(), [&](const auto &entry) {
+        return sameValue(stored.value(entry.first), entry.second);
+    });
+}
+
+// A write that failed unnoticed may have put an empty or cut file in the
+// store's place: the old bytes go back, by a save that keeps the file whole.
+void keepOldStore(const QString &fileName, const std::optional<QByteArray> &old)
+{
+    if (old && storeBytes(fileName) != old)
+        saveFileAtomically(fileName, *old);
+}
+
 }  // namespace
 
 std::unique_ptr<QSettings> settingsStore()
@@ -101,7 +152,7 @@ void readSettings()
     readNumber(*settings, SettingsKey::CurrDay, ctx.currDay);
 }
 
-bool storeSettings(std::initializer_list<std::pair<QLatin1StringView, QVariant>> values)
+bool storeSettings(StoredValues values)
 {
     const auto settings = openSettingsKey();
     if (!settings)
@@ -116,9 +167,15 @@ bool storeSettings(std::initializer_list<std::pair<QLatin1StringView, QVariant>>
     }
     if (!changed)
         return true;
+    // Nothing reaches the file before sync(), so these are the bytes as they were.
+    const std::optional<QByteArray> old = storeBytes(settings->fileName());
     settings->sync();
-    // AccessError is the write's; a FormatError tells of what was read.
-    const bool stored = settings->status() != QSettings::AccessError;
+    // AccessError is the write's; a FormatError tells of what was read. A write
+    // that failed without telling so is found by reading the file back.
+    const bool stored = settings->status() != QSettings::AccessError &&
+        fileHoldsValues(settings->fileName(), values);
+    if (!stored)
+        keepOldStore(settings->fileName(), old);
     StoreTrouble &trouble = app().trouble;
     if (!stored && !trouble.settingsNotStored)
         trouble.settingsNotStoredToTell = true;

@@ -37,6 +37,8 @@ void readSettings();
 // they were stored or held already. A store that exists but cannot be written (a read-only or full
 // disk) sets app().trouble.settingsNotStored, and the first failure of a run of
 // them settingsNotStoredToTell; a store that takes the values clears the run.
+// The values are read back from the file, as a failed write is not always
+// reported; a file that such a write left empty or cut gets its old bytes back.
 bool storeSettings(std::initializer_list<std::pair<QLatin1StringView, QVariant>> values);
 
 // Writes lang and style (into an existing store only).

@@ -544,10 +544,21 @@ void removeProject(ProjectRows *rows, int index)
             record >= table.projects->size())
             return;
         const QStringList files = filesOnlyRecordUses(record);
-        (*table.projects)[record].name[0] = 0;
+        ProjectRecord &deleted = (*table.projects)[record];
+        const ProjectRecord kept = deleted;
+        deleted.name[0] = 0;
         table.projectsDirty = 1;
-        // The table is saved (and reloaded) before the files go, so a record on
-        // disk never outlives its files.
+        // The table is saved before the files go, so a record on disk never
+        // outlives its files. A table that could not be saved still holds the
+        // record: the project stays, files and all (the failure is noted to tell).
+        saveProjectData();
+        if (table.projectsDirty) {
+            deleted = kept;
+            if (rows)
+                fillRows(*rows);
+            return;
+        }
+        followDroppedRecords(*table.projects);
         getProjectData(rows);
         for (const QString &path : files)
             discardProjectFile(path);

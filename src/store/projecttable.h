@@ -61,7 +61,9 @@ int createNewProject(const QString &name);
 
 // Deletes the project's record and saves the table (getProjectData reloads it),
 // then moves its three files to the trash (deletes them where there is none,
-// see projectFilesGoToTrash), but none that another record uses too.
+// see projectFilesGoToTrash), but none that another record uses too. When the
+// table cannot be saved nothing is deleted: the record and its files stay, and
+// the failure is noted as for any table save.
 void removeProject(ProjectRows *rows, int index);
 
 // Resets every completedToday when the day of the month has changed, and keeps

@@ -304,9 +304,9 @@ private slots:
         const QByteArrayList problems = runPath(settingsPath());
         for (const QByteArray &problem : problems)
             qInfo("%s", problem.constData());
-        // When the write into QSettings' temporary file fails, the store keeps its
-        // old values, yet its status tells no error.
-        QEXPECT_FAIL("", "a store left unchanged by a failed write is told as stored", Continue);
+        // When the write into QSettings' temporary file fails, QSettings puts what it
+        // wrote (nothing, or part of the text) in the store's place and tells no error:
+        // the store reads its values back, and puts the old file back when they are not.
         QVERIFY2(problems.isEmpty(), problems.value(0).constData());
     }
 
@@ -315,10 +315,8 @@ private slots:
         const QByteArrayList problems = runPath(deletionPath());
         for (const QByteArray &problem : problems)
             qInfo("%s", problem.constData());
-        // The record stays in proj.dat when its save fails, yet the files go: at the next
-        // start the record is there without them.
-        QEXPECT_FAIL("", "a deletion removes the files even when the table was not saved",
-                     Continue);
+        // The record stays in proj.dat when its save fails, and so do its files: a
+        // record is never there without them at the next start.
         QVERIFY2(problems.isEmpty(), problems.value(0).constData());
     }
 };

@@ -844,19 +844,22 @@ private slots:
             QCOMPARE(createNewProject(QStringLiteral("C")), 1);
             QCOMPARE(app().table.projectsDirty, 1);
             QCOMPARE(getProjectData(&rows), 3);
+            // A deletion whose table cannot be saved does not happen: the record
+            // on disk keeps its files.
             removeProject(&rows, 0);
         }
-        QCOMPARE(heldNames(), (QStringList {QStringLiteral("B"), QStringLiteral("C")}));
+        QCOMPARE(heldNames(),
+                 (QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
         verifyCountMatchesTable();
-        QCOMPARE(rows.itemData, (QList<int> {0, 1}));
+        QCOMPARE(rows.itemData, (QList<int> {0, 1, 2}));
         QCOMPARE(app().table.projectsDirty, 1);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), old);
+        QCOMPARE(readBytes(data.path(QStringLiteral("A.txt"))), QByteArray("A"));
 
-        QCOMPARE(getProjectData(&rows), 2);
+        QCOMPARE(getProjectData(&rows), 3);
         QCOMPARE(app().table.projectsDirty, 0);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))),
-                 recordBytes(QStringLiteral("B"), {1, 2, 3, 0, 0}) +
-                     recordBytes(QStringLiteral("C")));
+                 old + recordBytes(QStringLiteral("C")));
     }
 
     void unreadableProjectFileIsNeverReplaced()

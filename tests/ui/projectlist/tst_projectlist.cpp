@@ -780,10 +780,11 @@ private slots:
         QVERIFY(messageLog().first().contains("It will not be overwritten."));
         QCOMPARE(projectNames(), QStringList({"Home", "Work"}));
 
-        // Saves that cannot replace the file tell nothing more.
+        // Saves that cannot replace the file tell nothing more; a deletion, whose
+        // record the table on disk would keep, does not happen.
         queueMessageAnswer(QMessageBox::Yes);
         QTest::keyClick(rows(), Qt::Key_Delete);
-        QCOMPARE(projectNames(), QStringList({"Work"}));
+        QCOMPARE(projectNames(), QStringList({"Home", "Work"}));
         QCOMPARE(messageLog().size(), 2);
         QVERIFY(QFileInfo(data->path("proj.dat")).isDir());
     }
@@ -802,7 +803,8 @@ private slots:
                 queueMessageAnswer(QMessageBox::Ok);  // for the notice
             QTest::keyClick(rows(), Qt::Key_Delete);
         }
-        QCOMPARE(projectNames(), QStringList({"C", "D"}));
+        // Deletions whose table is not saved do not happen.
+        QCOMPARE(projectNames(), QStringList({"A", "B", "C", "D"}));
         QCOMPARE(messageLog().count(notSaved), 1);
         QCOMPARE(messageLog().last(), messageLog().at(2));  // the second question, no notice
 
@@ -810,8 +812,8 @@ private slots:
         rows()->selectRow(0);
         queueMessageAnswer(QMessageBox::Yes);
         QTest::keyClick(rows(), Qt::Key_Delete);
-        QCOMPARE(projectNames(), QStringList({"D"}));
-        QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 100);
+        QCOMPARE(projectNames(), QStringList({"B", "C", "D"}));
+        QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 300);
         app().dataDir = data->path("gone");
         rows()->selectRow(0);
         queueMessageAnswer(QMessageBox::Yes);
