@@ -103,3 +103,18 @@ const QString *HeldText::operator->() const
     whole_ = **this;
     return &whole_;
 }
+
+int HeldText::unitLineOf(int line) const
+{
+    // The first hidden line with more than `line` shown lines before it.
+    size_t low = 0;
+    size_t high = hiddenLines.size();
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (hiddenLines[middle] - int(middle) <= line)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return line + int(low);
+}

@@ -89,6 +89,10 @@ struct HeldText {
     // neither the done nor the review mark stands behind a review mark.
     int reviewUpTo = 0;
 
+    // The line of the units that line `line` of the shown text is: the hidden
+    // lines before it are passed over.
+    int unitLineOf(int line) const;
+
     // The mark kept beside line `line` (not one of the review question's).
     LineMark ownMarkOf(int line) const
     {

@@ -39,18 +39,7 @@ int heldLinePlace(int line)
 {
     if (!indexed() || line < 0 || line >= listLineCount())
         return -1;
-    // The smallest place with `line` shown places before it.
-    const std::vector<int> &hidden = text().hiddenLines;
-    size_t low = 0;
-    size_t high = hidden.size();
-    while (low < high) {
-        const size_t middle = (low + high) / 2;
-        if (hidden[middle] - int(middle) <= line)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return line + int(low);
+    return text().unitLineOf(line);
 }
 
 std::optional<int> heldLineIndex(int place)

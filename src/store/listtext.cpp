@@ -250,17 +250,7 @@ int unitLineCount()
 // passed over.
 int unitLine(int line)
 {
-    const std::vector<int> &hidden = text().hiddenLines;
-    size_t low = 0;
-    size_t high = hidden.size();
-    while (low < high) {
-        const size_t middle = (low + high) / 2;
-        if (hidden[middle] - int(middle) <= line)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return line + int(low);
+    return text().unitLineOf(line);
 }
 
 // The line of the text that line `unitLine` of the units (not hidden) is.
