@@ -13,9 +13,9 @@
 #include "store/projecttable.h"
 #include "support/faultshim.h"
 #include "support/projectfixture.h"
+#include "support/testfiles.h"
 #include "support/testmain.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,15 +26,7 @@ using namespace testsupport;
 
 namespace {
 
-using Files = QMap<QString, QByteArray>;
-
-Files filesOf(const QString &dir)
-{
-    Files files;
-    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        files.insert(name, readBytes(dir + QLatin1Char('/') + name));
-    return files;
-}
+using Files = FolderFiles;
 
 // A data folder with one project and a saved table, and a backup folder.
 struct Scene {
@@ -118,7 +110,7 @@ private slots:
             faultshim::arm(-1);
             QVERIFY(backupToFolder(scene.backup.path()).complete());
             counted = faultshim::disarm();
-            newCopies = filesOf(scene.backup.path());
+            newCopies = folderFiles(scene.backup.path());
         }
         QVERIFY(!counted.isEmpty());
         steps += int(counted.size());
@@ -126,12 +118,12 @@ private slots:
             Scene scene;
             QVERIFY(backupToFolder(scene.backup.path()).complete());
             scene.changeData();
-            const Files oldCopies = filesOf(scene.backup.path());
+            const Files oldCopies = folderFiles(scene.backup.path());
             faultshim::arm(trial.failAt, trial.error, trial.fault);
             const BackupResult result = backupToFolder(scene.backup.path());
             faultshim::disarm();
             ++trials;
-            const Files after = filesOf(scene.backup.path());
+            const Files after = folderFiles(scene.backup.path());
             QVERIFY2(after.keys() == newCopies.keys(), trial.where());
             for (const QString &name : after.keys()) {
                 const bool isNew = after[name] == newCopies[name];
@@ -158,7 +150,7 @@ private slots:
             faultshim::arm(-1);
             QVERIFY(restoreFromFolder(scene.backup.path()).complete());
             counted = faultshim::disarm();
-            restored = filesOf(scene.project.dir());
+            restored = folderFiles(scene.project.dir());
         }
         QVERIFY(!counted.isEmpty());
         steps += int(counted.size());
@@ -167,12 +159,12 @@ private slots:
             QVERIFY(backupToFolder(scene.backup.path()).complete());
             scene.changeData();
             saveProjectData();
-            const Files before = filesOf(scene.project.dir());
+            const Files before = folderFiles(scene.project.dir());
             faultshim::arm(trial.failAt, trial.error, trial.fault);
             const BackupResult result = restoreFromFolder(scene.backup.path());
             faultshim::disarm();
             ++trials;
-            const Files after = filesOf(scene.project.dir());
+            const Files after = folderFiles(scene.project.dir());
             if (result.complete())
                 QVERIFY2(after == restored, trial.where() + ": told done, not the backup's files");
             else

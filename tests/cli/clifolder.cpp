@@ -70,10 +70,7 @@ QString CliFolder::path(const QString &fileName) const
 
 QMap<QString, QByteArray> CliFolder::snapshot() const
 {
-    QMap<QString, QByteArray> files;
-    for (const QString &name : QDir(dir()).entryList(QDir::Files | QDir::Hidden))
-        files.insert(name, testsupport::readBytes(path(name)));
-    return files;
+    return testsupport::folderFiles(dir());
 }
 
 Counters CliFolder::countersOnDisk(const QString &project) const

@@ -15,9 +15,9 @@
 #include "support/faultshim.h"
 #include "support/projectfixture.h"
 #include "support/settingsstore.h"
+#include "support/testfiles.h"
 #include "support/testmain.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
@@ -29,15 +29,7 @@ using namespace testsupport;
 
 namespace {
 
-using Files = QMap<QString, QByteArray>;
-
-Files filesOf(const QString &dir)
-{
-    Files files;
-    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        files.insert(name, readBytes(dir + QLatin1Char('/') + name));
-    return files;
-}
+using Files = FolderFiles;
 
 QStringList changedNames(const Files &before, const Files &after)
 {
@@ -215,7 +207,7 @@ private:
         const bool saved = path.save();
         const QList<faultshim::Step> counted = faultshim::disarm();
         [&] { QVERIFY2(saved, path.name); }();
-        after = filesOf(folderOf(path, project));
+        after = folderFiles(folderOf(path, project));
         return counted;
     }
 
@@ -224,7 +216,7 @@ private:
     {
         ProjectOnDisk project(listLines);
         path.prepare(project);
-        const Files before = filesOf(folderOf(path, project));
+        const Files before = folderFiles(folderOf(path, project));
         faultshim::arm(trial.failAt, trial.error, trial.fault);
         const bool saved = path.save();
         faultshim::disarm();
@@ -232,7 +224,7 @@ private:
         const QByteArray where = QByteArray(path.name) + ", step " +
             QByteArray::number(trial.failAt) + ", error " + QByteArray::number(trial.error) +
             (trial.fault == faultshim::Fault::HalfWrite ? " after half a write" : "");
-        const Files after = filesOf(folderOf(path, project));
+        const Files after = folderFiles(folderOf(path, project));
         if (saved) {
             ++toldDone;
             return after == newFiles ? QByteArray()

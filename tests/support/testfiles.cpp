@@ -20,6 +20,14 @@ QByteArray readBytes(const QString &path)
     return file.readAll();
 }
 
+FolderFiles folderFiles(const QString &folder)
+{
+    FolderFiles files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        files.insert(name, readBytes(folder + QLatin1Char('/') + name));
+    return files;
+}
+
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -9,6 +10,11 @@ namespace testsupport {
 
 QByteArray readBytes(const QString &path);
 void writeBytes(const QString &path, const QByteArray &bytes);
+
+// Every file of a folder (hidden ones too) by name with its bytes, to tell
+// that nothing in it changed.
+using FolderFiles = QMap<QString, QByteArray>;
+FolderFiles folderFiles(const QString &folder);
 
 // FF FE, then every line as UTF-16LE followed by CR LF.
 QByteArray utf16File(const QStringList &lines);

@@ -58,15 +58,6 @@ QRgb faceAt(int pictureId, QSize size, QPoint at)
     return rgbAt(image, at);
 }
 
-// The files of a folder and their bytes, to tell that nothing changed.
-QMap<QString, QByteArray> filesOf(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    for (const QString &name : QDir(folder).entryList(QDir::Files))
-        files.insert(name, readBytes(folder + QLatin1Char('/') + name));
-    return files;
-}
-
 }  // namespace
 
 class BackupScreenTest : public QObject {
@@ -460,7 +451,7 @@ private slots:
         backUpTo(screen, TargetDocumentsFolder);
         QVERIFY(createNewProject(QStringLiteral("Extra")));
         getProjectData(list);
-        const auto before = filesOf(data->dir());
+        const auto before = folderFiles(data->dir());
         messageLog().clear();
 
         QString question;
@@ -479,7 +470,7 @@ private slots:
                  QStringLiteral("Restore will overwrite current data! Do you want to continue?"));
         QVERIFY(noIsTheDefault);
         QCOMPARE(messageLog().size(), 1);
-        QCOMPARE(filesOf(data->dir()), before);
+        QCOMPARE(folderFiles(data->dir()), before);
         QCOMPARE(shownProjects(), QStringList({"Home", "Work", "Extra"}));
         closeBackupScreen(screen);
     }
@@ -536,7 +527,7 @@ private slots:
         // The backup holds a file whose place in the data folder is a folder.
         writeBytes(documentsBackup() + QStringLiteral("/Notes.txt"), "notes");
         QVERIFY(QDir().mkpath(data->path(QStringLiteral("Notes.txt"))));
-        const auto before = filesOf(data->dir());
+        const auto before = folderFiles(data->dir());
         messageLog().clear();
 
         restoreFrom(screen, TargetDocumentsFolder);
@@ -544,7 +535,7 @@ private slots:
                  QStringLiteral("The restore could not copy every file. Nothing was changed.\n"
                                 "1 file could not be copied.\n\nBackup folder: ") +
                      documentsBackup());
-        QCOMPARE(filesOf(data->dir()), before);
+        QCOMPARE(folderFiles(data->dir()), before);
         QCOMPARE(shownProjects(), QStringList({"Home", "Work", "Extra"}));
         closeBackupScreen(screen);
     }
@@ -570,8 +561,8 @@ private slots:
             QVERIFY(createNewProject(QStringLiteral("Extra")));
             getProjectData(list);
         }
-        const auto dataBefore = filesOf(data->dir());
-        const auto backupBefore = filesOf(documentsBackup());
+        const auto dataBefore = folderFiles(data->dir());
+        const auto backupBefore = folderFiles(documentsBackup());
         const QString lastBefore = storedBackupLast();
         messageLog().clear();
 
@@ -607,8 +598,8 @@ private slots:
                                              : "The backup was cancelled and is not complete.",
                                    documentsBackup()));
         if (restoring)
-            QCOMPARE(filesOf(data->dir()), dataBefore);
-        QCOMPARE(filesOf(documentsBackup()), backupBefore);
+            QCOMPARE(folderFiles(data->dir()), dataBefore);
+        QCOMPARE(folderFiles(documentsBackup()), backupBefore);
         QCOMPARE(storedBackupLast(), lastBefore);
         QVERIFY(screen->backupButton()->isEnabled());
         QTRY_VERIFY((restoring ? screen->restoreButton() : screen->backupButton())->hasFocus());
@@ -656,7 +647,7 @@ private slots:
         backUpTo(screen, TargetDocumentsFolder);
         QVERIFY(createNewProject(QStringLiteral("Extra")));
         getProjectData(list);
-        const auto before = filesOf(data->dir());
+        const auto before = folderFiles(data->dir());
         messageLog().clear();
 
         bool stayedOpen = false;
@@ -672,7 +663,7 @@ private slots:
         QVERIFY(stayedOpen);
         QVERIFY(programIsClosing());
         QCOMPARE(messageLog().size(), 1);  // the question; no closing message
-        QCOMPARE(filesOf(data->dir()), before);
+        QCOMPARE(folderFiles(data->dir()), before);
     }
 };
 
