@@ -5,6 +5,7 @@
 #include "store/projecttable.h"
 #include "support/pixels.h"
 #include "support/projectfixture.h"
+#include "support/projectlistwindow.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
@@ -89,14 +90,7 @@ private:
         makeFonts();
         writeProjectFiles(data->dir(), QStringLiteral("Home"), {QStringLiteral("Buy milk")});
         writeProjectFiles(data->dir(), QStringLiteral("Work"), {QStringLiteral("Call Anna")});
-        frame = std::make_unique<Frame>();
-        list = new ProjectListScreen(frame.get());
-        frame->setBaseScreen(list);
-        list->initialise();
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-        frame->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        QVERIFY(showProjectListWindow(frame, list));
     }
 
     // The Backup screen on top of the project list, as the Options menu opens

@@ -6,6 +6,7 @@
 #include "store/projecttable.h"
 #include "support/pixels.h"
 #include "support/projectfixture.h"
+#include "support/projectlistwindow.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
@@ -104,15 +105,7 @@ private:
     {
         pinDisplayDpi(dpi, dpi);
         makeFonts();
-        frame = std::make_unique<Frame>();
-        frame->setShutdownSequence(runShutdownSequence);
-        list = new ProjectListScreen(frame.get());
-        frame->setBaseScreen(list);
-        list->initialise();
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-        frame->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        QVERIFY(showProjectListWindow(frame, list, runShutdownSequence));
     }
 
     void writeTable(const QList<Record> &records)

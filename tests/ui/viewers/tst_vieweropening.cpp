@@ -5,6 +5,7 @@
 #include "store/listtext.h"
 #include "store/projecttable.h"
 #include "support/projectfixture.h"
+#include "support/projectlistwindow.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
@@ -36,18 +37,7 @@ private:
     std::unique_ptr<Frame> frame;
     ProjectListScreen *list = nullptr;
 
-    void start()
-    {
-        frame = std::make_unique<Frame>();
-        frame->setShutdownSequence(runShutdownSequence);
-        list = new ProjectListScreen(frame.get());
-        frame->setBaseScreen(list);
-        list->initialise();
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-        frame->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
-    }
+    void start() { QVERIFY(showProjectListWindow(frame, list, runShutdownSequence)); }
 
     QPoint rowCentre(int row) const
     {
