@@ -8,6 +8,7 @@
 #include "backup/backupengine.h"
 
 #include "core/appcontext.h"
+#include "core/clock.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
@@ -93,8 +94,13 @@ private:
     int trials = 0;
 
 private slots:
+    // History lines carry the minute they were written: a run that crossed a
+    // minute would make the copies differ from the reference run's.
+    void initTestCase() { pinClock(QDateTime(QDate(2026, 3, 14), QTime(9, 26))); }
+
     void cleanupTestCase()
     {
+        unpinClock();
         qInfo("I/O-error injection: backup and restore, %d steps, %d trials", steps, trials);
     }
 

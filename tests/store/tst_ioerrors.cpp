@@ -7,6 +7,7 @@
 // No temporary file is left behind either way.
 
 #include "core/appcontext.h"
+#include "core/clock.h"
 #include "core/fileio.h"
 #include "core/settings.h"
 #include "store/itemops.h"
@@ -274,8 +275,13 @@ private:
     int paths = 0;
 
 private slots:
+    // History lines carry the minute they were written: a run that crossed a
+    // minute would make the files differ from the reference run's.
+    void initTestCase() { pinClock(QDateTime(QDate(2026, 3, 14), QTime(9, 26))); }
+
     void cleanupTestCase()
     {
+        unpinClock();
         qInfo("I/O-error injection: %d save paths, %d steps, %d trials: %d told failed (%d of "
               "them stored all the same), %d told done",
               paths, steps, trials, toldFailed, storedAfterAll, toldDone);
