@@ -84,6 +84,16 @@ private:
         return seam;
     }
 
+    // A new project "Extra", which a backup made before holds nothing of,
+    // shown on the project list; false when it could not be made.
+    bool addProjectNotInTheBackup()
+    {
+        if (!createNewProject(QStringLiteral("Extra")))
+            return false;
+        getProjectData(list);
+        return true;
+    }
+
     void start()
     {
         pinDisplayDpi(96, 96);
@@ -443,8 +453,7 @@ private slots:
         start();
         BackupScreen *screen = openBackupScreen();
         backUpTo(screen, TargetDocumentsFolder);
-        QVERIFY(createNewProject(QStringLiteral("Extra")));
-        getProjectData(list);
+        QVERIFY(addProjectNotInTheBackup());
         const auto before = folderFiles(data->dir());
         messageLog().clear();
 
@@ -475,8 +484,7 @@ private slots:
         BackupScreen *screen = openBackupScreen();
         backUpTo(screen, TargetDocumentsFolder);
         const QByteArray backedUpTable = readBytes(data->path(QStringLiteral("proj.dat")));
-        QVERIFY(createNewProject(QStringLiteral("Extra")));
-        getProjectData(list);
+        QVERIFY(addProjectNotInTheBackup());
         QCOMPARE(shownProjects(), QStringList({"Home", "Work", "Extra"}));
         app().table.projectsDirty = 1;  // a changed table must not be saved over the restored one
         messageLog().clear();
@@ -500,8 +508,7 @@ private slots:
     void restoreWithoutABackupShowsNothingAndReloadsNothing()
     {
         start();
-        QVERIFY(createNewProject(QStringLiteral("Extra")));
-        getProjectData(list);
+        QVERIFY(addProjectNotInTheBackup());
         BackupScreen *screen = openBackupScreen();
         queueMessageAnswer(QMessageBox::Yes);
         QTest::mouseClick(screen->restoreButton(), Qt::LeftButton);
@@ -516,8 +523,7 @@ private slots:
         start();
         BackupScreen *screen = openBackupScreen();
         backUpTo(screen, TargetDocumentsFolder);
-        QVERIFY(createNewProject(QStringLiteral("Extra")));
-        getProjectData(list);
+        QVERIFY(addProjectNotInTheBackup());
         // The backup holds a file whose place in the data folder is a folder.
         writeBytes(documentsBackup() + QStringLiteral("/Notes.txt"), "notes");
         QVERIFY(QDir().mkpath(data->path(QStringLiteral("Notes.txt"))));
@@ -552,8 +558,7 @@ private slots:
         BackupScreen *screen = openBackupScreen();
         if (restoring) {
             backUpTo(screen, TargetDocumentsFolder);
-            QVERIFY(createNewProject(QStringLiteral("Extra")));
-            getProjectData(list);
+            QVERIFY(addProjectNotInTheBackup());
         }
         const auto dataBefore = folderFiles(data->dir());
         const auto backupBefore = folderFiles(documentsBackup());
@@ -639,8 +644,7 @@ private slots:
         start();
         BackupScreen *screen = openBackupScreen();
         backUpTo(screen, TargetDocumentsFolder);
-        QVERIFY(createNewProject(QStringLiteral("Extra")));
-        getProjectData(list);
+        QVERIFY(addProjectNotInTheBackup());
         const auto before = folderFiles(data->dir());
         messageLog().clear();
 
