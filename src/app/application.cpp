@@ -10,6 +10,7 @@
 #include "core/shippeddata.h"
 #include "core/version.h"
 #include "store/datadir.h"
+#include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
@@ -193,8 +194,10 @@ void runShutdownSequence()
     AppContext &ctx = app();
     if (ctx.table.projectsDirty)
         saveProjectData();
-    // The program ends only once every queued list write is on disk.
-    finishListWrites();
+    // The program ends only once every queued list write is on disk, and a
+    // list that could not be saved as its screen closed is tried once more.
+    if (!writeBackUnsavedLists() && tracing())
+        writeLog("A changed list could not be saved at exit");
     // The last chance to tell that the table or the settings were not kept.
     tellStoreTrouble(nullptr);
     ctx.dataDir.clear();

@@ -9,6 +9,7 @@
 #include "store/itemops.h"
 #include "store/listfileappend.h"
 #include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
 
@@ -37,6 +38,9 @@ class ListSession {
 public:
     ListSession(int project, int kind) : project_(project), kind_(kind)
     {
+        // A list written back as its screen closed may still be on its way
+        // to the disk, or held again when that failed: settled first.
+        finishListWrites();
         const ListText &held = app().list;
         live_ = kind == ListKindList && held.listText && held.textKind == ListKindList &&
             held.textProject == project;

@@ -7,6 +7,7 @@
 #include "store/listwriteback.h"
 #include "store/projectfiles.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
 #include <QSysInfo>
@@ -401,7 +402,7 @@ void unitsFromLittleEndian(char16_t *units, qsizetype count)
         qFromLittleEndian<char16_t>(units, count, units);
 }
 
-bool readFully(QFile &file, char *into, qint64 count)
+bool readFully(QIODevice &file, char *into, qint64 count)
 {
     while (count > 0) {
         const qint64 n = file.read(into, count);
@@ -437,7 +438,7 @@ QString eightBitText(const QByteArray &bytes)
 // zero byte shows it, a last odd byte ignored, trailing U+0000 dropped, and a
 // last line without line end given one; with room to grow. nullptr: the file
 // cannot be read.
-std::shared_ptr<TextUnits> readTextFile(QFile &file)
+std::shared_ptr<TextUnits> readTextFile(QIODevice &file)
 {
     const qint64 size = file.size();
     if (size < 0 || size > MaxListFileBytes)
@@ -479,6 +480,17 @@ std::shared_ptr<TextUnits> readTextFile(QFile &file)
     return units;
 }
 
+void holdUnits(std::shared_ptr<TextUnits> units, int project, int kind)
+{
+    ListText &list = held();
+    list.listText = HeldText();
+    list.listText.units = std::move(units);
+    ++generation;
+    list.lineStarts.clear();
+    list.textProject = project;
+    list.textKind = kind;
+}
+
 // Holds the text of the project's file of `kind`. A list file that does not
 // exist is held as an empty list; a file that exists but cannot be read (or is
 // no regular file: a FIFO would block the open) gives no text at all, so it is
@@ -503,13 +515,7 @@ bool loadListFile(int project, int kind)
         if (!units)
             return false;
     }
-    ListText &list = held();
-    list.listText = HeldText();
-    list.listText.units = std::move(units);
-    ++generation;
-    list.lineStarts.clear();
-    list.textProject = project;
-    list.textKind = kind;
+    holdUnits(std::move(units), project, kind);
     return true;
 }
 
@@ -838,9 +844,17 @@ QByteArray listFileBytes(const QList<QStringView> &lines)
     return out;
 }
 
-void releaseListText()
+namespace {
+
+// Lists whose closing write failed while another text was held: each is held
+// again, oldest first, once no text is held.
+std::vector<FailedClosingWrite> listsToHoldAgain;
+// The project whose closing write failed and whose list is held again, until
+// the screens take it (takeListThatFailedToClose).
+int failedToClose = NoProject;
+
+void letGoOfHeldText()
 {
-    finishListWrites();
     ListText &list = held();
     ++generation;
     list.listText.reset();
@@ -851,6 +865,138 @@ void releaseListText()
     list.textProject = NoProject;
     list.textKind = ListKindList;
     list.listDirty = 0;
+}
+
+// The units a write of `kept` stores, read back as the loader reads the file.
+std::shared_ptr<TextUnits> unitsAsStored(const KeptText &kept)
+{
+    QBuffer stored;
+    stored.open(QIODevice::ReadWrite);
+    if (!writeKeptText(stored, kept) || !stored.seek(0))
+        return nullptr;
+    return readTextFile(stored);
+}
+
+// Holds the oldest list to hold again, as the failed write would have stored
+// it, changed, when no text is held.
+void holdAListAgain()
+{
+    if (listTextHeld() || listsToHoldAgain.empty())
+        return;
+    FailedClosingWrite write = std::move(listsToHoldAgain.front());
+    listsToHoldAgain.erase(listsToHoldAgain.begin());
+    std::shared_ptr<TextUnits> units = unitsAsStored(write.text);
+    if (!units)
+        return;
+    holdUnits(std::move(units), write.project, ListKindList);
+    ListText &list = held();
+    list.listItemCount = getListItemCount(ListKindList);
+    list.listDirty = 1;
+    failedToClose = write.project;
+}
+
+}  // namespace
+
+void holdListsThatFailedToClose(std::vector<FailedClosingWrite> writes)
+{
+    for (FailedClosingWrite &write : writes) {
+        if (tracing())
+            writeLog(QByteArrayLiteral("closing write failed: the list is held again"));
+        // Another text is held (nothing the program does leaves one held
+        // here): the list is tried once more at once, and held later if that fails too.
+        if (listTextHeld() && saveKeptText(write.path, write.text))
+            continue;
+        listsToHoldAgain.push_back(std::move(write));
+    }
+    guarded(
+        "holdListsThatFailedToClose", [] { holdAListAgain(); }, [] {});
+}
+
+int takeListThatFailedToClose()
+{
+    return std::exchange(failedToClose, NoProject);
+}
+
+bool holdsChangedListOf(int project)
+{
+    const ListText &list = held();
+    return list.listText && list.listDirty && list.textKind == ListKindList &&
+        list.textProject == project;
+}
+
+int openListData(int project)
+{
+    finishListWrites();
+    if (holdsChangedListOf(project)) {
+        ensureIndexed();
+        return held().listItemCount;
+    }
+    return getListData(project, ListKindList);
+}
+
+bool closeListText(int project)
+{
+    if (!listWritesInBackground()) {
+        if (held().listDirty && listTextHeld() && writeListData(project) == 0)
+            return false;
+        if (listTextHeld())
+            releaseListText();
+        return true;
+    }
+    return guarded(
+        "closeListText",
+        [&] {
+            ListText &list = held();
+            const bool changed = list.listText && list.textKind == ListKindList &&
+                (list.listDirty || listWritesUnsettled());
+            if (!changed) {
+                if (list.listText)
+                    releaseListText();
+                return true;
+            }
+            ensureIndexed();
+            const int owner = list.textProject != NoProject ? list.textProject : project;
+            const QString path = projectFilePath(owner, ListSuffix);
+            if (path.isEmpty()) {
+                list.listDirty = 1;
+                return false;
+            }
+            std::vector<int> dropped;
+            startClosingListWrite(path, keptText(dropped), owner);
+            letGoOfHeldText();
+            return true;
+        },
+        [] {
+            if (listTextHeld())
+                held().listDirty = 1;
+            return false;
+        });
+}
+
+bool writeBackUnsavedLists()
+{
+    finishListWrites();
+    bool saved = true;
+    if (listTextHeld() && held().listDirty && held().textKind == ListKindList)
+        saved = writeListData(held().textProject) == 1;
+    // Lists never held again (another text was held whenever they were
+    // due): no screen can show them, so a failure here is only logged.
+    for (auto write = listsToHoldAgain.begin(); write != listsToHoldAgain.end();) {
+        if (saveKeptText(write->path, write->text)) {
+            write = listsToHoldAgain.erase(write);
+            continue;
+        }
+        if (tracing())
+            writeLog(QByteArrayLiteral("writeBackUnsavedLists: a list could not be saved"));
+        ++write;
+    }
+    return saved;
+}
+
+void releaseListText()
+{
+    finishListWrites();
+    letGoOfHeldText();
 }
 
 bool listTextHeld()

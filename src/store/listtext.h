@@ -77,6 +77,32 @@ QByteArray listFileBytes(const QList<QStringView> &lines);
 // Releases the held text without writing it (after any write of it still running).
 void releaseListText();
 
+// The list of `project` as its screen opens: a changed text of it that is
+// still held (its closing write failed, so it was held again) is shown as it
+// is held, and written back when the screen closes; any other is loaded
+// (getListData). Returns listItemCount.
+int openListData(int project);
+
+// The held list as its screen closes ("Done"): written back when it changed,
+// and let go. With writes in the background the write is queued for the
+// writer thread and the text let go at once (startClosingListWrite). False
+// when the write failed on the spot: the text stays held, changed.
+bool closeListText(int project);
+
+// Whether the held text is the changed list of `project`.
+bool holdsChangedListOf(int project);
+
+// The project whose closing write failed and whose list has been held again
+// since the last call, for the screens to open it again and tell the user;
+// NoProject when none.
+int takeListThatFailedToClose();
+
+// For the end of the program: waits for the queued writes, then writes back a
+// changed list that no screen shows (one held again after a failed closing
+// write) and any list still waiting to be held again. False when the held
+// list could not be written; it stays held.
+bool writeBackUnsavedLists();
+
 // Editing primitives of the held text, for the item operations and the page
 // model. Each keeps the line index current; none writes a file, and none
 // moves the text: a mark costs the same on any line of any list.

@@ -3,12 +3,15 @@
 #include "core/appcontext.h"
 #include "core/fileio.h"
 
+#include <QCoreApplication>
+
 #include <QIODevice>
 #include <QSysInfo>
 #include <QtEndian>
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -61,10 +64,20 @@ private:
     std::vector<char16_t> gathered_;
 };
 
+void settleClosingWrites();
+std::function<void()> closingWritesEndedHandler;
+
 struct ListWrite {
-    QString path;
-    KeptText text;
-    int project = NoProject;
+    FailedClosingWrite what;
+    // The list's screen closed with this write: its text is no longer held, so
+    // a failed write is kept whole for the store to hold again.
+    bool closing = false;
+};
+
+// What the queued writes came to since they were last taken in.
+struct WriteOutcomes {
+    std::vector<int> failedProjects;  // writes of a list that stayed held
+    std::vector<FailedClosingWrite> failedClosing;
 };
 
 // One thread that writes the queued list files in order. It is started by
@@ -93,12 +106,21 @@ public:
         wake_.notify_all();
     }
 
-    // Waits for every queued write; returns the projects whose write failed.
-    std::vector<int> finish()
+    // Waits for every queued write; returns what the writes came to.
+    WriteOutcomes finish()
     {
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
-        return std::exchange(failed_, {});
+        return std::exchange(outcomes_, {});
+    }
+
+    // Whether a write is queued or running, or one has ended that finish()
+    // has not taken in yet; does not wait.
+    bool unsettled()
+    {
+        std::lock_guard lock(mutex_);
+        return !queue_.empty() || writing_ || !outcomes_.failedProjects.empty() ||
+            !outcomes_.failedClosing.empty();
     }
 
 private:
@@ -113,22 +135,37 @@ private:
             queue_.pop_front();
             writing_ = true;
             lock.unlock();
-            const bool saved = saveKeptText(write.path, write.text);
-            const int project = write.project;
-            write = ListWrite {};  // the units are let go outside the lock
+            const bool saved = saveKeptText(write.what.path, write.what.text);
+            const bool closing = write.closing;
+            if (saved || !closing)
+                write.what.text = KeptText {};  // the units are let go outside the lock
             lock.lock();
             writing_ = false;
-            if (!saved)
-                failed_.push_back(project);
+            if (!saved && closing)
+                outcomes_.failedClosing.push_back(std::move(write.what));
+            else if (!saved)
+                outcomes_.failedProjects.push_back(write.what.project);
+            // Told before a waiting finish() returns, so the outcome is never
+            // taken in before the event loop has been told of it.
+            if (closing)
+                tellClosingWriteEnded();
             idle_.notify_all();
         }
+    }
+
+    // The main thread takes the outcome in from its event loop, so the screens
+    // learn of a failure even when nothing else touches the list.
+    static void tellClosingWriteEnded()
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, settleClosingWrites, Qt::QueuedConnection);
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<ListWrite> queue_;
-    std::vector<int> failed_;
+    WriteOutcomes outcomes_;
     bool writing_ = false;
     bool stopping_ = false;
     std::thread thread_;
@@ -138,6 +175,13 @@ ListWriter &listWriter()
 {
     static ListWriter writer;
     return writer;
+}
+
+void settleClosingWrites()
+{
+    finishListWrites();
+    if (closingWritesEndedHandler)
+        closingWritesEndedHandler();
 }
 
 bool writesInBackground = false;
@@ -206,14 +250,31 @@ bool listWritesInBackground()
 
 void startListWrite(const QString &path, KeptText text, int project)
 {
-    listWriter().start(ListWrite {path, std::move(text), project});
+    listWriter().start(ListWrite {{path, std::move(text), project}, false});
+}
+
+void startClosingListWrite(const QString &path, KeptText text, int project)
+{
+    listWriter().start(ListWrite {{path, std::move(text), project}, true});
+}
+
+bool listWritesUnsettled()
+{
+    return listWriter().unsettled();
 }
 
 void finishListWrites()
 {
-    for (const int project : listWriter().finish()) {
+    WriteOutcomes outcomes = listWriter().finish();
+    for (const int project : outcomes.failedProjects) {
         ListText &list = app().list;
         if (list.listText && list.textKind == 0 && list.textProject == project)
             list.listDirty = 1;
     }
+    holdListsThatFailedToClose(std::move(outcomes.failedClosing));
+}
+
+void setClosingWritesEndedHandler(std::function<void()> handler)
+{
+    closingWritesEndedHandler = std::move(handler);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,9 +50,37 @@ bool listWritesInBackground();
 // text it is.
 void startListWrite(const QString &path, KeptText text, int project);
 
+// A closing write the writer thread could not do: what it was to store, where.
+struct FailedClosingWrite {
+    QString path;
+    KeptText text;
+    int project = -1;
+};
+
+// Queues the write of a list whose screen closed with it ("Done"): its text is
+// let go at once, and the writer thread keeps the pieces until the file is
+// written. When the write fails, the text is held again as the write would
+// have stored it, changed (holdListThatFailedToClose), for its screen to show
+// it again and tell the user. Either way the main thread takes the outcome in
+// from its event loop and then calls the handler set below.
+void startClosingListWrite(const QString &path, KeptText text, int project);
+
+// The held text's side of finishListWrites (store/listtext.cpp): the closing
+// writes that failed are held again, changed, one at a time, when no text is held.
+void holdListsThatFailedToClose(std::vector<FailedClosingWrite> writes);
+
+// Called on the main thread, from its event loop, after a closing write ended
+// and its outcome was taken in.
+void setClosingWritesEndedHandler(std::function<void()> handler);
+
+// Whether any write is queued or running, or ended without its outcome taken
+// in yet (finishListWrites); does not wait.
+bool listWritesUnsettled();
+
 // Waits until every queued write is on disk or has failed. A write that failed
 // marks its project's held list as changed again, so the next write-back tries
-// it again (and "Done" tells the user when that fails too). Every operation
+// it again (and "Done" tells the user when that fails too); a closing write
+// that failed holds its text again. Every operation
 // that writes, replaces or releases the held list calls this first, so the
 // writes reach the disk in the order they were made; so does the shutdown.
 void finishListWrites();

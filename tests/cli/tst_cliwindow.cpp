@@ -7,6 +7,7 @@
 #include "cli/protocol.h"
 #include "core/appcontext.h"
 #include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "store/projecttable.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
@@ -231,6 +232,8 @@ private:
     {
         screen->command(CommandDone);
         QVERIFY(screen->isFinished());
+        // "Done" hands the file to the writer thread.
+        finishListWrites();
         frame->closeScreen(screen);
         delete screen;
         checkDailyStatistics();

@@ -138,6 +138,9 @@ private slots:
     void backgroundWriteStoresTheTextAsItWasWhenWritten();
     void backgroundWriteThatFailsLeavesTheListChangedForTheNextWriteBack();
     void backgroundWritesReachTheDiskInOrderBeforeARelease();
+    void closingWriteLetsTheListGoAtOnceAndStoresItWithoutItsDoneLines();
+    void closingWriteThatFailsHoldsTheListAgainChangedAndTellsTheEventLoop();
+    void listHeldAgainIsWrittenBeforeAnotherListIsLoaded();
 };
 
 void ListTextTest::listWithMarkerIsCountedAndGivenByLine()
@@ -942,6 +945,97 @@ void ListTextTest::backgroundWritesReachTheDiskInOrderBeforeARelease()
     releaseListText();
 
     QCOMPARE(readBytes(listPath), utf16File({QStringLiteral("-----")}) + Nul2);
+}
+
+void ListTextTest::closingWriteLetsTheListGoAtOnceAndStoresItWithoutItsDoneLines()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(listPath,
+               utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}));
+    WritesInBackground background;
+    getListData(0, ListKindList);
+    insertAtLineStart(1, DoneMark);
+    app().list.listDirty = 1;
+
+    QVERIFY(closeListText(0));
+    QVERIFY(!listTextHeld());
+    finishListWrites();
+
+    QCOMPARE(readBytes(listPath), utf16File({QStringLiteral("-----"), QStringLiteral("b")}) + Nul2);
+    QVERIFY(!listTextHeld());
+    QCOMPARE(takeListThatFailedToClose(), NoProject);
+}
+
+void ListTextTest::closingWriteThatFailsHoldsTheListAgainChangedAndTellsTheEventLoop()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home")});
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(listPath,
+               utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}));
+    WritesInBackground background;
+    int told = 0;
+    setClosingWritesEndedHandler([&told] { ++told; });
+    getListData(0, ListKindList);
+    insertAtLineStart(1, DoneMark);
+    appendListLine(QStringLiteral("c"));
+    app().list.listDirty = 1;
+    // The file is replaced by a folder that holds a file, so no rename can replace it.
+    QVERIFY(QFile::remove(listPath));
+    QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
+
+    QVERIFY(closeListText(0));
+    QVERIFY(!listTextHeld());
+    // Nothing but the event loop takes the outcome in.
+    QTRY_VERIFY(told > 0);
+    setClosingWritesEndedHandler({});
+
+    QVERIFY(holdsChangedListOf(0));
+    QCOMPARE(takeListThatFailedToClose(), 0);
+    QCOMPARE(takeListThatFailedToClose(), NoProject);
+    // Held as the write would have stored it: the done line is gone.
+    QCOMPARE(openListData(0), 2);
+    QCOMPARE(getListItem(1), QStringLiteral("b"));
+    QCOMPARE(getListItem(2), QStringLiteral("c"));
+    QVERIFY(!writeBackUnsavedLists());
+    QVERIFY(holdsChangedListOf(0));
+
+    QVERIFY(QDir(listPath).removeRecursively());
+    QVERIFY(writeBackUnsavedLists());
+    QVERIFY(!listTextHeld());
+    QCOMPARE(readBytes(listPath),
+             utf16File({QStringLiteral("-----"), QStringLiteral("b"), QStringLiteral("c")}) + Nul2);
+}
+
+void ListTextTest::listHeldAgainIsWrittenBeforeAnotherListIsLoaded()
+{
+    DataDirFixture data;
+    holdProjects({QStringLiteral("Home"), QStringLiteral("Work")});
+    const QString homePath = data.path(QStringLiteral("Home.txt"));
+    writeBytes(homePath, utf16File({QStringLiteral("-----"), QStringLiteral("a")}));
+    writeBytes(data.path(QStringLiteral("Work.txt")),
+               utf16File({QStringLiteral("-----"), QStringLiteral("w")}));
+    WritesInBackground background;
+    getListData(0, ListKindList);
+    appendListLine(QStringLiteral("b"));
+    app().list.listDirty = 1;
+    QVERIFY(QFile::remove(homePath));
+    QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
+    QVERIFY(closeListText(0));
+
+    // Opening the other list finds the first held again and cannot write it:
+    // nothing is loaded over it.
+    QCOMPARE(getListData(1, ListKindList), 0);
+    QVERIFY(holdsChangedListOf(0));
+
+    QVERIFY(QDir(homePath).removeRecursively());
+    QCOMPARE(getListData(1, ListKindList), 1);
+    QCOMPARE(readBytes(homePath),
+             utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}) + Nul2);
+    QCOMPARE(getListItem(1), QStringLiteral("w"));
+    QCOMPARE(takeListThatFailedToClose(), 0);
 }
 
 ZORVANE_TEST_MAIN_GUILESS(ListTextTest)

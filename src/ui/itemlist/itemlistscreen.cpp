@@ -25,7 +25,11 @@ const QString AddShortcut = QStringLiteral("Ctrl+N");
 }  // namespace
 
 ItemListScreen::ItemListScreen(int project, QWidget *parent)
-    : GestureTarget(parent), project_(project), rows_(new ItemRows(this)),
+    : ItemListScreen(project, Opening::Plain, parent)
+{ }
+
+ItemListScreen::ItemListScreen(int project, Opening opening, QWidget *parent)
+    : GestureTarget(parent), project_(project), opening_(opening), rows_(new ItemRows(this)),
       gestures_(new ItemListGestures(this, rows_))
 {
     setObjectName(QStringLiteral("itemListScreen"));
@@ -69,10 +73,12 @@ void ItemListScreen::open()
     showsProject_ = projectRecord(project_) != nullptr;
     if (!showsProject_)
         return;
-    getListData(project_, ListKindList);
+    openListData(project_);
     rows_->insertRows(app().page.rowsPerPage);
     computePageData(project_);
     rows_->showPage(app().page.selectedRow);
+    if (opening_ == Opening::AfterFailedSave)
+        QMetaObject::invokeMethod(this, &ItemListScreen::tellListNotSaved, Qt::QueuedConnection);
 }
 
 void ItemListScreen::placeRows()
@@ -161,9 +167,23 @@ bool ItemListScreen::writeBack()
         return true;
     if (writeListData(app().openProject))
         return true;
-    showMessage(this, QStringLiteral("Zorvane"), QStringLiteral("The list could not be saved."),
-                QMessageBox::Warning);
+    tellListNotSaved();
     return false;
+}
+
+bool ItemListScreen::closeList()
+{
+    if (closeListText(app().openProject))
+        return true;
+    tellListNotSaved();
+    return false;
+}
+
+void ItemListScreen::tellListNotSaved()
+{
+    if (!isFinished())
+        showMessage(this, QStringLiteral("Zorvane"), QStringLiteral("The list could not be saved."),
+                    QMessageBox::Warning);
 }
 
 void ItemListScreen::command(int id)
@@ -173,10 +193,8 @@ void ItemListScreen::command(int id)
     switch (id) {
     case CommandOk:
     case CommandDone:
-        if (!writeBack())
+        if (!closeList())
             return;
-        if (listTextHeld())
-            releaseListText();
         clearUndoSteps();
         finish(id);
         break;

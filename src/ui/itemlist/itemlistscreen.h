@@ -15,7 +15,12 @@ enum ItemListCommand { CommandAddItem = 124 };
 class ItemListScreen : public GestureTarget {
     Q_OBJECT
 public:
+    // How the screen opens: as the user opens the project, or again after the
+    // list could not be saved as it closed, telling the user so.
+    enum class Opening { Plain, AfterFailedSave };
+
     explicit ItemListScreen(int project, QWidget *parent = nullptr);
+    ItemListScreen(int project, Opening opening, QWidget *parent = nullptr);
     ~ItemListScreen() override;
 
     bool showsOkButton() const override { return true; }
@@ -47,8 +52,13 @@ private:
     QString title() const;
     // Writes the list back when it changed; false when that failed (the user has been told).
     bool writeBack();
+    // Writes the list back as the screen closes and lets it go; false when
+    // that failed on the spot (the user has been told).
+    bool closeList();
+    void tellListNotSaved();
 
     int project_;
+    Opening opening_ = Opening::Plain;
     bool opened_ = false;
     bool showsProject_ = false;
     int backButtonState_ = HeaderButtonShown;

@@ -3,6 +3,8 @@
 #include "core/appcontext.h"
 #include "i18n/messagetexts.h"
 #include "i18n/strings.h"
+#include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "store/projectfiles.h"
 #include "ui/about/aboutscreen.h"
 #include "ui/backup/backupscreen.h"
@@ -23,7 +25,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -46,6 +50,10 @@ ProjectListScreen::ProjectListScreen(QWidget *parent)
     connect(rows_, &ProjectRowView::rowActivated, this, [this] { post(CommandOpenProject); });
     connect(rows_, &ProjectRowView::rowMenuRequested, this, &ProjectListScreen::showRowMenu);
     connect(rows_, &ProjectRowView::deleteRequested, this, &ProjectListScreen::confirmAndDelete);
+    setClosingWritesEndedHandler([screen = QPointer(this)] {
+        if (screen)
+            screen->reopenListThatFailedToClose();
+    });
     layOutForSize();
 }
 
@@ -167,9 +175,50 @@ int ProjectListScreen::selectedProject() const
 void ProjectListScreen::openSelectedProject()
 {
     const int project = selectedProject();
-    if (project < 0)
+    if (project >= 0)
+        openProject(project, ItemListScreen::Opening::Plain);
+}
+
+// "Done" lets the list go at once and its file is written meanwhile; when that
+// write fails the list is held again, and it is shown again here with the
+// reason, as if its screen had stayed open.
+void ProjectListScreen::reopenListThatFailedToClose()
+{
+    const int project = takeListThatFailedToClose();
+    if (project != NoProject)
+        reopenUnsavedList(project);
+}
+
+void ProjectListScreen::reopenUnsavedList(int project)
+{
+    if (programIsClosing() || !holdsChangedListOf(project))
         return;
-    openScreen<ItemListScreen>(project);
+    if (!isOnTop()) {
+        // Another screen was opened before the write ended: the list comes
+        // back as soon as this screen is on top again.
+        QTimer::singleShot(100, this, [this, project] { reopenUnsavedList(project); });
+        return;
+    }
+    for (int row = 0; row < rows_->rowCount(); ++row) {
+        if (rows_->itemData(row) == project)
+            rows_->selectRow(row);
+    }
+    openProject(project, ItemListScreen::Opening::AfterFailedSave);
+}
+
+bool ProjectListScreen::programClosing()
+{
+    if (writeBackUnsavedLists())
+        return true;
+    const int project = app().list.textProject;
+    QMetaObject::invokeMethod(
+        this, [this, project] { reopenUnsavedList(project); }, Qt::QueuedConnection);
+    return false;
+}
+
+void ProjectListScreen::openProject(int project, ItemListScreen::Opening opening)
+{
+    openScreen<ItemListScreen>(project, opening);
     if (programIsClosing())
         return;
     layOutAfterScreen();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/projecttable.h"
+#include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/screen.h"
 
 class ProjectRowView;
@@ -39,6 +40,9 @@ public:
     SoftKey leftSoftKey() const override;
     SoftKey rightSoftKey() const override;
     void command(int id) override;
+    // Writes back a list that could not be saved as its screen closed; when
+    // that fails again the program stays open and the list is shown again.
+    bool programClosing() override;
 
     ProjectRowView *rows() const { return rows_; }
     QMenu *optionsMenu() const { return options_; }
@@ -69,6 +73,9 @@ private:
     bool isOnTop() const;
     int selectedProject() const;
     void openSelectedProject();
+    void openProject(int project, ItemListScreen::Opening opening);
+    void reopenListThatFailedToClose();
+    void reopenUnsavedList(int project);
     void newProject();
     void showRowMenu(QPoint globalPoint);
     void rowCommand(int commandId);

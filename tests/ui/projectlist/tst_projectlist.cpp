@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "i18n/strings.h"
 #include "store/itemops.h"
+#include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "store/projecttable.h"
 #include "support/pixels.h"
 #include "support/projectfixture.h"
@@ -35,6 +37,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBrowser>
@@ -416,6 +419,97 @@ private slots:
         QCOMPARE(readBytes(data->path("proj.dat")).mid(80, 4), QByteArray("\x02\0\0\0", 4));
         const QByteArray log = readBytes(data->path("Zorvane.log"));
         QVERIFY(log.indexOf("writeListData") < log.indexOf("Shutting down..."));
+    }
+
+    // A folder that holds a file takes the list file's place: no save can replace it.
+    void makeListUnwritable(const QString &name)
+    {
+        QVERIFY(QFile::remove(data->path(name + ".txt")));
+        QVERIFY(QDir(data->dir()).mkpath(name + ".txt/keep"));
+    }
+
+    void makeListWritable(const QString &name)
+    {
+        QVERIFY(QDir(data->path(name + ".txt")).removeRecursively());
+    }
+
+    // Runs step once, as soon as an item list is on top and the reason its
+    // list could not be saved has been shown.
+    void whenShownWithTheReason(std::function<void(ItemListScreen *)> step)
+    {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, step] {
+            auto *items = qobject_cast<ItemListScreen *>(frame->topScreen());
+            if (!items || messageLog() != QStringList {"The list could not be saved."})
+                return;
+            poll->stop();
+            poll->deleteLater();
+            step(items);
+        });
+        poll->start(10);
+    }
+
+    // "Done" lets the list go at once and the writer thread stores it; when
+    // that fails the list comes back with the reason, as if it had stayed open.
+    void doneThatCannotSaveBringsTheListBackWithTheReason()
+    {
+        writeTable({{"Home", 1}});
+        writeProjectFiles(data->dir(), "Home", {"-----", "one"});
+        start();
+        setListWritesInBackground(true);
+        const auto foreground = qScopeGuard([] { setListWritesInBackground(false); });
+        queueMessageAnswer(QMessageBox::Ok);
+        whenOnTop<ItemListScreen>([&](ItemListScreen *items) {
+            addStringToEnd(0, QStringLiteral("added"));
+            makeListUnwritable("Home");
+            QTest::keyClick(items, Qt::Key_Escape);
+        });
+        bool heldAgain = false;
+        bool showsIt = false;
+        whenShownWithTheReason([&](ItemListScreen *again) {
+            heldAgain = holdsChangedListOf(0) && getListItem(2) == QStringLiteral("added");
+            showsIt = again->rows()->rowShowsItem(1);
+            makeListWritable("Home");
+            QTest::keyClick(again, Qt::Key_Escape);
+        });
+        QTest::keyClick(rows(), Qt::Key_Return);
+
+        QTRY_VERIFY(heldAgain);
+        QVERIFY(showsIt);
+        QTRY_COMPARE(frame->topScreen(), list);
+        finishListWrites();
+        QTest::qWait(150);
+        QCOMPARE(frame->topScreen(), list);
+        QCOMPARE(messageLog().size(), 1);
+        QVERIFY(!listTextHeld());
+        QCOMPARE(readBytes(data->path("Home.txt")),
+                 utf16File({"-----", "one", "added"}) + QByteArray(2, '\0'));
+    }
+
+    void closingTheWindowWithAListThatCouldNotBeSavedKeepsItOpenWithTheList()
+    {
+        writeTable({{"Home", 1}});
+        writeProjectFiles(data->dir(), "Home", {"-----", "one"});
+        start();
+        // The list was held again after its write failed as its screen closed.
+        getListData(0, ListKindList);
+        addStringToEnd(0, QStringLiteral("added"));
+        makeListUnwritable("Home");
+        queueMessageAnswer(QMessageBox::Ok);
+        bool shown = false;
+        whenShownWithTheReason([&](ItemListScreen *) {
+            shown = true;
+            makeListWritable("Home");
+            frame->close();
+        });
+
+        frame->close();
+        QVERIFY(!programIsClosing());
+        QVERIFY(frame->isVisible());
+        QTRY_VERIFY(programIsClosing());
+        QVERIFY(shown);
+        QCOMPARE(readBytes(data->path("Home.txt")),
+                 utf16File({"-----", "one", "added"}) + QByteArray(2, '\0'));
     }
 
     // Closes the window as soon as a message box is up, then answers it:
