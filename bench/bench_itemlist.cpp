@@ -92,6 +92,9 @@ int lastBacklogPageStart(const Setup &setup)
 
 std::unique_ptr<ItemListScreen> openScreen(Lists &lists, const Setup &setup)
 {
+    // The last sample's writes (a "Done" hands its list to the writer thread)
+    // end before its files are replaced.
+    finishListWrites();
     const QString dir = lists.dir.path();
     QString &source = lists.made[{setup.lines, setup.noBacklog}];
     if (source.isEmpty()) {
@@ -281,7 +284,8 @@ double passEndTurn(Lists &lists, int lines)
     return us;
 }
 
-// "Done" after one completion: the list is written back and the screen closes.
+// "Done" after one completion: the list is handed to the writer thread and the
+// screen closes; the write itself is waited for before the next sample.
 double done(Lists &lists, int lines)
 {
     const auto screen = openScreen(lists, {lines});

@@ -4,6 +4,7 @@
 #include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/fileio.h"
+#include "store/listwriteback.h"
 #include "store/projecttable.h"
 
 #include <QDir>
@@ -296,6 +297,8 @@ BackupResult backupToFolder(const QString &folder, const BackupProgressCallback 
     const RunningCopy running;
     BackupResult result;
     result.folder = folder;
+    // A list let go with "Done" may still be on its way to its file.
+    finishListWrites();
     result.projectTableUnsaved = !saveChangedTable();
     if (!app().hasDataDir() || folder.isEmpty())
         return result;
@@ -339,6 +342,8 @@ BackupResult restoreFromFolder(const QString &folder, const BackupProgressCallba
     const RunningCopy running;
     BackupResult result;
     result.folder = folder;
+    // A list write that landed after the restore would put back what it replaced.
+    finishListWrites();
     saveChangedTable();
     if (!app().hasDataDir() || folder.isEmpty())
         return result;

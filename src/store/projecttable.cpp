@@ -9,6 +9,7 @@
 #include "core/scale.h"
 #include "core/settings.h"
 #include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "store/projectfiles.h"
 
 #include <QDir>
@@ -538,6 +539,9 @@ void removeProject(ProjectRows *rows, int index)
     if (tracing())
         writeLog("removeProject");
     ProjectTable &table = app().table;
+    // A list let go with "Done" may still be on its way to its file: it lands
+    // before the files go, not after, where it would outlive its project.
+    finishListWrites();
     guarded("removeProject", [&] {
         const auto record = uint32_t(index);
         if (!table.projects || record >= uint32_t(table.projectCount) ||

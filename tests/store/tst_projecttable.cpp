@@ -1,6 +1,8 @@
 #include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/settings.h"
+#include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "store/projecttable.h"
 
 #include "support/filesizelimit.h"
@@ -687,6 +689,34 @@ private slots:
                                QStringLiteral("B_History.txt"), QStringLiteral("C.txt"),
                                QStringLiteral("C_Archive.txt"), QStringLiteral("C_History.txt"),
                                QStringLiteral("proj.dat")}));
+    }
+
+    // A list let go with "Done" is still on its way to its file when its
+    // project is deleted: the delete waits for it, and a list held again after
+    // that write failed goes with its project.
+    void removingAProjectRightAfterDoneWaitsForItsListWrite()
+    {
+        DataDirFixture data;
+        writeProjects(data, {QStringLiteral("A"), QStringLiteral("B")});
+        RecordingRows rows;
+        getProjectData(&rows);
+        getListData(0, ListKindList);
+        appendListLine(QStringLiteral("added"));
+        app().list.listDirty = 1;
+        // A folder that holds a file takes the list file's place: the write fails.
+        QVERIFY(QFile::remove(data.path(QStringLiteral("A.txt"))));
+        QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("A.txt/keep")));
+        setListWritesInBackground(true);
+        QVERIFY(closeListText(0));
+
+        removeProject(&rows, 0);
+        const bool settled = !listWritesUnsettled();
+        setListWritesInBackground(false);
+
+        QVERIFY(settled);
+        QVERIFY(!listTextHeld());
+        QCOMPARE(heldNames(), QStringList {QStringLiteral("B")});
+        QVERIFY(!QFileInfo::exists(data.path(QStringLiteral("A_History.txt"))));
     }
 
     void removingWithoutARecordIndexDoesNothing_data()
