@@ -116,7 +116,7 @@ void replaceLineStart(int line, QChar mark);  // the line keeps its length
 // begins with neither DoneMark nor ReviewMark, as if line by line; costs the
 // same for a backlog of any length.
 void markLinesForReview(int line);
-void appendListLine(QStringView text);  // CR LF first when the last line is not empty
+void appendListLine(QStringView line);  // CR LF first when the last line is not empty
 
 // Changes whenever the held text's lines are numbered afresh: a load, a
 // release, or marks settled into the units (store/heldlines.h).
