@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/fontwarmup.h"
 #include "app/remotecommands.h"
 #include "app/singleinstance.h"
 #include "backup/dailybackup.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
@@ -162,7 +164,7 @@ int printHelpOrVersion(int argc, char **argv)
 
 }  // namespace
 
-std::unique_ptr<Frame> startProgram(bool holdsInstanceLock)
+std::unique_ptr<Frame> startProgram(bool holdsInstanceLock, FontWarmUp *fontWarmUp)
 {
     makeFonts();
     readSettings();
@@ -174,6 +176,9 @@ std::unique_ptr<Frame> startProgram(bool holdsInstanceLock)
     frame->setShutdownSequence(runShutdownSequence);
     frame->restoreRememberedGeometry();
     auto *projectList = new ProjectListScreen(frame.get());
+    // Nothing so far has measured or drawn text; showing the screen does.
+    if (fontWarmUp)
+        fontWarmUp->finish();
     frame->setBaseScreen(projectList);
     projectList->initialise();
     // Only under the lock: another Zorvane or zorvane-cli at work would have
@@ -208,7 +213,14 @@ int zorvaneMain(int argc, char **argv)
     if (asksOnlyForText(argc, argv))
         return printHelpOrVersion(argc, argv);
     settleRuntimeFolder();
+    // Runs beside the making of the application object and the start's own
+    // work up to the first screen. Started only now: fontconfig reads the
+    // environment, which the runtime folder's setting changes.
+    FontWarmUp fontWarmUp;
     QApplication application(argc, argv);
+    fontWarmUp.applicationMade();
+    // Over before the application object goes, however the start ends.
+    const auto warmUpOver = qScopeGuard([&fontWarmUp] { fontWarmUp.finish(); });
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
     // The frame decides when the program ends: closing it runs the shutdown first.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -247,7 +259,7 @@ int zorvaneMain(int argc, char **argv)
     }
 
     resetAppContext();
-    const std::unique_ptr<Frame> frame = startProgram(instance.holdsLock());
+    const std::unique_ptr<Frame> frame = startProgram(instance.holdsLock(), &fontWarmUp);
     frame->setEndsApplication(true);
     QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(), &Frame::raiseWindow);
     // The icon is not needed for the project list to show, and reading it
