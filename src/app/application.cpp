@@ -210,13 +210,15 @@ int zorvaneMain(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Zorvane"));
     QCoreApplication::setApplicationVersion(QLatin1String(ZorvaneVersion));
-    if (asksOnlyForText(argc, argv))
-        return printHelpOrVersion(argc, argv);
+    // First, as it may change the environment, which fontconfig reads.
     settleRuntimeFolder();
-    // Runs beside the making of the application object and the start's own
-    // work up to the first screen. Started only now: fontconfig reads the
-    // environment, which the runtime folder's setting changes.
+    // Runs beside everything up to the first screen: the command line, the
+    // making of the application object, the lock, the settings, the frame.
     FontWarmUp fontWarmUp;
+    if (asksOnlyForText(argc, argv)) {
+        fontWarmUp.finish();
+        return printHelpOrVersion(argc, argv);
+    }
     QApplication application(argc, argv);
     fontWarmUp.applicationMade();
     // Over before the application object goes, however the start ends.
