@@ -176,7 +176,9 @@ std::unique_ptr<Frame> startProgram(bool holdsInstanceLock, FontWarmUp *fontWarm
     frame->setShutdownSequence(runShutdownSequence);
     frame->restoreRememberedGeometry();
     auto *projectList = new ProjectListScreen(frame.get());
-    // Nothing so far has measured or drawn text; showing the screen does.
+    // Nothing so far has measured or drawn text; showing the screen does, and
+    // a fontconfig not yet up then would read its whole configuration a second
+    // time beside the warm-up's.
     if (fontWarmUp)
         fontWarmUp->finish();
     frame->setBaseScreen(projectList);
