@@ -7,7 +7,7 @@ set -euo pipefail
 # third: clang with libFuzzer for the fuzz targets, and an X server of its own
 # with xdotool for the test that counts the program's windows.
 packages=(cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-          clang-format
+          libfontconfig-dev clang-format
           desktop-file-utils appstream man-db groff-base dpkg-dev file
           clang-14 libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool)
 # --bench: Taskwarrior too, which only the zorvane-cli benchmark runs against.

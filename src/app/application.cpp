@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/fontwarmup.h"
 #include "app/remotecommands.h"
 #include "app/singleinstance.h"
 #include "backup/dailybackup.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
@@ -163,7 +165,7 @@ int printHelpOrVersion(int argc, char **argv)
 
 }  // namespace
 
-std::unique_ptr<Frame> startProgram(bool holdsInstanceLock)
+std::unique_ptr<Frame> startProgram(bool holdsInstanceLock, FontWarmUp *fontWarmUp)
 {
     makeFonts();
     readSettings();
@@ -175,6 +177,11 @@ std::unique_ptr<Frame> startProgram(bool holdsInstanceLock)
     frame->setShutdownSequence(runShutdownSequence);
     frame->restoreRememberedGeometry();
     auto *projectList = new ProjectListScreen(frame.get());
+    // Nothing so far has measured or drawn text; showing the screen does, and
+    // a fontconfig not yet up then would read its whole configuration a second
+    // time beside the warm-up's.
+    if (fontWarmUp)
+        fontWarmUp->finish();
     frame->setBaseScreen(projectList);
     projectList->initialise();
     // Only under the lock: another Zorvane or zorvane-cli at work would have
@@ -208,10 +215,19 @@ int zorvaneMain(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Zorvane"));
     QCoreApplication::setApplicationVersion(QLatin1String(ZorvaneVersion));
-    if (asksOnlyForText(argc, argv))
-        return printHelpOrVersion(argc, argv);
+    // First, as it may change the environment, which fontconfig reads.
     settleRuntimeFolder();
+    // Runs beside everything up to the first screen: the command line, the
+    // making of the application object, the lock, the settings, the frame.
+    FontWarmUp fontWarmUp;
+    if (asksOnlyForText(argc, argv)) {
+        fontWarmUp.finish();
+        return printHelpOrVersion(argc, argv);
+    }
     QApplication application(argc, argv);
+    fontWarmUp.applicationMade();
+    // Over before the application object goes, however the start ends.
+    const auto warmUpOver = qScopeGuard([&fontWarmUp] { fontWarmUp.finish(); });
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
     // The frame decides when the program ends: closing it runs the shutdown first.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -250,7 +266,7 @@ int zorvaneMain(int argc, char **argv)
     }
 
     resetAppContext();
-    const std::unique_ptr<Frame> frame = startProgram(instance.holdsLock());
+    const std::unique_ptr<Frame> frame = startProgram(instance.holdsLock(), &fontWarmUp);
     frame->setEndsApplication(true);
     QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(), &Frame::raiseWindow);
     // The icon is not needed for the project list to show, and reading it

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class FontWarmUp;
 class Frame;
 
 // Everything from the command line to the exit code: the single-instance
@@ -13,8 +14,10 @@ int zorvaneMain(int argc, char **argv);
 // daily reset. Then, when the caller holds the single-instance lock (so no
 // other Zorvane and no zorvane-cli is in the middle of a save there), what
 // saves cut short left in the data directory is removed (removeStraySaveFiles).
-// The frame is not shown yet.
-std::unique_ptr<Frame> startProgram(bool holdsInstanceLock = false);
+// The frame is not shown yet. A font warm-up still at work is waited for once
+// the frame and the project list are made, before the list is first shown.
+std::unique_ptr<Frame> startProgram(bool holdsInstanceLock = false,
+                                    FontWarmUp *fontWarmUp = nullptr);
 
 // The shutdown sequence, in this order: the "Shutting down..." trace line,
 // the settings (with the window's size and position), "proj.dat" when the

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/fontwarmup.h"
 #include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/settings.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -681,6 +684,36 @@ private slots:
         const QDir day(root.filePath(days.first()));
         QVERIFY(day.exists(QStringLiteral("Home.txt")));
         QVERIFY(day.exists(QStringLiteral("proj.dat")));
+    }
+
+    // Every way a start can go: ended before the application object is made
+    // (--help, --version), going on past it, waited for again by the guard
+    // after the wait before the first screen, or only by the destructor. A
+    // wrong order hangs here, or leaves the font system broken.
+    void fontWarmUpEndsWhicheverWayTheStartGoes_data()
+    {
+        QTest::addColumn<bool>("applicationMade");
+        QTest::addColumn<int>("waits");
+        QTest::newRow("ended before the application object") << false << 1;
+        QTest::newRow("nothing asked of it") << false << 0;
+        QTest::newRow("application object made") << true << 1;
+        QTest::newRow("waited for twice") << true << 2;
+        QTest::newRow("left to its destructor") << true << 0;
+    }
+
+    void fontWarmUpEndsWhicheverWayTheStartGoes()
+    {
+        QFETCH(bool, applicationMade);
+        QFETCH(int, waits);
+        {
+            FontWarmUp warmUp;
+            if (applicationMade)
+                warmUp.applicationMade();
+            for (int i = 0; i < waits; ++i)
+                warmUp.finish();
+        }
+        QVERIFY(!QFontDatabase::families().isEmpty());
+        QVERIFY(QFontMetrics(tahomaFont(12)).height() > 0);
     }
 };
 
