@@ -91,6 +91,24 @@ struct WritesInBackground {
     ~WritesInBackground() { setListWritesInBackground(false); }
 };
 
+// "Home" with the list "-----", "a", "b" held, "a" struck and the list changed,
+// written on the writer thread while it lives.
+struct StruckHomeList {
+    StruckHomeList()
+    {
+        holdProjects({QStringLiteral("Home")});
+        writeBytes(listPath,
+                   utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}));
+        getListData(0, ListKindList);
+        insertAtLineStart(1, DoneMark);
+        app().list.listDirty = 1;
+    }
+
+    DataDirFixture data;
+    const QString listPath = data.path(QStringLiteral("Home.txt"));
+    WritesInBackground background;
+};
+
 using Edits = std::function<void()>;
 
 }  // namespace
@@ -879,15 +897,8 @@ void ListTextTest::reviewMarksOfABacklogReadAsIfPutInLineByLine()
 
 void ListTextTest::backgroundWriteStoresTheTextAsItWasWhenWritten()
 {
-    DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
-    const QString listPath = data.path(QStringLiteral("Home.txt"));
-    writeBytes(listPath,
-               utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}));
-    WritesInBackground background;
-    getListData(0, ListKindList);
-    insertAtLineStart(1, DoneMark);
-    app().list.listDirty = 1;
+    const StruckHomeList home;
+    const QString &listPath = home.listPath;
 
     QCOMPARE(getListData(0, ListKindList), 1);
     // The list goes on changing, and outgrows its room, while the write may still run.
@@ -903,18 +914,11 @@ void ListTextTest::backgroundWriteStoresTheTextAsItWasWhenWritten()
 
 void ListTextTest::backgroundWriteThatFailsLeavesTheListChangedForTheNextWriteBack()
 {
-    DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
-    const QString listPath = data.path(QStringLiteral("Home.txt"));
-    writeBytes(listPath,
-               utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}));
-    WritesInBackground background;
-    getListData(0, ListKindList);
-    insertAtLineStart(1, DoneMark);
-    app().list.listDirty = 1;
+    const StruckHomeList home;
+    const QString &listPath = home.listPath;
     // The file is replaced by a folder that holds a file, so no rename can replace it.
     QVERIFY(QFile::remove(listPath));
-    QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
+    QVERIFY(QDir(home.data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
 
     QCOMPARE(getListData(0, ListKindList), 1);
     finishListWrites();
@@ -949,15 +953,8 @@ void ListTextTest::backgroundWritesReachTheDiskInOrderBeforeARelease()
 
 void ListTextTest::closingWriteLetsTheListGoAtOnceAndStoresItWithoutItsDoneLines()
 {
-    DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
-    const QString listPath = data.path(QStringLiteral("Home.txt"));
-    writeBytes(listPath,
-               utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}));
-    WritesInBackground background;
-    getListData(0, ListKindList);
-    insertAtLineStart(1, DoneMark);
-    app().list.listDirty = 1;
+    const StruckHomeList home;
+    const QString &listPath = home.listPath;
 
     QVERIFY(closeListText(0));
     QVERIFY(!listTextHeld());
@@ -970,21 +967,14 @@ void ListTextTest::closingWriteLetsTheListGoAtOnceAndStoresItWithoutItsDoneLines
 
 void ListTextTest::closingWriteThatFailsHoldsTheListAgainChangedAndTellsTheEventLoop()
 {
-    DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
-    const QString listPath = data.path(QStringLiteral("Home.txt"));
-    writeBytes(listPath,
-               utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}));
-    WritesInBackground background;
+    const StruckHomeList home;
+    const QString &listPath = home.listPath;
+    appendListLine(QStringLiteral("c"));
     int told = 0;
     setClosingWritesEndedHandler([&told] { ++told; });
-    getListData(0, ListKindList);
-    insertAtLineStart(1, DoneMark);
-    appendListLine(QStringLiteral("c"));
-    app().list.listDirty = 1;
     // The file is replaced by a folder that holds a file, so no rename can replace it.
     QVERIFY(QFile::remove(listPath));
-    QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
+    QVERIFY(QDir(home.data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
 
     QVERIFY(closeListText(0));
     QVERIFY(!listTextHeld());
