@@ -388,5 +388,7 @@ int main(int argc, char **argv)
         }
         std::fflush(stdout);
     }
+    // The last "Done" may still be writing into the lists' folder.
+    finishListWrites();
     return 0;
 }

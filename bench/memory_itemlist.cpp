@@ -46,6 +46,8 @@ int main(int argc, char **argv)
     screen.command(CommandDone);
     if (!screen.isFinished())
         return 1;
+    // "Done" hands the list to the writer thread; the program ends only after it.
+    finishListWrites();
     std::printf("written %lld\n", QFileInfo(list.absoluteFilePath()).size());
     std::fflush(stdout);
     std::_Exit(0);
