@@ -883,16 +883,19 @@ void holdAListAgain()
 {
     if (listTextHeld() || listsToHoldAgain.empty())
         return;
-    FailedClosingWrite write = std::move(listsToHoldAgain.front());
-    listsToHoldAgain.erase(listsToHoldAgain.begin());
+    // Taken off the waiting ones only once it is held: a list that could not
+    // be made (no memory) waits for the next chance, or the shutdown's write.
+    const FailedClosingWrite &write = listsToHoldAgain.front();
     std::shared_ptr<TextUnits> units = unitsAsStored(write.text);
     if (!units)
         return;
-    holdUnits(std::move(units), write.project, ListKindList);
+    const int project = write.project;
+    listsToHoldAgain.erase(listsToHoldAgain.begin());
+    holdUnits(std::move(units), project, ListKindList);
     ListText &list = held();
     list.listItemCount = getListItemCount(ListKindList);
     list.listDirty = 1;
-    failedToClose = write.project;
+    failedToClose = project;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "core/fileio.h"
 
 #include <QCoreApplication>
-
 #include <QIODevice>
 #include <QSysInfo>
 #include <QtEndian>
