@@ -50,39 +50,8 @@ struct Scene {
     }
 };
 
-struct Trial {
-    int failAt;
-    int error;
-    faultshim::Fault fault;
-    QByteArray where() const
-    {
-        return "step " + QByteArray::number(failAt) + ", error " + QByteArray::number(error) +
-            (fault == faultshim::Fault::HalfWrite ? " after half a write" : "");
-    }
-};
-
-// The trials of every step of a run that counted `steps`.
-QList<Trial> trialsFor(const QList<faultshim::Step> &steps)
-{
-    QList<Trial> trials;
-    for (int k = 0; k < steps.size(); ++k) {
-        for (const int error : {ENOSPC, EIO})
-            trials.append({k, error, faultshim::Fault::Error});
-        if (steps[k].call == "write")
-            trials.append({k, ENOSPC, faultshim::Fault::HalfWrite});
-    }
-    return trials;
-}
-
-QStringList changedNames(const Files &before, const Files &after)
-{
-    QStringList names;
-    for (const QString &name : before.keys() + after.keys()) {
-        if (before.value(name) != after.value(name) && !names.contains(name))
-            names.append(name);
-    }
-    return names;
-}
+using faultshim::Trial;
+using faultshim::trialsFor;
 
 }  // namespace
 

@@ -32,16 +32,6 @@ namespace {
 
 using Files = FolderFiles;
 
-QStringList changedNames(const Files &before, const Files &after)
-{
-    QStringList names;
-    for (const QString &name : before.keys() + after.keys()) {
-        if (before.value(name) != after.value(name) && !names.contains(name))
-            names.append(name);
-    }
-    return names;
-}
-
 // One save: how to get ready for it, run it, and judge what it left.
 struct SavePath {
     const char *name;
@@ -63,11 +53,7 @@ QString folderOf(const SavePath &path, const ProjectOnDisk &project)
     return path.folder ? path.folder() : project.dir();
 }
 
-struct Trial {
-    int failAt;
-    int error;
-    faultshim::Fault fault;
-};
+using faultshim::Trial;
 
 const QStringList listLines = {QStringLiteral("Buy milk"), QStringLiteral("^Done already"),
                                QStringLiteral("Call the bank"), QStringLiteral("-----"),
@@ -222,9 +208,7 @@ private:
         const bool saved = path.save();
         faultshim::disarm();
         ++trials;
-        const QByteArray where = QByteArray(path.name) + ", step " +
-            QByteArray::number(trial.failAt) + ", error " + QByteArray::number(trial.error) +
-            (trial.fault == faultshim::Fault::HalfWrite ? " after half a write" : "");
+        const QByteArray where = QByteArray(path.name) + ", " + trial.where();
         const Files after = folderFiles(folderOf(path, project));
         if (saved) {
             ++toldDone;
@@ -259,11 +243,7 @@ private:
             names.append(counted[k].call);
             if (qEnvironmentVariableIsSet("ZORVANE_SHOW_STEPS"))
                 qInfo("  %d %s %s", k, counted[k].call.constData(), counted[k].target.constData());
-            QList<Trial> trialsOfStep = {{k, ENOSPC, faultshim::Fault::Error},
-                                         {k, EIO, faultshim::Fault::Error}};
-            if (counted[k].call == "write")
-                trialsOfStep.append({k, ENOSPC, faultshim::Fault::HalfWrite});
-            for (const Trial &trial : trialsOfStep) {
+            for (const Trial &trial : faultshim::trialsOfStep(k, counted[k])) {
                 if (const QByteArray problem = runTrial(path, trial, newFiles); !problem.isEmpty())
                     problems.append(problem);
             }

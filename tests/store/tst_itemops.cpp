@@ -1,5 +1,6 @@
 #include "core/appcontext.h"
 #include "core/clock.h"
+#include "homeproject.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "support/projectfixture.h"
@@ -15,30 +16,14 @@ namespace {
 
 const QByteArray BomBytes("\xFF\xFE", 2);
 
-// A project "Home" with its three files: the list holds `lines` (and is loaded),
-// the history and the archive hold only the byte-order mark. The clock reads 5 March, 14:07.
-// The load sets openCount to the list's item count.
-class HomeProject : public ProjectOnDisk {
+// The item operations start from a table with nothing to save.
+class ItemOpsProject : public HomeProject {
 public:
-    explicit HomeProject(const QStringList &lines) : ProjectOnDisk(lines)
+    explicit ItemOpsProject(const QStringList &lines) : HomeProject(lines)
     {
-        record().completedTotal = 20;
-        record().completedToday = 2;
-        pinClock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)));
-        getListData(0, ListKindList);
         app().table.projectsDirty = 0;
     }
-    ~HomeProject() { unpinClock(); }
-
-    QByteArray history() const { return readBytes(historyPath()); }
-    QByteArray archive() const { return readBytes(archivePath()); }
-    QByteArray log() const { return readBytes(logPath()); }
 };
-
-QByteArray historyLine(const QString &markAndText)
-{
-    return utf16(QStringLiteral("05.03,14:07 - ") + markAndText + QStringLiteral("\r\n"));
-}
 
 struct Counters {
     int open, total, today;
@@ -97,7 +82,7 @@ private slots:
 
 void ItemOpsTest::completingAnItemStrikesItCountsItAndWritesAHistoryLine()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
 
     QCOMPARE(home.record().openCount, 2);
 
@@ -114,7 +99,7 @@ void ItemOpsTest::completingAnItemStrikesItCountsItAndWritesAHistoryLine()
 
 void ItemOpsTest::completingAReviewMarkedItemReplacesTheMark()
 {
-    HomeProject home({QStringLiteral("\u00B1b"), QStringLiteral("-----")});
+    ItemOpsProject home({QStringLiteral("\u00B1b"), QStringLiteral("-----")});
     const qsizetype textSize = app().list.listText->size();
 
     removeString(0, 0, 0);
@@ -136,7 +121,7 @@ void ItemOpsTest::completingWhatIsNoOpenItemChangesNothing_data()
 void ItemOpsTest::completingWhatIsNoOpenItemChangesNothing()
 {
     QFETCH(int, line);
-    HomeProject home({QStringLiteral("-----"), QString(), QStringLiteral("^done")});
+    ItemOpsProject home({QStringLiteral("-----"), QString(), QStringLiteral("^done")});
     const QString textBefore = *app().list.listText;
 
     removeString(line, 0, 0);
@@ -153,7 +138,7 @@ void ItemOpsTest::completingWhatIsNoOpenItemChangesNothing()
 void ItemOpsTest::completingOrArchivingTheMarkerLineChangesNothing()
 {
     // The line an empty selected row stands for when the remembered line is the marker's.
-    HomeProject home({QStringLiteral("a"), QStringLiteral("-----"), QStringLiteral("b")});
+    ItemOpsProject home({QStringLiteral("a"), QStringLiteral("-----"), QStringLiteral("b")});
     const QString textBefore = *app().list.listText;
 
     removeString(1, 0, 0);
@@ -170,7 +155,7 @@ void ItemOpsTest::itemHoldingFiveHyphensStaysAnItemThroughAMarkerMove()
 {
     // No backlog yet: the marker is the first line, the item below it holds five hyphens.
     const QString item = QStringLiteral("call bob ----- urgent");
-    HomeProject home({QStringLiteral("-----"), item, QStringLiteral("b")});
+    ItemOpsProject home({QStringLiteral("-----"), item, QStringLiteral("b")});
     QCOMPARE(app().list.markerLine, 0);
 
     removeString(0, 0, 1);  // the marker moves to the end
@@ -198,7 +183,7 @@ void ItemOpsTest::moveToEndStrikesTheItemAndAppendsItAgain()
 {
     QFETCH(QString, item);
     QFETCH(QString, moved);
-    HomeProject home({item, QStringLiteral("-----"), QStringLiteral("b")});
+    ItemOpsProject home({item, QStringLiteral("-----"), QStringLiteral("b")});
 
     removeString(0, 0, 1);
 
@@ -215,7 +200,7 @@ void ItemOpsTest::moveToEndStrikesTheItemAndAppendsItAgain()
 void ItemOpsTest::moveToEndKeepsALongItemWhole()
 {
     const QString item = QString(299, QLatin1Char('m')) + QLatin1Char('!');
-    HomeProject home({QStringLiteral("-----"), item});
+    ItemOpsProject home({QStringLiteral("-----"), item});
 
     removeString(1, 0, 1);
 
@@ -228,7 +213,7 @@ void ItemOpsTest::moveToEndKeepsALongItemWhole()
 
 void ItemOpsTest::archivingCopiesTheItemAndCompletesIt()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("\u00B1old idea")});
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("\u00B1old idea")});
 
     archiveListItem(1, 0);
 
@@ -243,7 +228,7 @@ void ItemOpsTest::archivingCopiesTheItemAndCompletesIt()
 
 void ItemOpsTest::archivingWithoutArchiveFileStillCompletesTheItem()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("old idea")});
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("old idea")});
     QVERIFY(QFile::remove(home.archivePath()));
 
     archiveListItem(1, 0);
@@ -258,7 +243,7 @@ void ItemOpsTest::archivingWithoutArchiveFileStillCompletesTheItem()
 
 void ItemOpsTest::archivingIntoAnEmptyArchiveFileStartsItWithTheByteOrderMark()
 {
-    HomeProject home({QStringLiteral("-----")});
+    ItemOpsProject home({QStringLiteral("-----")});
     writeBytes(home.archivePath(), QByteArray());
 
     QCOMPARE(archiveItem(0, QStringLiteral("old idea")), 1);
@@ -269,7 +254,7 @@ void ItemOpsTest::archivingIntoAnEmptyArchiveFileStartsItWithTheByteOrderMark()
 
 void ItemOpsTest::addingToATextNotEndingInLineEndStartsANewLine()
 {
-    HomeProject home({QStringLiteral("-----")});
+    ItemOpsProject home({QStringLiteral("-----")});
     app().list.listText = QStringLiteral("\uFEFF-----\r\nc");
     app().list.lineStarts.clear();
 
@@ -286,7 +271,7 @@ void ItemOpsTest::addingToATextNotEndingInLineEndStartsANewLine()
 
 void ItemOpsTest::addingAnEmptyTextChangesNothing()
 {
-    HomeProject home({QStringLiteral("-----")});
+    ItemOpsProject home({QStringLiteral("-----")});
     app().loggingOption = 1;
     const QString textBefore = *app().list.listText;
 
@@ -314,7 +299,7 @@ void ItemOpsTest::itemThatBeginsWithTheDoneMarkStaysOpenThroughAWriteBack()
     QStringList lines {QStringLiteral("-----")};
     if (!listed.isEmpty())
         lines << listed;
-    HomeProject home(lines);
+    ItemOpsProject home(lines);
     const int openBefore = home.record().openCount;
 
     if (moveToEnd)
@@ -331,7 +316,7 @@ void ItemOpsTest::itemThatBeginsWithTheDoneMarkStaysOpenThroughAWriteBack()
 
 void ItemOpsTest::addingForNoProjectCountsNothing()
 {
-    HomeProject home({QStringLiteral("-----")});
+    ItemOpsProject home({QStringLiteral("-----")});
 
     addStringToEnd(NoProject, QStringLiteral("d"));
     addStringToEnd(-1, QStringLiteral("e"));
@@ -345,7 +330,7 @@ void ItemOpsTest::addingForNoProjectCountsNothing()
 
 void ItemOpsTest::firstHistoryLineCreatesTheFileWithByteOrderMark()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
     QVERIFY(QFile::remove(home.historyPath()));
 
     removeString(1, 0, 0);
@@ -355,7 +340,7 @@ void ItemOpsTest::firstHistoryLineCreatesTheFileWithByteOrderMark()
 
 void ItemOpsTest::historyLineAfterATornOneIsWholeAndReadable()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
     writeBytes(home.historyPath(), BomBytes + utf16(QStringLiteral("05.03,14:00 - x to")) + "r");
 
     removeString(1, 0, 0);
@@ -367,7 +352,7 @@ void ItemOpsTest::historyLineAfterATornOneIsWholeAndReadable()
 
 void ItemOpsTest::historyAndArchiveThatAreFifosAreNotWaitedOn()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
     for (const QString &path : {home.historyPath(), home.archivePath()}) {
         QVERIFY(QFile::remove(path));
         makeNotAFile(path, NotAFile::Fifo);
@@ -400,7 +385,7 @@ void ItemOpsTest::countersAtTheEndsOfInt32StayThere()
     QFETCH(bool, complete);
     QFETCH(Counters, before);
     QFETCH(Counters, after);
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
     home.record().openCount = before.open;
     home.record().completedTotal = before.total;
     home.record().completedToday = before.today;
@@ -414,7 +399,7 @@ void ItemOpsTest::countersAtTheEndsOfInt32StayThere()
 
 void ItemOpsTest::completingThenAddingLeavesTheOpenCountWhereItWas()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
     QCOMPARE(home.record().openCount, 2);
 
     removeString(1, 0, 0);
@@ -428,7 +413,7 @@ void ItemOpsTest::completingThenAddingLeavesTheOpenCountWhereItWas()
 
 void ItemOpsTest::operationsWithNoTextHeldWriteTheirExceptionNotes()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
     releaseListText();
 
     addStringToEnd(0, QStringLiteral("d"));
@@ -449,7 +434,7 @@ void ItemOpsTest::operationsWithNoTextHeldWriteTheirExceptionNotes()
 
 void ItemOpsTest::operationsWriteTheirTraceLinesWhileLoggingIsOn()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
     app().loggingOption = 1;
 
     addStringToEnd(0, QStringLiteral("d"));
@@ -476,7 +461,7 @@ void ItemOpsTest::historyKindsHaveTheirMarks()
 {
     QFETCH(int, kind);
     QFETCH(QString, mark);
-    HomeProject home({QStringLiteral("-----")});
+    ItemOpsProject home({QStringLiteral("-----")});
 
     QCOMPARE(historyItem(0, kind, QStringLiteral("\u00B1item")), 1);
     QCOMPARE(home.history(), BomBytes + historyLine(mark + QStringLiteral(" item")));

@@ -1,5 +1,6 @@
 #include "core/appcontext.h"
 #include "core/clock.h"
+#include "homeproject.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/textfilelines.h"
@@ -20,29 +21,15 @@ constexpr int Project = 0;
 const QByteArray BomBytes("\xFF\xFE", 2);
 const QString Stamp = QStringLiteral("05.03,14:07 - ");
 
-// A project "Home" whose list holds `lines`, loaded; the clock reads 5 March, 14:07.
-class HomeProject : public ProjectOnDisk {
+// Home, opened on the item list after three page actions.
+class UndoProject : public HomeProject {
 public:
-    explicit HomeProject(const QStringList &lines) : ProjectOnDisk(lines)
+    explicit UndoProject(const QStringList &lines) : HomeProject(lines)
     {
-        record().completedTotal = 20;
-        record().completedToday = 2;
-        pinClock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)));
-        getListData(Project, ListKindList);
         app().openProject = Project;
         app().page.pageActions = 3;
     }
-    ~HomeProject() { unpinClock(); }
-
-    QByteArray history() const { return readBytes(historyPath()); }
-    QByteArray archive() const { return readBytes(archivePath()); }
-    QByteArray log() const { return readBytes(logPath()); }
 };
-
-QByteArray historyLine(const QString &markAndText)
-{
-    return utf16(Stamp + markAndText + QStringLiteral("\r\n"));
-}
 
 // Runs one action as the item list runs it, recorded as an undo step. The
 // codes: "c2" completes line 2, "m2" moves it to the end, "a2" archives it,
@@ -168,13 +155,13 @@ void UndoStepsTest::undoingAllThenRedoingAllGivesWhatTheActionsGave()
 
     QByteArray onceWritten;
     {
-        HomeProject once(lines);
+        UndoProject once(lines);
         actAll(actions);
         QVERIFY(writeListData(Project));
         onceWritten = readBytes(once.listPath());
     }
 
-    HomeProject home(lines);
+    UndoProject home(lines);
     const Held before = heldNow(home);
     actAll(actions);
     const Held done = heldNow(home);
@@ -209,7 +196,7 @@ void UndoStepsTest::undoingAllThenRedoingAllGivesWhatTheActionsGave()
 
 void UndoStepsTest::undoBringsBackTheReviewMarkThatBecameADoneMark()
 {
-    HomeProject home({QStringLiteral("\u00B1b"), QStringLiteral("-----")});
+    UndoProject home({QStringLiteral("\u00B1b"), QStringLiteral("-----")});
     act(QStringLiteral("c0"));
     QCOMPARE(getListItem(0), QStringLiteral("^b"));
 
@@ -223,7 +210,7 @@ void UndoStepsTest::undoBringsBackTheReviewMarkThatBecameADoneMark()
 
 void UndoStepsTest::undoWritesItsOwnHistoryLineAndRedoWritesTheActionsLines()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("\u00B1a"), QStringLiteral("b")});
+    UndoProject home({QStringLiteral("-----"), QStringLiteral("\u00B1a"), QStringLiteral("b")});
     act(QStringLiteral("a1"));
     act(QStringLiteral("+new"));
     const QByteArray afterActions =
@@ -253,7 +240,7 @@ void UndoStepsTest::undoWritesItsOwnHistoryLineAndRedoWritesTheActionsLines()
 
 void UndoStepsTest::undoOfAnArchiveLeavesAnArchiveFileThatChangedSince()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+    UndoProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
     act(QStringLiteral("a1"));
     const QByteArray changed = home.archive() + utf16(QStringLiteral("put here by hand\r\n"));
     writeBytes(home.archivePath(), changed);
@@ -282,7 +269,7 @@ void UndoStepsTest::actionsThatChangeNothingAreNoSteps_data()
 void UndoStepsTest::actionsThatChangeNothingAreNoSteps()
 {
     QFETCH(QString, action);
-    HomeProject home({QStringLiteral("^done"), QStringLiteral("-----"), QStringLiteral("a")});
+    UndoProject home({QStringLiteral("^done"), QStringLiteral("-----"), QStringLiteral("a")});
     act(QStringLiteral("c2"));
 
     act(action);
@@ -294,7 +281,7 @@ void UndoStepsTest::actionsThatChangeNothingAreNoSteps()
 
 void UndoStepsTest::aNewActionEndsTheStepsThatCouldBeRedone()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+    UndoProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
     actAll({QStringLiteral("c1"), QStringLiteral("c2")});
     QVERIFY(undoLastStep());
     QCOMPARE(nextRedoAction(), UndoAction::Completed);
@@ -311,7 +298,7 @@ void UndoStepsTest::aNewActionEndsTheStepsThatCouldBeRedone()
 // without its done lines; the steps outlive it.
 void UndoStepsTest::undoAfterAWriteBackThatKeptTheTextBringsTheLineBack()
 {
-    HomeProject home(
+    UndoProject home(
         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("-----"), QStringLiteral("c")});
     actAll({QStringLiteral("c0"), QStringLiteral("m1")});
     QCOMPARE(getListData(Project, ListKindList), 2);
@@ -348,7 +335,7 @@ void UndoStepsTest::undoAfterAWriteBackThatKeptTheTextBringsTheLineBack()
 
 void UndoStepsTest::stepsEndWhenTheListIsReleasedOrLoadedAgain()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    UndoProject home({QStringLiteral("-----"), QStringLiteral("a")});
     act(QStringLiteral("c1"));
     QVERIFY(writeListData(Project));
     QCOMPARE(undoStepCount(), 0);
@@ -364,7 +351,7 @@ void UndoStepsTest::stepsEndWhenTheListIsReleasedOrLoadedAgain()
 
 void UndoStepsTest::undoWithoutStepsOrTextChangesNothing()
 {
-    HomeProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    UndoProject home({QStringLiteral("-----"), QStringLiteral("a")});
     const Held before = heldNow(home);
     QVERIFY(!undoLastStep());
     QVERIFY(!redoLastStep());

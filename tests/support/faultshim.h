@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <cerrno>
+
 // Makes one file operation of this process fail on purpose, for tests of what a
 // failed save leaves. Linked into a test program, the shim stands in front of
 // the C library's open (for writing), write, ftruncate, fsync, fdatasync and
@@ -27,5 +29,39 @@ void arm(int failAt, int error = 28 /* ENOSPC */, Fault fault = Fault::Error);
 QList<Step> disarm();
 // Whether the armed failure happened.
 bool fired();
+
+// One failure to inject: step `failAt` of a counted run fails with `error`,
+// or writes half its bytes first.
+struct Trial {
+    int failAt;
+    int error;
+    Fault fault;
+
+    // "step 3, error 28 after half a write", for the messages of a failed trial.
+    QByteArray where() const
+    {
+        return "step " + QByteArray::number(failAt) + ", error " + QByteArray::number(error) +
+            (fault == Fault::HalfWrite ? " after half a write" : "");
+    }
+};
+
+// The trials of step `k`: a full disk and an I/O error, and for a write a
+// full disk after half of it.
+inline QList<Trial> trialsOfStep(int k, const Step &step)
+{
+    QList<Trial> trials {{k, ENOSPC, Fault::Error}, {k, EIO, Fault::Error}};
+    if (step.call == "write")
+        trials.append({k, ENOSPC, Fault::HalfWrite});
+    return trials;
+}
+
+// The trials of every step of a counted run.
+inline QList<Trial> trialsFor(const QList<Step> &steps)
+{
+    QList<Trial> trials;
+    for (int k = 0; k < steps.size(); ++k)
+        trials += trialsOfStep(k, steps[k]);
+    return trials;
+}
 
 }  // namespace faultshim

@@ -28,6 +28,16 @@ FolderFiles folderFiles(const QString &folder)
     return files;
 }
 
+QStringList changedNames(const FolderFiles &before, const FolderFiles &after)
+{
+    QStringList names;
+    for (const QString &name : before.keys() + after.keys()) {
+        if (before.value(name) != after.value(name) && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -15,6 +15,9 @@ void writeBytes(const QString &path, const QByteArray &bytes);
 // that nothing in it changed.
 using FolderFiles = QMap<QString, QByteArray>;
 FolderFiles folderFiles(const QString &folder);
+// The names of the files that differ between two readings of a folder (made,
+// removed or changed), each once.
+QStringList changedNames(const FolderFiles &before, const FolderFiles &after);
 
 // FF FE, then every line as UTF-16LE followed by CR LF.
 QByteArray utf16File(const QStringList &lines);

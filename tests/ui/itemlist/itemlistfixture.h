@@ -5,6 +5,7 @@
 
 #include "core/appcontext.h"
 #include "store/listtext.h"
+#include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/itemlist/itemrows.h"
 #include "ui/kit/display.h"
@@ -99,6 +100,24 @@ inline void cancelPolls()
     for (const QPointer<QTimer> &poll : pendingPolls())
         delete poll.data();
     pendingPolls().clear();
+}
+
+// The entry dialog that is open and not yet finished; nullptr when none is.
+inline EntryDialog *openEntryDialog()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *dialog = qobject_cast<EntryDialog *>(widget);
+        if (dialog && dialog->isVisible() && !dialog->isFinished())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Runs `act` on the entry dialog as soon as it is open.
+inline void onNextEntryDialog(std::function<void(EntryDialog *)> act)
+{
+    pollFor([]() -> QWidget * { return openEntryDialog(); },
+            [act](QWidget *dialog) { act(static_cast<EntryDialog *>(dialog)); });
 }
 
 // Runs `act` on the next popup menu as soon as it is open.

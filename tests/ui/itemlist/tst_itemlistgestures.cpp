@@ -21,16 +21,6 @@ using namespace testsupport;
 
 namespace {
 
-EntryDialog *openEntryDialog()
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        auto *dialog = qobject_cast<EntryDialog *>(widget);
-        if (dialog && dialog->isVisible() && !dialog->isFinished())
-            return dialog;
-    }
-    return nullptr;
-}
-
 // Counts the paint events a widget gets.
 struct PaintCounter : QObject {
     explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
@@ -42,13 +32,6 @@ struct PaintCounter : QObject {
     }
     int count = 0;
 };
-
-// Runs `act` on the entry dialog as soon as it is open.
-void onNextEntryDialog(std::function<void(EntryDialog *)> act)
-{
-    pollFor([]() -> QWidget * { return openEntryDialog(); },
-            [act](QWidget *dialog) { act(static_cast<EntryDialog *>(dialog)); });
-}
 
 // A right click as the window system delivers it: the press, then the context menu request.
 void rightClick(QWidget *widget, QPoint point)

@@ -22,16 +22,6 @@ QString line(int index)
     return getListItem(index).value_or(QString());
 }
 
-EntryDialog *openEntryDialog()
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        auto *dialog = qobject_cast<EntryDialog *>(widget);
-        if (dialog && dialog->isVisible() && !dialog->isFinished())
-            return dialog;
-    }
-    return nullptr;
-}
-
 // Chooses `command` from the item menu opened on the selected row.
 void chooseFromItemMenu(ItemRows *rows, int command)
 {
@@ -194,10 +184,7 @@ void ItemListUndoTest::undoEntryIsNoWiderThanTheActions()
     ItemListFixture fixture(listLines(0, 5), 2);
     QVERIFY(fixture.open());
     app().language = 1;  // "Rückgängig: Umbenennen und verschieben", no language file for the rest
-    pollFor([]() -> QWidget * { return openEntryDialog(); },
-            [](QWidget *dialog) {
-                QTest::keyClick(static_cast<EntryDialog *>(dialog)->edit(), Qt::Key_Escape);
-            });
+    onNextEntryDialog([](EntryDialog *dialog) { QTest::keyClick(dialog->edit(), Qt::Key_Escape); });
     chooseFromItemMenu(fixture.rows(), ItemRenameAndMove);
 
     int widestAction = 0;
@@ -232,12 +219,10 @@ void ItemListUndoTest::addingIsUndoneAndTheStepsEndWhenTheScreenCloses()
     ItemListFixture fixture(listLines(0, 2), 1);
     QVERIFY(fixture.open());
     const int openBefore = fixture.record().openCount;
-    pollFor([]() -> QWidget * { return openEntryDialog(); },
-            [](QWidget *dialog) {
-                auto *entry = static_cast<EntryDialog *>(dialog);
-                QTest::keyClicks(entry->edit(), QStringLiteral("new item"));
-                QTest::keyClick(entry->edit(), Qt::Key_Return);
-            });
+    onNextEntryDialog([](EntryDialog *entry) {
+        QTest::keyClicks(entry->edit(), QStringLiteral("new item"));
+        QTest::keyClick(entry->edit(), Qt::Key_Return);
+    });
     fixture.screen->command(CommandAddItem);
     QCOMPARE(lastItem(), QStringLiteral("new item"));
     QCOMPARE(fixture.record().openCount, openBefore + 1);
