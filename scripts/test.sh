@@ -6,6 +6,9 @@
 # the time of each fuzz target (60); ZORVANE_FUZZ_SECONDS=0 leaves fuzzing out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A run leaves the work tree as it found it: what it adds or changes there
+# (a trash, a data folder, a file written beside the sources) fails it.
+treeBefore=$(git status --porcelain 2>/dev/null || true)
 bash scripts/setup.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVANE_SANITIZE=ON
 cmake --build build-test
@@ -20,4 +23,10 @@ grep -hoE "(crash test|I/O-error injection|single instance): .*" \
   build-test/Testing/Temporary/LastTest.log || true
 if [ "${ZORVANE_FUZZ_SECONDS:-60}" != 0 ]; then
   bash scripts/fuzz.sh
+fi
+treeAfter=$(git status --porcelain 2>/dev/null || true)
+if [ "$treeAfter" != "$treeBefore" ]; then
+  echo "test.sh: the run left the work tree changed:" >&2
+  diff <(echo "$treeBefore") <(echo "$treeAfter") >&2 || true
+  exit 1
 fi
