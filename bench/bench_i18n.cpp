@@ -1,7 +1,6 @@
 // One interface-text lookup: English from the table, and translated, which reads
 // the language file anew every time.
 
-#include "core/appcontext.h"
 #include "i18n/strings.h"
 
 #include <QCoreApplication>
@@ -33,12 +32,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QFile::copy(QStringLiteral(ZORVANE_SOURCE_DIR "/data/lg_DE.txt"),
                 dir.path() + QStringLiteral("/lg_DE.txt"));
-    app().dataDir = dir.path();
 
-    app().language = 0;
+    setInterfaceLanguage(0, dir.path());
     std::printf("English lookup:                    %8.2f us\n",
                 microsecondsPerLookup(Text::ReviewQuestion));
-    app().language = 1;
+    setInterfaceLanguage(1, dir.path());
     std::printf("German lookup, first entry:        %8.2f us\n", microsecondsPerLookup(Text::Ok));
     std::printf("German lookup, last entry:         %8.2f us\n", microsecondsPerLookup(Text::Add));
     std::printf("German lookup, entry not in file:  %8.2f us\n", microsecondsPerLookup(12));

@@ -6,10 +6,10 @@
 // runs only the cases whose names hold one of them (bench_itemlist Done "page
 // turn"); --no-million leaves out the largest list.
 
-#include "core/appcontext.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
+#include "store/store.h"
 #include "store/undosteps.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/itemlist/itemmenu.h"
@@ -44,10 +44,12 @@ constexpr int HugeList = 1000000;
 constexpr double LongLimit = 1.5;
 constexpr int RowsOnScreen = 12;  // 268 design units: (268 - 26 - 2) / 20
 
-// Where the list files of every size are kept, written once and copied for each sample.
+// Where the list files of every size are kept, written once and copied for
+// each sample, and the store of the sample that runs (a fresh one each time).
 struct Lists {
     QTemporaryDir dir;
     std::map<std::pair<int, bool>, QString> made;
+    std::unique_ptr<Store> store;
 };
 
 // Item lines and the marker: in the middle (half backlog, half active part, so
@@ -94,7 +96,10 @@ std::unique_ptr<ItemListScreen> openScreen(Lists &lists, const Setup &setup)
 {
     // The last sample's writes (a "Done" hands its list to the writer thread)
     // end before its files are replaced.
-    finishListWrites();
+    if (lists.store) {
+        finishListWrites(*lists.store);
+        lists.store.reset();
+    }
     const QString dir = lists.dir.path();
     QString &source = lists.made[{setup.lines, setup.noBacklog}];
     if (source.isEmpty()) {
@@ -110,17 +115,20 @@ std::unique_ptr<ItemListScreen> openScreen(Lists &lists, const Setup &setup)
         ::fsync(copy.handle());
     writeFile(dir + QStringLiteral("/Work_History.txt"), QByteArray("\xFF\xFE", 2));
     writeFile(dir + QStringLiteral("/Work_Archive.txt"), QByteArray("\xFF\xFE", 2));
-    resetAppContext();
-    app().dataDir = dir;
+    lists.store = std::make_unique<Store>(dir);
+    Store &store = *lists.store;
+    // As the program runs: a write-back of a list that stays held is written by
+    // the writer thread.
+    setListWritesInBackground(store, true);
     ProjectRecord record;
     record.setName(u"Work");
     record.backlogPasses = setup.backlogPasses;
     record.currentLine = setup.currentLine;
-    app().table.projects = std::vector<ProjectRecord> {record};
-    app().table.projectCount = 1;
+    store.table.projects = std::vector<ProjectRecord> {record};
+    store.table.projectCount = 1;
     messageLog().clear();
 
-    auto screen = std::make_unique<ItemListScreen>(0);
+    auto screen = std::make_unique<ItemListScreen>(store, 0);
     screen->resize(ScaleX(240), ScaleY(268));
     screen->show();
     (void)QTest::qWaitForWindowExposed(screen.get());
@@ -130,18 +138,20 @@ std::unique_ptr<ItemListScreen> openScreen(Lists &lists, const Setup &setup)
 // An item action as the item menu runs it after a choice, with its refresh and repaint.
 void itemAction(ItemListScreen *screen, int command, int line)
 {
-    runItemAction(screen, command, line, 0);
-    notePageAction();
+    Store &store = screen->store();
+    runItemAction(store, screen, command, line, 0);
+    notePageAction(store);
     screen->refreshListView(0);
 }
 
 // The same, recorded as an undo step as the item menu records it.
 void undoableAction(ItemListScreen *screen, int command, int line)
 {
-    const UndoStepStart step = beginUndoStep(undoActionOf(command), 0, line);
-    runItemAction(screen, command, line, 0);
-    notePageAction();
-    finishUndoStep(step);
+    Store &store = screen->store();
+    const UndoStepStart step = beginUndoStep(store, undoActionOf(command), 0, line);
+    runItemAction(store, screen, command, line, 0);
+    notePageAction(store);
+    finishUndoStep(store, step);
     screen->refreshListView(0);
 }
 
@@ -202,7 +212,7 @@ double additions(Lists &lists, int lines)
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < Repeats; ++i) {
-        addStringToEnd(0, item);
+        addStringToEnd(screen->store(), 0, item);
         screen->refreshListView(0);
     }
     const double us = microseconds(timer, Repeats);
@@ -227,7 +237,7 @@ double undoKeys(Lists &lists, int lines, bool redo)
     for (int i = 0; i < Repeats; ++i)
         press(redo ? Qt::Key_Y : Qt::Key_Z);
     const double us = microseconds(timer, Repeats);
-    if (undoStepCount() != (redo ? Repeats : 0))
+    if (undoStepCount(screen->store()) != (redo ? Repeats : 0))
         std::printf("  (not every step was %s)\n", redo ? "done again" : "taken back");
     screen->command(CommandCancel);
     return us;
@@ -278,7 +288,7 @@ double passEndTurn(Lists &lists, int lines)
     timer.start();
     pageDown(screen.get());
     const double us = microseconds(timer, 1);
-    if (app().table.projects->front().currentLine != 0)
+    if (screen->store().table.projects->front().currentLine != 0)
         std::printf("  (the page turn did not end the pass)\n");
     screen->command(CommandCancel);
     return us;
@@ -350,9 +360,6 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     pinDisplayDpi(96, 96);
     makeFonts();
-    // As the program runs: a write-back of a list that stays held is written by
-    // the writer thread.
-    setListWritesInBackground(true);
     std::vector<QByteArray> names;
     bool million = true;
     for (int i = 1; i < argc; ++i) {
@@ -389,6 +396,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     // The last "Done" may still be writing into the lists' folder.
-    finishListWrites();
+    if (lists.store)
+        finishListWrites(*lists.store);
     return 0;
 }

@@ -1,8 +1,9 @@
 // Loading a large list against reading its file, and painting a page at the
 // end of the list against a page at its start.
 
-#include "core/appcontext.h"
+#include "core/log.h"
 #include "store/listtext.h"
+#include "store/store.h"
 #include "ui/pagemodel/pagemodel.h"
 
 #include <QCoreApplication>
@@ -54,27 +55,25 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-void holdProject(const QString &dataDir)
+void holdProject(Store &store)
 {
-    resetAppContext();
-    app().dataDir = dataDir;
     ProjectRecord record;
     record.setName(u"Bench");
-    app().table.projects = std::vector<ProjectRecord> {record};
-    app().table.projectCount = 1;
+    store.table.projects = std::vector<ProjectRecord> {record};
+    store.table.projectCount = 1;
 }
 
 // Paints one page's rows the way the item list does: the line of every row, then its copy.
-qint64 pageCost(int selectedLine)
+qint64 pageCost(Store &store, int selectedLine)
 {
-    (*app().table.projects)[0].currentLine = selectedLine;
-    app().page.rowsPerPage = RowsPerPage;
-    computePageData(0);
+    (*store.table.projects)[0].currentLine = selectedLine;
+    store.page.rowsPerPage = RowsPerPage;
+    computePageData(store, 0);
     qint64 units = 0;
     const qint64 ns = fastest(2000, [&] {
         for (int row = 0; row < RowsPerPage; ++row) {
-            if (const std::optional<int> line = rowToLine(row))
-                units += getListItem(*line).value_or(QString()).size();
+            if (const std::optional<int> line = rowToLine(store, row))
+                units += getListItem(store, *line).value_or(QString()).size();
         }
     });
     if (units == 0)
@@ -88,7 +87,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
-    holdProject(folder.path());
+    Store store(folder.path());
+    setLogFolder(folder.path());
+    holdProject(store);
     const QString path = folder.path() + QStringLiteral("/Bench.txt");
     const QByteArray bytes = listFile(ListLines);
     if (!writeFile(path, bytes))
@@ -100,17 +101,17 @@ int main(int argc, char **argv)
             file.readAll();
     });
     int count = 0;
-    const qint64 loadNs = fastest(30, [&] { count = getListData(0, ListKindList); });
+    const qint64 loadNs = fastest(30, [&] { count = getListData(store, 0, ListKindList); });
     std::printf("list of %d lines, %lld bytes, count %d, marker line %d\n", ListLines,
-                qlonglong(bytes.size()), count, app().list.markerLine);
+                qlonglong(bytes.size()), count, store.list.markerLine);
     std::printf("  QFile::readAll          %9.3f ms\n", readNs / 1e6);
     std::printf("  getListData (kind 0)    %9.3f ms\n", loadNs / 1e6);
     std::printf("  ratio load / read       %9.2f   (at most 3)\n", double(loadNs) / readNs);
-    const qint64 countNs = fastest(30, [&] { getListItemCount(ListKindList); });
+    const qint64 countNs = fastest(30, [&] { getListItemCount(store, ListKindList); });
     std::printf("  of which the count walk %9.3f ms\n", countNs / 1e6);
 
-    const qint64 startNs = pageCost(0);
-    const qint64 endNs = pageCost(ListLines - 20);
+    const qint64 startNs = pageCost(store, 0);
+    const qint64 endNs = pageCost(store, ListLines - 20);
     std::printf("page of %d rows (rowToLine and getListItem)\n", RowsPerPage);
     std::printf("  at the start            %9.3f us\n", startNs / 1e3);
     std::printf("  at line %d           %9.3f us\n", ListLines - 20, endNs / 1e3);
@@ -119,15 +120,15 @@ int main(int argc, char **argv)
     std::vector<int> backlog(MarkerAt);
     std::iota(backlog.begin(), backlog.end(), 0);
     const qint64 markNs = fastest(5, [&] {
-        getListData(0, ListKindList);
-        insertAtLineStarts(backlog, ReviewMark);
+        getListData(store, 0, ListKindList);
+        insertAtLineStarts(store, backlog, ReviewMark);
     });
     std::printf("load, then mark %d backlog lines at once %9.3f ms\n", MarkerAt, markNs / 1e6);
 
     const qint64 writeNs = fastest(5, [&] {
-        getListData(0, ListKindList);
-        app().list.listDirty = 1;
-        writeListData(0);
+        getListData(store, 0, ListKindList);
+        store.list.listDirty = 1;
+        writeListData(store, 0);
     });
     std::printf("load, then write back     %9.3f ms\n", writeNs / 1e6);
     return 0;

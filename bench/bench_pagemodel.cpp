@@ -1,9 +1,9 @@
 // The review marking: a Yes to the review question marks every backlog line and
 // moves the marker, for backlogs of growing size.
 
-#include "core/appcontext.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
+#include "store/store.h"
 #include "ui/pagemodel/pagemodel.h"
 
 #include <QCoreApplication>
@@ -37,28 +37,29 @@ double reviewMarking(const QString &dir, int backlog)
     file.write(listFile(backlog, 100));
     file.close();
 
-    resetAppContext();
-    app().dataDir = dir;
+    Store store(dir);
+    // As the program runs: the list, written back as the marker moves, is
+    // stored by the writer thread.
+    setListWritesInBackground(store, true);
     ProjectRecord record;
     record.setName(u"Work");
     record.backlogPasses = 1;
-    app().table.projects = std::vector<ProjectRecord> {record};
-    app().table.projectCount = 1;
-    app().openProject = 0;
-    getListData(0, ListKindList);
-    resetPageState(RowsPerPage);
-    computePageData(0);
+    store.table.projects = std::vector<ProjectRecord> {record};
+    store.table.projectCount = 1;
+    getListData(store, 0, ListKindList);
+    resetPageState(store, RowsPerPage);
+    computePageData(store, 0);
     for (int row = 0; row < RowsPerPage; ++row)
-        notePaintedRow(row, row, row == 0);
+        notePaintedRow(store, 0, row, row, row == 0);
 
     QElapsedTimer timer;
     timer.start();
-    nextPage(0, [] { return true; });
+    nextPage(store, 0, [] { return true; });
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    finishListWrites();
-    if (app().list.markerLine != backlog + 101)
-        std::printf("unexpected marker line %d\n", app().list.markerLine);
-    releaseListText();
+    finishListWrites(store);
+    if (store.list.markerLine != backlog + 101)
+        std::printf("unexpected marker line %d\n", store.list.markerLine);
+    releaseListText(store);
     return ms;
 }
 
@@ -67,9 +68,6 @@ double reviewMarking(const QString &dir, int backlog)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    // As the program runs: the list, written back as the marker moves, is
-    // stored by the writer thread.
-    setListWritesInBackground(true);
     QTemporaryDir dir;
     for (int backlog : {1000, 10000, 50000, 100000})
         std::printf("review marking of %6d backlog lines: %9.2f ms\n", backlog,

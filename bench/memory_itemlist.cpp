@@ -3,9 +3,9 @@
 // "written <bytes>" (the list file's size afterwards) and ends. Its peak
 // memory is what the memory benchmark weighs.
 
-#include "core/appcontext.h"
 #include "store/itemops.h"
 #include "store/listwriteback.h"
+#include "store/store.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/itemlist/itemmenu.h"
 #include "ui/kit/display.h"
@@ -26,28 +26,27 @@ int main(int argc, char **argv)
         return 2;
     pinDisplayDpi(96, 96);
     makeFonts();
-    setListWritesInBackground(true);
     const QFileInfo list(QString::fromLocal8Bit(argv[1]));
-    resetAppContext();
-    app().dataDir = list.absolutePath();
+    Store store(list.absolutePath());
+    setListWritesInBackground(store, true);
     ProjectRecord record;
     record.setName(list.completeBaseName());
-    app().table.projects = std::vector<ProjectRecord> {record};
-    app().table.projectCount = 1;
+    store.table.projects = std::vector<ProjectRecord> {record};
+    store.table.projectCount = 1;
 
-    ItemListScreen screen(0);
+    ItemListScreen screen(store, 0);
     screen.resize(ScaleX(240), ScaleY(268));
     screen.show();
     if (!QTest::qWaitForWindowExposed(&screen))
         return 1;
-    runItemAction(&screen, ItemCompleted, 0, 0);
-    notePageAction();
+    runItemAction(store, &screen, ItemCompleted, 0, 0);
+    notePageAction(store);
     screen.refreshListView(0);
     screen.command(CommandDone);
     if (!screen.isFinished())
         return 1;
     // "Done" hands the list to the writer thread; the program ends only after it.
-    finishListWrites();
+    finishListWrites(store);
     std::printf("written %lld\n", QFileInfo(list.absoluteFilePath()).size());
     std::fflush(stdout);
     std::_Exit(0);

@@ -4,17 +4,18 @@
 #include "app/remotecommands.h"
 #include "app/singleinstance.h"
 #include "backup/dailybackup.h"
-#include "core/appcontext.h"
 #include "core/log.h"
 #include "core/runtimefolder.h"
 #include "core/settings.h"
 #include "core/shippeddata.h"
 #include "core/version.h"
+#include "i18n/strings.h"
 #include "store/datadir.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
+#include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"
@@ -91,11 +92,9 @@ QString defaultDataDir()
 // Whether the settings store names a data directory, read as the start reads it.
 bool dataDirIsSet()
 {
-    resetAppContext();
-    readSettings();
-    const bool set = app().hasDataDir();
-    resetAppContext();
-    return set;
+    Settings settings;
+    readSettings(settings);
+    return settings.hasDataDir();
 }
 
 // The options Zorvane understands, with Qt's --help and --version.
@@ -165,18 +164,24 @@ int printHelpOrVersion(int argc, char **argv)
 
 }  // namespace
 
-std::unique_ptr<Frame> startProgram(bool holdsInstanceLock, FontWarmUp *fontWarmUp)
+std::unique_ptr<Frame> startProgram(Store &store, Settings &settings, bool holdsInstanceLock,
+                                    FontWarmUp *fontWarmUp)
 {
     makeFonts();
-    readSettings();
+    // The log, the interface language and the style are the program's own,
+    // taken from the settings and the data folder they name.
+    setLogFolder(store.dataDir);
+    setTracing(settings.loggingOption != 0);
+    setInterfaceLanguage(settings.language, store.dataDir);
+    setBlackStyle(settings.blackStyle != 0);
     // A write-back of a list that stays held (the end of a pass, the marker
     // moved) does not hold up the screen: the writer thread stores it, in order,
     // and every later write-back or release of the list waits for it first.
-    setListWritesInBackground(true);
+    setListWritesInBackground(store, true);
     auto frame = std::make_unique<Frame>();
-    frame->setShutdownSequence(runShutdownSequence);
+    frame->setShutdownSequence([&store, &settings] { runShutdownSequence(store, settings); });
     frame->restoreRememberedGeometry();
-    auto *projectList = new ProjectListScreen(frame.get());
+    auto *projectList = new ProjectListScreen(store, settings, frame.get());
     // Nothing so far has measured or drawn text; showing the screen does, and
     // a fontconfig not yet up then would read its whole configuration a second
     // time beside the warm-up's.
@@ -187,28 +192,30 @@ std::unique_ptr<Frame> startProgram(bool holdsInstanceLock, FontWarmUp *fontWarm
     // Only under the lock: another Zorvane or zorvane-cli at work would have
     // its save's temporary file taken away.
     if (holdsInstanceLock)
-        removeStraySaveFiles();
+        removeStraySaveFiles(store);
     return frame;
 }
 
-void runShutdownSequence()
+void runShutdownSequence(Store &store, Settings &settings)
 {
     if (tracing())
         writeLog("Shutting down...");
-    writeSettings();
+    writeSettings(settings);
     if (Frame *frame = Frame::instance())
-        frame->rememberGeometry();
-    AppContext &ctx = app();
-    if (ctx.table.projectsDirty)
-        saveProjectData();
+        frame->rememberGeometry(settings);
+    if (store.table.projectsDirty)
+        saveProjectData(store);
     // The program ends only once every queued list write is on disk, and a
     // list that could not be saved as its screen closed is tried once more.
-    if (!writeBackUnsavedLists() && tracing())
+    if (!writeBackUnsavedLists(store) && tracing())
         writeLog("A changed list could not be saved at exit");
     // The last chance to tell that the table or the settings were not kept.
-    tellStoreTrouble(nullptr);
-    ctx.dataDir.clear();
-    ctx.table.projects.reset();
+    tellStoreTrouble(nullptr, store, settings);
+    // The data folder is let go, and with it its log and its language files.
+    store.dataDir.clear();
+    store.table.projects.reset();
+    setLogFolder({});
+    setInterfaceLanguage(settings.language, {});
 }
 
 int zorvaneMain(int argc, char **argv)
@@ -241,7 +248,6 @@ int zorvaneMain(int argc, char **argv)
     }
 
     SingleInstance instance;
-    instance.setCommandHandler(answerCommandRequest);
     if (!instance.claim()) {
         if (instance.busy()) {
             printLine(QStringLiteral("zorvane: zorvane-cli is at work on the data (%1 is held); "
@@ -265,23 +271,35 @@ int zorvaneMain(int argc, char **argv)
                                      "in ../share/zorvane beside the program; none were copied"));
     }
 
-    resetAppContext();
-    const std::unique_ptr<Frame> frame = startProgram(instance.holdsLock(), &fontWarmUp);
+    // What the program holds of its data folder, from here to the end. The
+    // commands of zorvane-cli are answered on it from the first event let
+    // through (none has been since the lock was taken).
+    Settings settings;
+    readSettings(settings);
+    Store store(settings.dataDir);
+    instance.setCommandHandler([&store, &settings](const QByteArray &request) {
+        return answerCommandRequest(store, settings, request);
+    });
+    // The handler works on the store, which goes before the instance: it is
+    // taken off first.
+    const auto commandsOver = qScopeGuard([&instance] { instance.setCommandHandler({}); });
+    const std::unique_ptr<Frame> frame =
+        startProgram(store, settings, instance.holdsLock(), &fontWarmUp);
     frame->setEndsApplication(true);
     QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(), &Frame::raiseWindow);
     // The icon is not needed for the project list to show, and reading it
     // brings up the image plugins.
     QObject::connect(frame.get(), &Frame::firstPainted, frame.get(),
                      [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png"))); });
-    if (app().hasDataDir()) {
+    if (store.hasDataDir()) {
         frame->show();
         // Once the window is painted, so the project list is up first (and
         // after a while in any case, should the window not be shown at once);
         // it copies only at the first start of a day (and nothing once the
         // shutdown has run).
-        const auto dailyBackupOnce = [done = std::make_shared<bool>(false)] {
+        const auto dailyBackupOnce = [&store, done = std::make_shared<bool>(false)] {
             if (!std::exchange(*done, true))
-                makeDailyBackup();
+                makeDailyBackup(store, dailyBackupRoot(store));
         };
         QObject::connect(frame.get(), &Frame::firstPainted, frame.get(), dailyBackupOnce);
         QTimer::singleShot(DailyBackupLatestMs, frame.get(), dailyBackupOnce);

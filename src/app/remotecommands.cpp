@@ -3,7 +3,8 @@
 #include "backup/backupengine.h"
 #include "cli/commands.h"
 #include "cli/protocol.h"
-#include "core/appcontext.h"
+#include "core/log.h"
+#include "i18n/strings.h"
 #include "store/projecttable.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/frame.h"
@@ -13,8 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <utility>
 
 namespace {
 
@@ -27,26 +26,48 @@ bool sameFolder(const QString &a, const QString &b)
     return QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
-// A command for another data directory than the window's: the window's whole
-// state is set aside while the command works on that directory's files, as
-// zorvane-cli would in a process of its own, so the window stays the one writer.
-Reply runOnOtherDataDir(const Request &request)
+// While a command works on another data directory, the log and the language
+// files are that directory's, as in a zorvane-cli of its own; the window's
+// come back afterwards.
+class OtherFolderOpen {
+public:
+    OtherFolderOpen(const QString &other, const Store &own, const Settings &settings)
+        : own_(own), language_(settings.language)
+    {
+        setLogFolder(other);
+        setInterfaceLanguage(language_, other);
+    }
+    ~OtherFolderOpen()
+    {
+        setLogFolder(own_.dataDir);
+        setInterfaceLanguage(language_, own_.dataDir);
+    }
+    OtherFolderOpen(const OtherFolderOpen &) = delete;
+    OtherFolderOpen &operator=(const OtherFolderOpen &) = delete;
+
+private:
+    const Store &own_;
+    int language_;
+};
+
+// A command for another data directory than the window's: it works on a store
+// of that directory's own, with a copy of the window's settings, as
+// zorvane-cli would in a process of its own, so the window's store is not
+// touched and the window stays the one writer of its files. Every write of
+// the other store is on disk before it goes.
+Reply runOnOtherDataDir(const Store &own, const Settings &settings, const Request &request)
 {
-    AppContext own = std::move(app());
-    resetAppContext();
-    app().dataDir = request.dataDir;
-    app().language = own.language;
-    app().loggingOption = own.loggingOption;
-    app().currDay = own.currDay;
-    Reply reply = runRequest(request);
-    app() = std::move(own);
-    return reply;
+    const OtherFolderOpen open(request.dataDir, own, settings);
+    Store other(request.dataDir);
+    Settings otherSettings = settings;
+    otherSettings.dataDir = request.dataDir;
+    return runRequest(other, otherSettings, request);
 }
 
 // The project list shows the new counters (and a new project's row, keeping
 // the row that was selected); an item list that shows the changed list takes
 // the change into its page.
-void showChange(const RunOutcome &outcome)
+void showChange(Store &store, const RunOutcome &outcome)
 {
     Frame *frame = Frame::instance();
     if (!frame)
@@ -54,35 +75,35 @@ void showChange(const RunOutcome &outcome)
     if (auto *projectList = frame->findChild<ProjectListScreen *>()) {
         if (outcome.projectAdded) {
             const int selected = projectList->rows()->selectedRow();
-            getProjectData(projectList);
+            getProjectData(store, projectList);
             projectList->rows()->selectRow(selected);
         } else {
             projectList->refresh();
         }
     }
-    if (!outcome.heldTextChanged || app().openProject != outcome.project)
+    if (!outcome.heldTextChanged || store.list.textKey != outcome.key)
         return;
     for (ItemListScreen *screen : frame->findChildren<ItemListScreen *>()) {
         if (!screen->isFinished() && screen->showsProject())
-            screen->refreshListView(outcome.project);
+            screen->refreshListView(screen->project());
     }
 }
 
 }  // namespace
 
-QByteArray answerCommandRequest(const QByteArray &requestFrame)
+QByteArray answerCommandRequest(Store &store, Settings &settings, const QByteArray &requestFrame)
 {
     const std::optional<Request> request = decodeRequest(requestFrame);
     if (!request)
         return replyMessage(
             {ReplyStatus::Answered,
              {ExitFailed, {}, "zorvane-cli: the running Zorvane could not read the command\n"}});
-    if (programIsClosing() || !app().hasDataDir() || backupRunning())
+    if (programIsClosing() || !store.hasDataDir() || backupRunning(store))
         return replyMessage({ReplyStatus::Retry, {}});
-    if (!sameFolder(request->dataDir, app().dataDir))
-        return replyMessage({ReplyStatus::Answered, runOnOtherDataDir(*request)});
+    if (!sameFolder(request->dataDir, store.dataDir))
+        return replyMessage({ReplyStatus::Answered, runOnOtherDataDir(store, settings, *request)});
     RunOutcome outcome;
-    const Reply reply = runRequest(*request, &outcome);
-    showChange(outcome);
+    const Reply reply = runRequest(store, settings, *request, &outcome);
+    showChange(store, outcome);
     return replyMessage({ReplyStatus::Answered, reply});
 }

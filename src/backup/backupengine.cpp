@@ -1,9 +1,9 @@
 #include "backup/backupengine.h"
 
 #include "backup/backupfiles.h"
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/fileio.h"
+#include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projecttable.h"
 
@@ -89,11 +89,11 @@ CopyResult copyAtomically(const QString &source, const QString &target, Progress
 }
 
 // Saves a changed project table; false when a held table is still unsaved.
-bool saveChangedTable()
+bool saveChangedTable(Store &store)
 {
-    ProjectTable &table = app().table;
+    ProjectTable &table = store.table;
     if (table.projectsDirty)
-        saveProjectData();
+        saveProjectData(store);
     return !table.projects || table.projectsDirty == 0;
 }
 
@@ -111,9 +111,8 @@ struct RestoreCopy {
 // several backup files reach one data file (case twins written on a
 // case-sensitive folder), the one whose name matches exactly is taken, else
 // the first.
-std::vector<RestoreCopy> planRestore(const QStringList &sourceNames)
+std::vector<RestoreCopy> planRestore(const QString &dataDir, const QStringList &sourceNames)
 {
-    const QString dataDir = app().dataDir;
     QHash<QString, QStringList> dataNames;
     for (const QString &name : QDir(dataDir).entryList(QDir::AllEntries | QDir::Hidden |
                                                        QDir::System | QDir::NoDotAndDotDot))
@@ -141,9 +140,9 @@ std::vector<RestoreCopy> planRestore(const QStringList &sourceNames)
 // A new folder restore-kept/yyyy-MM-dd_HHmmss in the data folder (with a
 // number added when a restore in the same second made one); "" when it cannot
 // be made.
-QString makeKeptFolder()
+QString makeKeptFolder(const QString &dataDir)
 {
-    const QString base = pathIn(app().dataDir, QStringLiteral("restore-kept/")) +
+    const QString base = pathIn(dataDir, QStringLiteral("restore-kept/")) +
         localNow().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
     QString folder = base;
     for (int n = 2; QFileInfo::exists(folder); ++n)
@@ -152,17 +151,17 @@ QString makeKeptFolder()
 }
 
 // A restore that changed nothing leaves no empty restore-kept folder behind.
-void removeEmptyKeptParent()
+void removeEmptyKeptParent(const QString &dataDir)
 {
-    QDir(app().dataDir).rmdir(QStringLiteral("restore-kept"));
+    QDir(dataDir).rmdir(QStringLiteral("restore-kept"));
 }
 
 // Copies each data file the restore replaces into the kept folder; "" and the
 // folder removed when one could not be kept or the caller cancelled.
-QString keepReplacedFiles(const std::vector<RestoreCopy> &plan, ProgressCounter &counter,
-                          BackupResult &result)
+QString keepReplacedFiles(const QString &dataDir, const std::vector<RestoreCopy> &plan,
+                          ProgressCounter &counter, BackupResult &result)
 {
-    const QString folder = makeKeptFolder();
+    const QString folder = makeKeptFolder(dataDir);
     if (folder.isEmpty()) {
         for (const RestoreCopy &copy : plan) {
             if (copy.replaces) {
@@ -177,10 +176,10 @@ QString keepReplacedFiles(const std::vector<RestoreCopy> &plan, ProgressCounter 
             continue;
         if (counter.cancelled()) {
             QDir(folder).removeRecursively();
-            removeEmptyKeptParent();
+            removeEmptyKeptParent(dataDir);
             return {};
         }
-        const CopyResult kept = copyAtomically(pathIn(app().dataDir, copy.targetName),
+        const CopyResult kept = copyAtomically(pathIn(dataDir, copy.targetName),
                                                pathIn(folder, copy.targetName), counter);
         if (kept != CopyResult::Copied) {
             if (kept == CopyResult::Failed) {
@@ -188,7 +187,7 @@ QString keepReplacedFiles(const std::vector<RestoreCopy> &plan, ProgressCounter 
                 result.failedFiles.append(copy.targetName);
             }
             QDir(folder).removeRecursively();
-            removeEmptyKeptParent();
+            removeEmptyKeptParent(dataDir);
             return {};
         }
     }
@@ -197,13 +196,13 @@ QString keepReplacedFiles(const std::vector<RestoreCopy> &plan, ProgressCounter 
 
 // Copies every backup file into a temporary file beside its data file; the
 // data folder is not changed. False when a copy failed or the caller cancelled.
-bool stageCopies(std::vector<RestoreCopy> &plan, const QString &folder, ProgressCounter &counter,
-                 BackupResult &result)
+bool stageCopies(const QString &dataDir, std::vector<RestoreCopy> &plan, const QString &folder,
+                 ProgressCounter &counter, BackupResult &result)
 {
     for (RestoreCopy &copy : plan) {
         if (counter.cancelled())
             break;
-        const QString target = pathIn(app().dataDir, copy.targetName);
+        const QString target = pathIn(dataDir, copy.targetName);
         const QFileInfo existing(target);
         if (existing.exists() && !existing.isFile()) {
             ++result.filesFailed;
@@ -224,7 +223,7 @@ bool stageCopies(std::vector<RestoreCopy> &plan, const QString &folder, Progress
 
 // Removes what a restore made before it changed a data file: the temporary
 // files and the kept folder.
-void abandonRestore(std::vector<RestoreCopy> &plan, BackupResult &result)
+void abandonRestore(const QString &dataDir, std::vector<RestoreCopy> &plan, BackupResult &result)
 {
     for (RestoreCopy &copy : plan) {
         if (!copy.temporary.isEmpty())
@@ -233,18 +232,19 @@ void abandonRestore(std::vector<RestoreCopy> &plan, BackupResult &result)
     }
     if (!result.keptFolder.isEmpty()) {
         QDir(result.keptFolder).removeRecursively();
-        removeEmptyKeptParent();
+        removeEmptyKeptParent(dataDir);
         result.keptFolder.clear();
     }
 }
 
 // Puts the renamed data files back as they were after a rename failed half-way:
 // the replaced ones from the kept folder, the created ones removed.
-void undoRenames(const std::vector<RestoreCopy> &plan, size_t renamed, const QString &keptFolder)
+void undoRenames(const QString &dataDir, const std::vector<RestoreCopy> &plan, size_t renamed,
+                 const QString &keptFolder)
 {
     ProgressCounter quiet({}, 0, 0);
     for (size_t i = 0; i < renamed; ++i) {
-        const QString target = pathIn(app().dataDir, plan[i].targetName);
+        const QString target = pathIn(dataDir, plan[i].targetName);
         if (plan[i].replaces)
             copyAtomically(pathIn(keptFolder, plan[i].targetName), target, quiet);
         else
@@ -254,15 +254,15 @@ void undoRenames(const std::vector<RestoreCopy> &plan, size_t renamed, const QSt
 
 // Renames every temporary file over its data file. False when one could not
 // be renamed: the files renamed before it are then put back.
-bool renameAllOver(std::vector<RestoreCopy> &plan, BackupResult &result)
+bool renameAllOver(const QString &dataDir, std::vector<RestoreCopy> &plan, BackupResult &result)
 {
     for (size_t i = 0; i < plan.size(); ++i) {
-        if (!renameOver(plan[i].temporary, pathIn(app().dataDir, plan[i].targetName))) {
+        if (!renameOver(plan[i].temporary, pathIn(dataDir, plan[i].targetName))) {
             ++result.filesFailed;
             result.failedFiles.append(plan[i].sourceName);
             for (size_t rest = i; rest < plan.size(); ++rest)
                 QFile::remove(plan[rest].temporary);
-            undoRenames(plan, i, result.keptFolder);
+            undoRenames(dataDir, plan, i, result.keptFolder);
             return false;
         }
     }
@@ -274,35 +274,42 @@ bool isProjectFile(const QString &name)
     return name.compare(u"proj.dat", Qt::CaseInsensitive) == 0;
 }
 
-int runningCopies = 0;
-
-// Marks a backup or restore as running for its whole span.
+// Marks a backup or restore of the store's folder as running for its whole
+// span; one run inside another leaves the mark to the outer one.
 class RunningCopy {
 public:
-    RunningCopy() { ++runningCopies; }
-    ~RunningCopy() { --runningCopies; }
+    explicit RunningCopy(Store &store) : store_(store), before_(store.backupRunning)
+    {
+        store_.backupRunning = true;
+    }
+    ~RunningCopy() { store_.backupRunning = before_; }
     RunningCopy(const RunningCopy &) = delete;
     RunningCopy &operator=(const RunningCopy &) = delete;
+
+private:
+    Store &store_;
+    bool before_;
 };
 
 }  // namespace
 
-bool backupRunning()
+bool backupRunning(const Store &store)
 {
-    return runningCopies > 0;
+    return store.backupRunning;
 }
 
-BackupResult backupToFolder(const QString &folder, const BackupProgressCallback &progress)
+BackupResult backupToFolder(Store &store, const QString &folder,
+                            const BackupProgressCallback &progress)
 {
-    const RunningCopy running;
+    const RunningCopy running(store);
     BackupResult result;
     result.folder = folder;
     // A list let go with "Done" may still be on its way to its file.
-    finishListWrites();
-    result.projectTableUnsaved = !saveChangedTable();
-    if (!app().hasDataDir() || folder.isEmpty())
+    finishListWrites(store);
+    result.projectTableUnsaved = !saveChangedTable(store);
+    if (!store.hasDataDir() || folder.isEmpty())
         return result;
-    const QString dataDir = app().dataDir;
+    const QString dataDir = store.dataDir;
     const QStringList names = listBackupFiles(dataDir);
     if (names.isEmpty())
         return result;
@@ -337,24 +344,30 @@ BackupResult backupToFolder(const QString &folder, const BackupProgressCallback 
     return result;
 }
 
-BackupResult restoreFromFolder(const QString &folder, const BackupProgressCallback &progress)
+BackupResult restoreFromFolder(Store &store, const QString &folder,
+                               const BackupProgressCallback &progress)
 {
-    const RunningCopy running;
+    const RunningCopy running(store);
     BackupResult result;
     result.folder = folder;
-    // A list write that landed after the restore would put back what it replaced.
-    finishListWrites();
-    saveChangedTable();
-    if (!app().hasDataDir() || folder.isEmpty())
+    // A list write that landed after the restore would put back what it
+    // replaced, and a changed list that is not on disk would be lost with the
+    // files the restore replaces: while one cannot be written, nothing is.
+    if (!writeBackUnsavedLists(store)) {
+        result.outcome = BackupOutcome::NotRestored;
         return result;
-    const QString dataDir = app().dataDir;
+    }
+    saveChangedTable(store);
+    if (!store.hasDataDir() || folder.isEmpty())
+        return result;
+    const QString dataDir = store.dataDir;
     const QStringList names = listBackupFiles(folder);
     if (names.isEmpty())
         return result;
     result.filesListed = int(names.size());
     result.outcome = BackupOutcome::NotRestored;
 
-    std::vector<RestoreCopy> plan = planRestore(names);
+    std::vector<RestoreCopy> plan = planRestore(dataDir, names);
     int steps = 0;
     qint64 bytesTotal = 0;
     for (const RestoreCopy &copy : plan) {
@@ -368,35 +381,35 @@ BackupResult restoreFromFolder(const QString &folder, const BackupProgressCallba
 
     const bool replacesAny =
         std::any_of(plan.begin(), plan.end(), [](const RestoreCopy &c) { return c.replaces; });
-    bool prepared = stageCopies(plan, folder, counter, result);
+    bool prepared = stageCopies(dataDir, plan, folder, counter, result);
     if (prepared && replacesAny) {
-        result.keptFolder = keepReplacedFiles(plan, counter, result);
+        result.keptFolder = keepReplacedFiles(dataDir, plan, counter, result);
         prepared = !result.keptFolder.isEmpty();
     }
     // A cancel heard up to here still changes nothing; the renames are not cancelled.
     if (!prepared || counter.cancelled()) {
-        abandonRestore(plan, result);
+        abandonRestore(dataDir, plan, result);
         if (counter.cancelled())
             result.outcome = BackupOutcome::Cancelled;
         return result;
     }
-    if (!renameAllOver(plan, result))
+    if (!renameAllOver(dataDir, plan, result))
         return result;
 
     // The table in memory must not be saved over the restored project file.
     if (std::any_of(plan.begin(), plan.end(),
                     [](const RestoreCopy &c) { return isProjectFile(c.targetName); }))
-        app().table.projectsDirty = 0;
+        store.table.projectsDirty = 0;
     result.outcome = BackupOutcome::Finished;
     result.filesCopied = int(plan.size());
     return result;
 }
 
-BackupResult backupData(BackupDirection direction, const BackupPlaces &places,
-                        const BackupProgressCallback &progress)
+BackupResult backupData(Store &store, int backupTarget, BackupDirection direction,
+                        const BackupPlaces &places, const BackupProgressCallback &progress)
 {
-    const QString folder = backupFolderPath(app().backupTarget, places);
+    const QString folder = backupFolderPath(backupTarget, places);
     if (direction == BackupDirection::Backup)
-        return backupToFolder(folder, progress);
-    return restoreFromFolder(folder, progress);
+        return backupToFolder(store, folder, progress);
+    return restoreFromFolder(store, folder, progress);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/store.h"
+
 #include "backup/backuptarget.h"
 
 #include <QString>
@@ -32,7 +34,8 @@ enum class BackupOutcome {
     // Cancelled through the progress callback. A backup leaves the files it had
     // copied, each whole; a restore has changed nothing.
     Cancelled,
-    // A restore in which a file could not be copied: nothing was changed.
+    // A restore in which a file could not be copied, or a changed list could
+    // not be written to its file before the restore: nothing was changed.
     NotRestored,
 };
 
@@ -60,19 +63,20 @@ struct BackupResult {
 
 enum class BackupDirection { Backup, Restore };
 
-// Backs up into, or restores from, the backup folder that app().backupTarget
+// Backs up into, or restores from, the backup folder that backupTarget
 // chooses among places (backupFolderPath). After a restore that finished the
 // caller reloads the project table with getProjectData; projectsDirty has
 // already been cleared when the project file was restored, so the reload reads
 // the restored file.
-BackupResult backupData(BackupDirection direction, const BackupPlaces &places,
-                        const BackupProgressCallback &progress = {});
+BackupResult backupData(Store &store, int backupTarget, BackupDirection direction,
+                        const BackupPlaces &places, const BackupProgressCallback &progress = {});
 
 // Copies every file of the data folder that takes part into folder (created
 // when missing), each atomically, under its name as listed. A changed project
 // table is saved first. A copy that fails leaves the old copy whole and the
 // others are still made.
-BackupResult backupToFolder(const QString &folder, const BackupProgressCallback &progress = {});
+BackupResult backupToFolder(Store &store, const QString &folder,
+                            const BackupProgressCallback &progress = {});
 
 // Copies every file of folder that takes part back into the data folder, all
 // or nothing: each replaces the data file of the same name in any case (the
@@ -80,13 +84,15 @@ BackupResult backupToFolder(const QString &folder, const BackupProgressCallback 
 // first copied into a temporary file beside its target, and the data files to
 // be replaced into a dated folder restore-kept/yyyy-MM-dd_HHmmss/ of the data
 // folder; only when all of that succeeded are the temporary files renamed over
-// the data files. A changed project table is saved first, so the kept files
-// are what the user last saw.
-BackupResult restoreFromFolder(const QString &folder, const BackupProgressCallback &progress = {});
+// the data files. The changed lists not yet on disk (writeBackUnsavedLists)
+// and a changed project table are saved first, so the kept files are what the
+// user last saw; while such a list cannot be written, nothing is restored.
+BackupResult restoreFromFolder(Store &store, const QString &folder,
+                               const BackupProgressCallback &progress = {});
 
-// True while a backup or restore is copying files. The progress callback may
-// let events through meanwhile (a progress window does), and work on the data
-// that arrives with them, such as a command of zorvane-cli, waits until the
-// copy has finished: a line added halfway would be missing from the backup or
-// replaced by the restore.
-bool backupRunning();
+// True while a backup or restore is copying the files of store's folder. The
+// progress callback may let events through meanwhile (a progress window does),
+// and work on the data that arrives with them, such as a command of
+// zorvane-cli, waits until the copy has finished: a line added halfway would
+// be missing from the backup or replaced by the restore.
+bool backupRunning(const Store &store);

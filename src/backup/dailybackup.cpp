@@ -1,7 +1,6 @@
 #include "backup/dailybackup.h"
 
 #include "backup/backupengine.h"
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/log.h"
 
@@ -38,17 +37,17 @@ void logFailure(const QString &folder, const QByteArray &what)
 
 }  // namespace
 
-QString dailyBackupRoot()
+QString dailyBackupRoot(const Store &store)
 {
-    if (!app().hasDataDir())
+    if (!store.hasDataDir())
         return {};
-    return QDir::cleanPath(app().dataDir) + QStringLiteral("-daily-backups");
+    return QDir::cleanPath(store.dataDir) + QStringLiteral("-daily-backups");
 }
 
-DailyBackupResult makeDailyBackup(const QString &root, int kept)
+DailyBackupResult makeDailyBackup(Store &store, const QString &root, int kept)
 {
     DailyBackupResult result;
-    if (root.isEmpty() || !app().hasDataDir())
+    if (root.isEmpty() || !store.hasDataDir())
         return result;
     const QString today = localNow().date().toString(DateFormat);
     result.folder = root + QLatin1Char('/') + today;
@@ -60,7 +59,7 @@ DailyBackupResult makeDailyBackup(const QString &root, int kept)
     const QString filling = root + QStringLiteral("/.filling-") + today;
     QDir(filling).removeRecursively();
 
-    const BackupResult copied = backupToFolder(filling);
+    const BackupResult copied = backupToFolder(store, filling);
     if (copied.outcome == BackupOutcome::NothingToCopy) {
         QDir(filling).removeRecursively();
         return result;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "store/store.h"
+
 #include <QString>
 
 // Where the daily backups of the data folder are kept: the folder beside it
 // named "<data folder>-daily-backups" ("" without a data folder). Beside and
 // not inside, so it outlives a data folder that is lost, and each data folder
 // has its own.
-QString dailyBackupRoot();
+QString dailyBackupRoot(const Store &store);
 
 enum class DailyBackupOutcome {
     Made,  // today's folder was made and older ones beyond the kept number removed
@@ -30,5 +32,4 @@ inline constexpr int DailyBackupsKept = 7;
 // whole and a failed day is tried again at the next start. After a new one is
 // made, only the newest `kept` dated folders stay. A failure is written to the
 // log whatever the logging setting, and never stops the caller.
-DailyBackupResult makeDailyBackup(const QString &root = dailyBackupRoot(),
-                                  int kept = DailyBackupsKept);
+DailyBackupResult makeDailyBackup(Store &store, const QString &root, int kept = DailyBackupsKept);

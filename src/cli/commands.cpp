@@ -2,7 +2,6 @@
 
 #include "cli/formats.h"
 #include "cli/itemnumbers.h"
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "i18n/refusalreasons.h"
 #include "i18n/strings.h"
@@ -17,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -32,25 +32,25 @@ QString quoted(const QString &text)
 // One list, history or archive of a project for the span of one command. A
 // list whose text is held (the item list shows it) is used as it is held. Any
 // other file is loaded into the store's one text while the held text, if any,
-// is set aside, and the held text is put back when the session ends, so a
-// screen never sees the command's text.
+// is set aside (its undo steps with it), and the held text is put back when
+// the session ends, so a screen never sees the command's text.
 class ListSession {
 public:
-    ListSession(int project, int kind) : project_(project), kind_(kind)
+    ListSession(Store &store, int project, int kind) : store_(store), project_(project), kind_(kind)
     {
         // A list written back as its screen closed may still be on its way
         // to the disk, or held again when that failed: settled first.
-        finishListWrites();
-        const ListText &held = app().list;
+        finishListWrites(store_);
+        const ListText &held = store_.list;
         live_ = kind == ListKindList && held.listText && held.textKind == ListKindList &&
-            held.textProject == project;
+            held.textKey == store_.keyOf(project);
         if (!live_)
-            setAside_ = std::exchange(app().list, ListText {});
+            setAside_ = std::exchange(store_.list, ListText {});
     }
     ~ListSession()
     {
         if (!live_)
-            app().list = std::move(setAside_);
+            store_.list = std::move(setAside_);
     }
     ListSession(const ListSession &) = delete;
     ListSession &operator=(const ListSession &) = delete;
@@ -59,20 +59,25 @@ public:
 
     bool load()
     {
-        if (!live_ && !listTextHeld())
-            getListData(project_, kind_);
-        return listTextHeld();
+        if (!live_ && !listTextHeld(store_))
+            getListData(store_, project_, kind_);
+        return listTextHeld(store_);
     }
 
-    // A file's changed text is written back; a held text stays for its screen.
+    // A file's changed text is written back and let go. The text a screen
+    // holds is written too and stays held for it: a command is answered as
+    // done only once its change is on disk.
     bool writeBack()
     {
-        if (live_ || !app().list.listDirty)
+        if (live_)
+            return writeHeldListNow(store_);
+        if (!store_.list.listDirty)
             return true;
-        return writeListData(project_) == 1;
+        return writeListData(store_, project_) == 1;
     }
 
 private:
+    Store &store_;
     int project_;
     int kind_;
     bool live_ = false;
@@ -96,24 +101,31 @@ void cutBackTo(const QString &path, qint64 size)
 }
 
 // What a change to a project's files goes back to when its list cannot be
-// written: the table as it was, and the history and archive files cut back to
-// their ends before the change, so a failed command leaves nothing behind.
+// written: the table as it was, the text a screen holds as it was (for a
+// session on that text), and the history and archive files cut back to their
+// ends before the change, so a failed command leaves nothing behind.
 class Rollback {
 public:
-    explicit Rollback(int project)
-        : table_(app().table), historyPath_(projectFilePath(project, HistorySuffix)),
-          archivePath_(projectFilePath(project, ArchiveSuffix)), history_(fileSize(historyPath_)),
-          archive_(fileSize(archivePath_))
+    Rollback(Store &store, int project, const ListSession &session)
+        : store_(store), table_(store.table),
+          heldList_(session.live() ? std::optional<ListText>(store.list) : std::nullopt),
+          historyPath_(projectFilePath(store, project, HistorySuffix)),
+          archivePath_(projectFilePath(store, project, ArchiveSuffix)),
+          history_(fileSize(historyPath_)), archive_(fileSize(archivePath_))
     { }
     void apply() const
     {
-        app().table = table_;
+        store_.table = table_;
+        if (heldList_)
+            store_.list = *heldList_;
         cutBackTo(historyPath_, history_);
         cutBackTo(archivePath_, archive_);
     }
 
 private:
+    Store &store_;
     ProjectTable table_;
+    std::optional<ListText> heldList_;
     QString historyPath_;
     QString archivePath_;
     qint64 history_;
@@ -122,13 +134,14 @@ private:
 
 class CommandRun {
 public:
-    CommandRun(const Request &request, RunOutcome &outcome) : request_(request), outcome_(outcome)
+    CommandRun(Store &store, Settings &settings, const Request &request, RunOutcome &outcome)
+        : store_(store), settings_(settings), request_(request), outcome_(outcome)
     { }
 
     Reply run()
     {
-        if (!app().table.projects)
-            getProjectData(nullptr);
+        if (!store_.table.projects)
+            getProjectData(store_, nullptr);
         switch (request_.command) {
         case Command::Projects:
             projects();
@@ -154,7 +167,7 @@ private:
         return false;
     }
 
-    QString name() const { return projectRecord(project_)->nameString(); }
+    QString name() const { return store_.projectRecord(project_)->nameString(); }
 
     void projectCommand()
     {
@@ -189,9 +202,9 @@ private:
     bool findProject()
     {
         std::vector<int> sameIgnoringCase;
-        const int count = app().table.projectCount;
+        const int count = store_.table.projectCount;
         for (int i = 0; i < count; ++i) {
-            const ProjectRecord *record = projectRecord(i);
+            const ProjectRecord *record = store_.projectRecord(i);
             if (record->isDeleted())
                 continue;
             const QString recordName = record->nameString();
@@ -213,7 +226,7 @@ private:
                                              "ignored; give the name exactly")
                                   .arg(quoted(request_.project)));
         }
-        outcome_.project = project_;
+        outcome_.key = store_.keyOf(project_);
         return true;
     }
 
@@ -223,9 +236,9 @@ private:
     {
         const int today = localNow().date().day();
         std::vector<const ProjectRecord *> records;
-        for (int i = 0; i < app().table.projectCount; ++i) {
-            if (!projectRecord(i)->isDeleted())
-                records.push_back(projectRecord(i));
+        for (int i = 0; i < store_.table.projectCount; ++i) {
+            if (!store_.projectRecord(i)->isDeleted())
+                records.push_back(store_.projectRecord(i));
         }
         if (records.empty()) {
             print(getString(Text::NoProjects));
@@ -235,7 +248,7 @@ private:
         for (const ProjectRecord *record : records)
             width = std::max(width, record->nameString().size());
         for (const ProjectRecord *record : records) {
-            const int completedToday = app().currDay == today ? record->completedToday : 0;
+            const int completedToday = settings_.currDay == today ? record->completedToday : 0;
             print(record->nameString().leftJustified(width) + QStringLiteral("  ") +
                   formatCounters(record->openCount, record->completedTotal, completedToday));
         }
@@ -246,15 +259,15 @@ private:
         if (session.load())
             return true;
         return fail(QStringLiteral("the list of %1 cannot be read (%2)")
-                        .arg(name(), projectFilePath(project_, ListSuffix)));
+                        .arg(name(), projectFilePath(store_, project_, ListSuffix)));
     }
 
     void list()
     {
-        ListSession session(project_, ListKindList);
+        ListSession session(store_, project_, ListKindList);
         if (!loadList(session))
             return;
-        const std::vector<NumberedItem> items = numberedItems();
+        const std::vector<NumberedItem> items = numberedItems(store_);
         recordListing(request_.dataDir, name(), items);
         const int width = std::max<int>(2, int(QString::number(items.size()).size()));
         QStringList rows;
@@ -344,21 +357,24 @@ private:
     // written back, as the item list would.
     bool appendItems(const QStringList &items)
     {
-        ListSession session(project_, ListKindList);
-        checkDailyStatistics();
+        ListSession session(store_, project_, ListKindList);
+        checkDailyStatistics(store_, settings_);
         if (session.live()) {
+            const Rollback rollback(store_, project_, session);
             for (const QString &item : items)
-                addStringToEnd(project_, item);
+                addStringToEnd(store_, project_, item);
+            if (!session.writeBack())
+                return notAdded(rollback);
             outcome_.heldTextChanged = true;
             return true;
         }
         // A table that matches "proj.dat" takes the new count in place, one
         // small write instead of a new file.
-        const bool tableMatchesFile = !app().table.projectsDirty;
-        const int32_t openBefore = projectRecord(project_)->openCount;
-        switch (appendItemsToListFile(project_, items)) {
+        const bool tableMatchesFile = !store_.table.projectsDirty;
+        const int32_t openBefore = store_.projectRecord(project_)->openCount;
+        switch (appendItemsToListFile(store_, project_, items)) {
         case ListFileAppend::Appended:
-            if (tableMatchesFile && saveOpenCountInPlace(project_, openBefore))
+            if (tableMatchesFile && saveOpenCountInPlace(store_, project_, openBefore))
                 return true;
             break;
         case ListFileAppend::Failed:
@@ -371,25 +387,29 @@ private:
                 saveTable();
                 return false;
             }
-            const Rollback rollback(project_);
+            const Rollback rollback(store_, project_, session);
             for (const QString &item : items)
-                addStringToEnd(project_, item);
-            if (!session.writeBack()) {
-                rollback.apply();
-                saveTable();
-                return fail(QStringLiteral("the list of %1 could not be saved; nothing was added")
-                                .arg(name()));
-            }
+                addStringToEnd(store_, project_, item);
+            if (!session.writeBack())
+                return notAdded(rollback);
             break;
         }
         }
         return saveTable();
     }
 
+    bool notAdded(const Rollback &rollback)
+    {
+        rollback.apply();
+        saveTable();
+        return fail(
+            QStringLiteral("the list of %1 could not be saved; nothing was added").arg(name()));
+    }
+
     bool saveTable()
     {
-        saveProjectData();
-        if (!app().table.projectsDirty)
+        saveProjectData(store_);
+        if (!store_.table.projectsDirty)
             return true;
         return fail(QStringLiteral("the counters could not be saved (proj.dat)"));
     }
@@ -414,7 +434,7 @@ private:
             const int number = word.toInt();
             if (!seen.insert(number).second)
                 continue;
-            const std::optional<NumberedItem> item = numberedItem(number);
+            const std::optional<NumberedItem> item = numberedItem(store_, number);
             // A listed number that is gone or names another item now: the list was
             // written back since.
             if (item ? differsFromListing(request_.dataDir, name(), *item)
@@ -426,9 +446,10 @@ private:
                 return std::nullopt;
             }
             if (!item) {
-                fail(itemCount() == 0 ? QStringLiteral("%1 has no items").arg(name())
-                                      : QStringLiteral("%1 has no item %2 (its items are 1 to %3)")
-                                            .arg(name(), word, QString::number(itemCount())));
+                const int count = itemCount(store_);
+                fail(count == 0 ? QStringLiteral("%1 has no items").arg(name())
+                                : QStringLiteral("%1 has no item %2 (its items are 1 to %3)")
+                                      .arg(name(), word, QString::number(count)));
                 return std::nullopt;
             }
             if (item->state == ItemState::Done) {
@@ -448,7 +469,7 @@ private:
     std::optional<std::vector<NumberedItem>> matchedItem()
     {
         const QString needle = request_.words.join(QLatin1Char(' '));
-        std::vector<NumberedItem> found = itemsMatching(needle);
+        std::vector<NumberedItem> found = itemsMatching(store_, needle);
         if (found.size() == 1)
             return found;
         if (found.empty()) {
@@ -468,19 +489,20 @@ private:
 
     void actOnItems()
     {
-        ListSession session(project_, ListKindList);
+        ListSession session(store_, project_, ListKindList);
         if (!loadList(session))
             return;
         const std::optional<std::vector<NumberedItem>> items = namedItems();
         if (!items)
             return;
-        checkDailyStatistics();
-        const Rollback rollback(project_);
+        checkDailyStatistics(store_, settings_);
+        const Rollback rollback(store_, project_, session);
         for (const NumberedItem &item : *items) {
             if (request_.command == Command::Archive)
-                archiveListItem(item.line, project_);
+                archiveListItem(store_, item.line, project_);
             else
-                removeString(item.line, project_, request_.command == Command::MoveToEnd ? 1 : 0);
+                removeString(store_, item.line, project_,
+                             request_.command == Command::MoveToEnd ? 1 : 0);
         }
         if (!session.writeBack()) {
             rollback.apply();
@@ -502,17 +524,17 @@ private:
 
     void history()
     {
-        const QString path = projectFilePath(project_, HistorySuffix);
+        const QString path = projectFilePath(store_, project_, HistorySuffix);
         if (!QFileInfo::exists(path))
             return;  // nothing has happened yet; the first line creates the file
-        ListSession session(project_, ListKindHistory);
+        ListSession session(store_, project_, ListKindHistory);
         if (!session.load()) {
             fail(QStringLiteral("the history of %1 cannot be read (%2)").arg(name(), path));
             return;
         }
         QStringList lines;
-        for (int line = 0; line + 1 < listLineCount(); ++line)
-            lines.append(wholeListLine(line).value_or(QString()));
+        for (int line = 0; line + 1 < listLineCount(store_); ++line)
+            lines.append(wholeListLine(store_, line).value_or(QString()));
         if (request_.since.isValid())
             lines = historyLinesSince(lines, request_.since, localNow().date());
         for (const QString &line : lines)
@@ -521,10 +543,10 @@ private:
 
     void exportList()
     {
-        ListSession session(project_, ListKindList);
+        ListSession session(store_, project_, ListKindList);
         if (!loadList(session))
             return;
-        const std::vector<NumberedItem> items = numberedItems();
+        const std::vector<NumberedItem> items = numberedItems(store_);
         switch (request_.format) {
         case ExportFormat::Text:
             reply_.out = exportedText(items);
@@ -543,7 +565,7 @@ private:
     void newProject()
     {
         const QString text = entryText(request_.words);
-        switch (const ProjectNameProblem problem = checkNewProjectName(text)) {
+        switch (const ProjectNameProblem problem = checkNewProjectName(store_, text)) {
         case ProjectNameProblem::None:
             break;
         case ProjectNameProblem::Empty:
@@ -553,11 +575,11 @@ private:
             fail(refusalText(refusalFor(problem)));
             return;
         }
-        if (createNewProject(text) != 1) {
+        if (createNewProject(store_, text) != 1) {
             fail(refusalText(RefusalReason::NotCreated));
             return;
         }
-        outcome_.project = app().table.projectCount - 1;
+        outcome_.key = store_.keyOf(store_.table.projectCount - 1);
         outcome_.projectAdded = true;
         if (saveTable())
             print(QStringLiteral("Created the project ") + cutProjectName(text));
@@ -585,6 +607,8 @@ private:
         return RefusalReason::NotCreated;
     }
 
+    Store &store_;
+    Settings &settings_;
     const Request &request_;
     RunOutcome &outcome_;
     Reply reply_;
@@ -593,8 +617,8 @@ private:
 
 }  // namespace
 
-Reply runRequest(const Request &request, RunOutcome *outcome)
+Reply runRequest(Store &store, Settings &settings, const Request &request, RunOutcome *outcome)
 {
     RunOutcome ignored;
-    return CommandRun(request, outcome ? *outcome : ignored).run();
+    return CommandRun(store, settings, request, outcome ? *outcome : ignored).run();
 }

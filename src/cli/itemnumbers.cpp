@@ -1,6 +1,5 @@
 #include "cli/itemnumbers.h"
 
-#include "core/appcontext.h"
 #include "core/runtimefolder.h"
 #include "store/listtext.h"
 
@@ -33,21 +32,21 @@ QString listingPath(const QString &dataDir, const QString &project)
 
 // The line of item `number`: the items are the lines up to the last line end,
 // the marker line left out.
-std::optional<int> lineOfNumber(int number)
+std::optional<int> lineOfNumber(Store &store, int number)
 {
-    if (number < 1 || number > itemCount())
+    if (number < 1 || number > itemCount(store))
         return std::nullopt;
     const int line = number - 1;
-    return line < app().list.markerLine ? line : line + 1;
+    return line < store.list.markerLine ? line : line + 1;
 }
 
-NumberedItem itemAt(int number, int line)
+NumberedItem itemAt(Store &store, int number, int line)
 {
     NumberedItem item;
     item.number = number;
     item.line = line;
-    item.active = line > app().list.markerLine;
-    item.text = wholeListLine(line).value_or(QString());
+    item.active = line > store.list.markerLine;
+    item.text = wholeListLine(store, line).value_or(QString());
     if (item.text.startsWith(DoneMark)) {
         item.state = ItemState::Done;
         item.text.remove(0, 1);
@@ -60,27 +59,27 @@ NumberedItem itemAt(int number, int line)
 
 }  // namespace
 
-int itemCount()
+int itemCount(Store &store)
 {
     // Every line that ends in a line break is an item but the marker line.
-    return listTextHeld() ? std::max(listLineCount() - 2, 0) : 0;
+    return listTextHeld(store) ? std::max(listLineCount(store) - 2, 0) : 0;
 }
 
-std::optional<NumberedItem> numberedItem(int number)
+std::optional<NumberedItem> numberedItem(Store &store, int number)
 {
-    const std::optional<int> line = lineOfNumber(number);
+    const std::optional<int> line = lineOfNumber(store, number);
     if (!line)
         return std::nullopt;
-    return itemAt(number, *line);
+    return itemAt(store, number, *line);
 }
 
-std::vector<NumberedItem> numberedItems()
+std::vector<NumberedItem> numberedItems(Store &store)
 {
     std::vector<NumberedItem> items;
-    const int count = itemCount();
+    const int count = itemCount(store);
     items.reserve(size_t(count));
     for (int number = 1; number <= count; ++number)
-        items.push_back(itemAt(number, *lineOfNumber(number)));
+        items.push_back(itemAt(store, number, *lineOfNumber(store, number)));
     return items;
 }
 
@@ -115,11 +114,11 @@ bool wasListed(const QString &dataDir, const QString &project, int number)
     return number >= 1 && QFileInfo(listingPath(dataDir, project)).size() >= qint64(number) * 8;
 }
 
-std::vector<NumberedItem> itemsMatching(const QString &needle)
+std::vector<NumberedItem> itemsMatching(Store &store, const QString &needle)
 {
     std::vector<NumberedItem> found;
     std::vector<NumberedItem> whole;
-    for (NumberedItem &item : numberedItems()) {
+    for (NumberedItem &item : numberedItems(store)) {
         if (item.state == ItemState::Done || item.text.isEmpty() ||
             !item.text.contains(needle, Qt::CaseInsensitive))
             continue;

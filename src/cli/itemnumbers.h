@@ -1,11 +1,13 @@
 #pragma once
 
+#include "store/store.h"
+
 #include <QString>
 
 #include <optional>
 #include <vector>
 
-// How zorvane-cli names the items of the held list text: by numbers from 1 in
+// How zorvane-cli names the items of the store's held list text: by numbers from 1 in
 // the order of the list, the marker line left out. They follow the text's line
 // indices, so they stay what they are through completions (a struck line keeps
 // its place) and additions (new lines come at the end) until the list is
@@ -22,13 +24,13 @@ struct NumberedItem {
 };
 
 // Every item of the held text.
-std::vector<NumberedItem> numberedItems();
+std::vector<NumberedItem> numberedItems(Store &store);
 
 // The item with that number; nullopt when there is none.
-std::optional<NumberedItem> numberedItem(int number);
+std::optional<NumberedItem> numberedItem(Store &store, int number);
 
 // How many items the held text has.
-int itemCount();
+int itemCount(Store &store);
 
 // What a listing leaves behind: a fingerprint of every item of the project's
 // list by its number, in the runtime folder, so that a number taken from the
@@ -46,4 +48,4 @@ bool wasListed(const QString &dataDir, const QString &project, int number);
 
 // The open items whose text holds needle, ignoring case; when exactly one of
 // them is the needle itself, that one alone.
-std::vector<NumberedItem> itemsMatching(const QString &needle);
+std::vector<NumberedItem> itemsMatching(Store &store, const QString &needle);

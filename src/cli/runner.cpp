@@ -6,9 +6,10 @@
 #include "cli/lockwait.h"
 #include "cli/protocol.h"
 #include "cli/windowclient.h"
-#include "core/appcontext.h"
 #include "core/datapaths.h"
+#include "core/log.h"
 #include "core/settings.h"
+#include "i18n/strings.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
 
@@ -29,53 +30,76 @@ Reply failure(const QString &why)
     return Reply {ExitFailed, {}, (QStringLiteral("zorvane-cli: ") + why + '\n').toUtf8()};
 }
 
-// The data directory as --data-dir gives it (made absolute), else InstallDir
-// of the settings store, read into app() with the other settings.
-void readSettingsFor(const QString &givenDir)
+// The settings, with the data directory as --data-dir gives it (made
+// absolute), else InstallDir of the settings store.
+Settings settingsFor(const QString &givenDir)
 {
-    resetAppContext();
+    Settings settings;
     if (!givenDir.isEmpty())
-        app().dataDir = QDir::cleanPath(QDir(givenDir).absolutePath());
-    readSettings();
+        settings.dataDir = QDir::cleanPath(QDir(givenDir).absolutePath());
+    readSettings(settings);
+    return settings;
 }
 
 // A folder that zorvane --data-dir set up holds the starter lists, and "proj.dat"
 // once the window has saved its table. Any other folder (a mistyped --data-dir)
 // is left alone rather than given a "proj.dat" and a list.
-bool holdsZorvaneData()
+bool holdsZorvaneData(const Store &store)
 {
-    if (QFileInfo::exists(dataFilePath(ProjectTableFileName)))
+    if (QFileInfo::exists(dataFilePath(store.dataDir, ProjectTableFileName)))
         return true;
     const QStringList starters = starterProjects();
-    return std::any_of(starters.begin(), starters.end(), [](const QString &project) {
-        return QFileInfo::exists(projectFilePath(project, ListSuffix));
+    return std::any_of(starters.begin(), starters.end(), [&store](const QString &project) {
+        return QFileInfo::exists(projectFilePath(store, project, ListSuffix));
     });
 }
 
-std::optional<Reply> dataDirProblem()
+std::optional<Reply> dataDirProblem(const Store &store)
 {
-    if (!app().hasDataDir())
+    if (!store.hasDataDir())
         return failure(QStringLiteral("no data directory is set: give one with --data-dir DIR, "
                                       "or set Zorvane's up with: zorvane --data-dir DIR"));
-    if (!QFileInfo(app().dataDir).isDir())
-        return failure(QStringLiteral("the data directory %1 does not exist").arg(app().dataDir));
-    if (!holdsZorvaneData())
+    if (!QFileInfo(store.dataDir).isDir())
+        return failure(QStringLiteral("the data directory %1 does not exist").arg(store.dataDir));
+    if (!holdsZorvaneData(store))
         return failure(QStringLiteral("%1 holds no Zorvane data (no proj.dat, no starter list); "
                                       "set it up with: zorvane --data-dir %1")
-                           .arg(app().dataDir));
+                           .arg(store.dataDir));
     return std::nullopt;
 }
 
-// The request carried out in this process, on the files, while the lock is held.
+// While a command works on the data folder, the log and the language files
+// are that folder's; afterwards the process has no folder open again.
+class OpenFolder {
+public:
+    explicit OpenFolder(const Settings &settings)
+    {
+        setLogFolder(settings.dataDir);
+        setTracing(settings.loggingOption != 0);
+        setInterfaceLanguage(settings.language, settings.dataDir);
+    }
+    ~OpenFolder()
+    {
+        setLogFolder({});
+        setTracing(false);
+        setInterfaceLanguage(0, {});
+    }
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
+};
+
+// The request carried out in this process, on the files, while the lock is
+// held; every write is on disk before the store goes, and so before the lock
+// is let go.
 Reply runHere(Request request, const QString &givenDir)
 {
-    readSettingsFor(givenDir);
-    if (std::optional<Reply> problem = dataDirProblem())
+    Settings settings = settingsFor(givenDir);
+    Store store(settings.dataDir);
+    if (std::optional<Reply> problem = dataDirProblem(store))
         return *problem;
-    request.dataDir = app().dataDir;
-    Reply reply = runRequest(request);
-    resetAppContext();
-    return reply;
+    request.dataDir = store.dataDir;
+    const OpenFolder open(settings);
+    return runRequest(store, settings, request);
 }
 
 std::optional<QByteArray> fileBytes(const QString &name, QString *error)
@@ -142,11 +166,10 @@ Reply runCommandLine(const QStringList &arguments)
         if (lock.error() != QLockFile::LockFailedError)
             return runHere(request, line.dataDir);
         if (message.isEmpty()) {
-            readSettingsFor(line.dataDir);
-            if (std::optional<Reply> problem = dataDirProblem())
+            const Store store(settingsFor(line.dataDir).dataDir);
+            if (std::optional<Reply> problem = dataDirProblem(store))
                 return *problem;
-            request.dataDir = app().dataDir;
-            resetAppContext();
+            request.dataDir = store.dataDir;
             message = requestMessage(request);
         }
         const WindowAnswer answer = askWindow(instanceSocketPath(), message, WindowReplyTimeoutMs);

@@ -1,6 +1,5 @@
 #include "core/datapaths.h"
 
-#include "core/appcontext.h"
 
 namespace {
 
@@ -17,11 +16,11 @@ QString languageFileName(QStringView code)
 
 }  // namespace
 
-QString dataFilePath(QStringView fileName)
+QString dataFilePath(const QString &dataDir, QStringView fileName)
 {
-    if (!app().hasDataDir())
+    if (dataDir.isEmpty())
         return {};
-    QString path = app().dataDir + QLatin1Char('/');
+    QString path = dataDir + QLatin1Char('/');
     path += fileName;
     return path;
 }

@@ -10,7 +10,7 @@ inline constexpr QStringView LogFileName = u"Zorvane.log";
 
 // The path of a file in the data directory: the directory, '/', the file name.
 // Empty when there is no data directory.
-QString dataFilePath(QStringView fileName);
+QString dataFilePath(const QString &dataDir, QStringView fileName);
 
 // The language file of language 1, 2 or 3: "lg_DE.txt", "lg_IT.txt" or
 // "lg_FR.txt"; empty for English (0 or below) and every other number.

@@ -1,9 +1,11 @@
 #include "core/log.h"
 
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/datapaths.h"
 #include "core/fileio.h"
+
+#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -26,25 +28,58 @@ bool printableInLog(char16_t c)
     return c >= 0x20 && c < 0x100 && c != 0x7F && !(c >= 0x80 && c < 0xA0);
 }
 
+// The log is written from the writer thread too, so its place is guarded.
+struct LogPlace {
+    std::mutex mutex;
+    QString folder;
+    std::atomic<bool> tracing {false};
+};
+
+LogPlace &logPlace()
+{
+    static LogPlace place;
+    return place;
+}
+
+QString logFolder()
+{
+    LogPlace &place = logPlace();
+    std::lock_guard lock(place.mutex);
+    return place.folder;
+}
+
 }  // namespace
+
+void setLogFolder(const QString &dataDir)
+{
+    LogPlace &place = logPlace();
+    std::lock_guard lock(place.mutex);
+    place.folder = dataDir;
+}
+
+void setTracing(bool on)
+{
+    logPlace().tracing = on;
+}
 
 bool tracing()
 {
-    return app().loggingOption != 0;
+    return logPlace().tracing;
 }
 
 int writeLog(const QByteArray &message)
 {
     if (!tracing() && !message.startsWith('*'))
         return 0;
-    if (!app().hasDataDir())
+    const QString folder = logFolder();
+    if (folder.isEmpty())
         return 0;
     QByteArray line = timeStamp(localNow());
     // The message ends at its first NUL, as an 8-bit C string would.
     const qsizetype nul = message.indexOf('\0');
     line.append(nul < 0 ? message : message.left(nul));
     line.append("\r\n");
-    return appendBytes(dataFilePath(LogFileName), line) ? 1 : 0;
+    return appendBytes(dataFilePath(folder, LogFileName), line) ? 1 : 0;
 }
 
 void writeExceptionNote(const char *operation)

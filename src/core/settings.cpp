@@ -1,6 +1,5 @@
 #include "core/settings.h"
 
-#include "core/appcontext.h"
 #include "core/fileio.h"
 #include "core/textcut.h"
 
@@ -138,12 +137,11 @@ std::unique_ptr<QSettings> openSettingsKey()
     return settings;
 }
 
-void readSettings()
+void readSettings(Settings &ctx)
 {
     const auto settings = openSettingsKey();
     if (!settings)
         return;
-    AppContext &ctx = app();
     if (!ctx.hasDataDir())
         ctx.dataDir = installDirFrom(settings->value(SettingsKey::InstallDir));
     readNumber(*settings, SettingsKey::Lang, ctx.language);
@@ -152,7 +150,7 @@ void readSettings()
     readNumber(*settings, SettingsKey::CurrDay, ctx.currDay);
 }
 
-bool storeSettings(StoredValues values)
+bool storeSettings(Settings &held, StoredValues values)
 {
     const auto settings = openSettingsKey();
     if (!settings)
@@ -176,19 +174,19 @@ bool storeSettings(StoredValues values)
         fileHoldsValues(settings->fileName(), values);
     if (!stored)
         keepOldStore(settings->fileName(), old);
-    StoreTrouble &trouble = app().trouble;
-    if (!stored && !trouble.settingsNotStored)
-        trouble.settingsNotStoredToTell = true;
-    trouble.settingsNotStored = !stored;
+    if (!stored && !held.notStored)
+        held.notStoredToTell = true;
+    held.notStored = !stored;
     return stored;
 }
 
-void writeSettings()
+void writeSettings(Settings &settings)
 {
-    storeSettings({{SettingsKey::Lang, app().language}, {SettingsKey::Style, app().blackStyle}});
+    storeSettings(settings,
+                  {{SettingsKey::Lang, settings.language}, {SettingsKey::Style, settings.blackStyle}});
 }
 
-bool writeCurrDay(int32_t day)
+bool writeCurrDay(Settings &settings, int32_t day)
 {
-    return storeSettings({{SettingsKey::CurrDay, day}});
+    return storeSettings(settings, {{SettingsKey::CurrDay, day}});
 }

@@ -2,6 +2,7 @@
 
 #include <QLatin1StringView>
 #include <QSettings>
+#include <QString>
 
 #include <cstdint>
 #include <initializer_list>
@@ -28,24 +29,41 @@ std::unique_ptr<QSettings> settingsStore();
 // creates it): nullptr when the store does not exist.
 std::unique_ptr<QSettings> openSettingsKey();
 
-// Reads InstallDir, lang, style, loggingOption and currDay into app(). A missing
+// The values the settings store holds, read once at start and handed to whoever
+// shows or changes them; tests make their own.
+struct Settings {
+    QString dataDir;  // empty: no data directory
+    int32_t language = 0;
+    int32_t blackStyle = 0;
+    int32_t backupTarget = 0;
+    int32_t currDay = 0;
+    int32_t loggingOption = 0;
+    // A value could not be stored (a read-only or full disk); told once a run.
+    bool notStored = false;
+    bool notStoredToTell = false;
+
+    bool hasDataDir() const { return !dataDir.isEmpty(); }
+};
+
+// Reads InstallDir, lang, style, loggingOption and currDay into settings. A missing
 // store reads nothing; a missing or empty InstallDir leaves no data directory.
-void readSettings();
+void readSettings(Settings &settings);
 
 // Writes values into the store, but only into an existing one, and only when
 // one of them changed (a store that holds them all is not rewritten); true when
 // they were stored or held already. A store that exists but cannot be written (a read-only or full
-// disk) sets app().trouble.settingsNotStored, and the first failure of a run of
-// them settingsNotStoredToTell; a store that takes the values clears the run.
+// disk) sets settings.notStored, and the first failure of a run of
+// them notStoredToTell; a store that takes the values clears the run.
 // The values are read back from the file, as a failed write is not always
 // reported; a file that such a write left empty or cut gets its old bytes back.
-bool storeSettings(std::initializer_list<std::pair<QLatin1StringView, QVariant>> values);
+bool storeSettings(Settings &settings,
+                   std::initializer_list<std::pair<QLatin1StringView, QVariant>> values);
 
 // Writes lang and style (into an existing store only).
-void writeSettings();
+void writeSettings(Settings &settings);
 
 // Stores currDay (into an existing store only); true when it was stored.
-bool writeCurrDay(int32_t day);
+bool writeCurrDay(Settings &settings, int32_t day);
 
 // The longest data directory taken from InstallDir.
 inline constexpr int InstallDirMaxLength = 259;

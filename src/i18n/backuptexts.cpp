@@ -1,6 +1,6 @@
 #include "i18n/backuptexts.h"
 
-#include "core/appcontext.h"
+#include "i18n/strings.h"
 
 #include <array>
 
@@ -10,7 +10,7 @@ constexpr std::size_t TextCount = std::size_t(BackupText::ProgressRestore) + 1;
 
 using BackupTexts = std::array<const char16_t *, TextCount>;
 
-// One row per language in the order of app().language: English, German,
+// One row per language in the order of interfaceLanguage(): English, German,
 // Italian, French; within a row, in the order of BackupText.
 constexpr std::array<BackupTexts, 4> backupTexts {{
     {u"1 file could not be copied.", u"%1 files could not be copied.", u"Backup folder: %1",
@@ -50,7 +50,7 @@ constexpr std::array<BackupTexts, 4> backupTexts {{
 
 QString backupText(BackupText text)
 {
-    const int language = app().language;
+    const int language = interfaceLanguage();
     const BackupTexts &texts = backupTexts[language >= 1 && language <= 3 ? language : 0];
     return QString::fromUtf16(texts[std::size_t(text)]);
 }

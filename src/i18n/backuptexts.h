@@ -20,7 +20,7 @@ enum class BackupText {
     ProgressRestore,
 };
 
-// The text in the current language (app().language 1 German, 2 Italian,
+// The text in the current language (interfaceLanguage() 1 German, 2 Italian,
 // 3 French, any other English), built in like the refusal reasons: no
 // language file is needed.
 QString backupText(BackupText text);

@@ -1,6 +1,6 @@
 #include "i18n/messagetexts.h"
 
-#include "core/appcontext.h"
+#include "i18n/strings.h"
 
 #include <array>
 
@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t TextCount = std::size_t(MessageText::Count);
 
-// One row per language in the order of app().language: English, German,
+// One row per language in the order of interfaceLanguage(): English, German,
 // Italian, French; within a row, in the order of MessageText.
 constexpr std::array<std::array<const char16_t *, TextCount>, 4> messageTexts {{
     {
@@ -64,7 +64,7 @@ constexpr std::array<std::array<const char16_t *, 4>, 4> problemTexts {{
 
 std::size_t languageRow()
 {
-    const int language = app().language;
+    const int language = interfaceLanguage();
     return language >= 1 && language <= 3 ? std::size_t(language) : 0;
 }
 

@@ -17,7 +17,7 @@ enum class MessageText {
     Count,
 };
 
-// The text in the current language (app().language 1 German, 2 Italian,
+// The text in the current language (interfaceLanguage() 1 German, 2 Italian,
 // 3 French, any other English). Built in, like the refusal reasons: no
 // language file is needed to tell that files cannot be read.
 QString messageText(MessageText text);

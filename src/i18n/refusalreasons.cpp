@@ -1,6 +1,6 @@
 #include "i18n/refusalreasons.h"
 
-#include "core/appcontext.h"
+#include "i18n/strings.h"
 
 #include <array>
 
@@ -10,7 +10,7 @@ constexpr std::size_t ReasonCount = std::size_t(RefusalReason::NotCreated) + 1;
 
 using ReasonTexts = std::array<const char16_t *, ReasonCount>;
 
-// One row per language in the order of app().language: English, German,
+// One row per language in the order of interfaceLanguage(): English, German,
 // Italian, French; within a row, in the order of RefusalReason.
 constexpr std::array<ReasonTexts, 4> refusalTexts {{
     {u"Not allowed: < > : \" / \\ | ? *", u"No dot or blank at the end.", u"This name is reserved.",
@@ -32,7 +32,7 @@ constexpr std::array<ReasonTexts, 4> refusalTexts {{
 
 QString refusalText(RefusalReason reason)
 {
-    const int language = app().language;
+    const int language = interfaceLanguage();
     const ReasonTexts &texts = refusalTexts[language >= 1 && language <= 3 ? language : 0];
     return QString::fromUtf16(texts[std::size_t(reason)]);
 }

@@ -14,7 +14,7 @@ enum class RefusalReason {
     NotCreated,
 };
 
-// The one-line reason in the current language (app().language 1 German,
+// The one-line reason in the current language (interfaceLanguage() 1 German,
 // 2 Italian, 3 French, any other English). These texts are built in, in every
 // language: the language files hold only the interface texts, so no data
 // directory or file is needed.

@@ -1,6 +1,5 @@
 #include "i18n/strings.h"
 
-#include "core/appcontext.h"
 #include "core/datapaths.h"
 #include "core/log.h"
 #include "i18n/languagefile.h"
@@ -91,6 +90,17 @@ std::optional<QString> substituteIntegers(const QString &format, std::array<int,
     return result;
 }
 
+struct InterfaceLanguage {
+    int language = 0;
+    QString folder;
+};
+
+InterfaceLanguage &interfaceLanguageState()
+{
+    static InterfaceLanguage shown;
+    return shown;
+}
+
 }  // namespace
 
 QString defaultString(StringId id)
@@ -100,30 +110,41 @@ QString defaultString(StringId id)
     return QString::fromUtf16(defaultStrings[std::size_t(id)]);
 }
 
-void translateString(StringId id)
+void setInterfaceLanguage(int language, const QString &languageFolder)
 {
-    QString &translated = app().translatedString;
-    translated.clear();
-    if (!app().hasDataDir())
-        return;
-    const QString fileName = languageFileNameFor(app().language);
+    InterfaceLanguage &shown = interfaceLanguageState();
+    shown.language = language;
+    shown.folder = languageFolder;
+}
+
+int interfaceLanguage()
+{
+    return interfaceLanguageState().language;
+}
+
+QString translateString(StringId id)
+{
+    const InterfaceLanguage &shown = interfaceLanguageState();
+    if (shown.folder.isEmpty())
+        return {};
+    const QString fileName = languageFileNameFor(shown.language);
     if (fileName.isEmpty())
-        return;
-    const std::optional<QString> text = readLanguageFile(dataFilePath(fileName));
+        return {};
+    const std::optional<QString> text = readLanguageFile(dataFilePath(shown.folder, fileName));
     if (!text)
-        return;
-    translated = findLanguageEntry(*text, id);
+        return {};
+    return findLanguageEntry(*text, id);
 }
 
 QString getString(StringId id)
 {
     if (!isStringId(id))
         return {};
-    if (app().language <= 0)
+    if (interfaceLanguage() <= 0)
         return defaultString(id);
-    translateString(id);
-    if (!app().translatedString.isEmpty())
-        return app().translatedString;
+    QString translated = translateString(id);
+    if (!translated.isEmpty())
+        return translated;
     return defaultString(id);
 }
 

@@ -6,6 +6,13 @@
 
 class QObject;
 
+// The language the interface shows (0 English, 1 German, 2 Italian, 3 French)
+// and the folder its language file is read from. Like the translator a Qt
+// program installs, it is the process's: set at start and whenever the setting
+// changes, by whoever holds the settings.
+void setInterfaceLanguage(int language, const QString &languageFolder);
+int interfaceLanguage();
+
 // The text for id: translated from the current language's file, or the built-in
 // English text, or empty for an id outside 0 to 42.
 QString getString(StringId id);
@@ -13,8 +20,8 @@ QString getString(StringId id);
 // Sets object's "text" property to the same text; an id outside 0 to 42 leaves it unchanged.
 void getString(StringId id, QObject *window);
 
-// Reads id's text from the language file into app().translatedString (empty when none).
-void translateString(StringId id);
+// id's text from the current language's file (empty when none).
+QString translateString(StringId id);
 
 // The built-in English text of id ("" outside 0 to 42).
 QString defaultString(StringId id);

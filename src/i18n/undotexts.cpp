@@ -1,6 +1,6 @@
 #include "i18n/undotexts.h"
 
-#include "core/appcontext.h"
+#include "i18n/strings.h"
 
 #include <array>
 
@@ -10,7 +10,7 @@ constexpr std::size_t TextCount = std::size_t(UndoText::Add) + 1;
 
 using UndoTexts = std::array<const char16_t *, TextCount>;
 
-// One row per language in the order of app().language: English, German,
+// One row per language in the order of interfaceLanguage(): English, German,
 // Italian, French; within a row, in the order of UndoText. Each names the
 // action by its menu entry's word, so the user sees what will be taken back.
 constexpr std::array<UndoTexts, 4> undoTexts {{
@@ -27,7 +27,7 @@ constexpr std::array<UndoTexts, 4> undoTexts {{
 
 QString undoText(UndoText action)
 {
-    const int language = app().language;
+    const int language = interfaceLanguage();
     const UndoTexts &texts = undoTexts[language >= 1 && language <= 3 ? language : 0];
     return QString::fromUtf16(texts[std::size_t(action)]);
 }

@@ -6,7 +6,7 @@
 // addition. Keep the order: the text tables are laid out by it.
 enum class UndoText { Completed, MoveToEnd, Archive, RenameAndMove, Add };
 
-// "Undo Completed" and so on, in the current language (app().language 1
+// "Undo Completed" and so on, in the current language (interfaceLanguage() 1
 // German, 2 Italian, 3 French, any other English). Built in, like the entry
 // dialog's refusal reasons: the language files hold only the interface texts.
 QString undoText(UndoText action);

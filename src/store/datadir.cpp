@@ -1,6 +1,6 @@
 #include "store/datadir.h"
 
-#include "core/appcontext.h"
+#include "store/store.h"
 #include "core/datapaths.h"
 #include "core/fileio.h"
 #include "core/settings.h"
@@ -32,14 +32,14 @@ bool storeInstallDir(const QString &path)
     return settings->status() == QSettings::NoError;
 }
 
-void copyLanguageFiles()
+void copyLanguageFiles(const QString &dataDir)
 {
     const QString folder = shippedDataDir();
     if (folder.isEmpty())
         return;
     const QDir shipped(folder);
     for (const QString &name : shipped.entryList(QDir::Files)) {
-        const QString target = dataFilePath(name);
+        const QString target = dataFilePath(dataDir, name);
         if (!isLanguageFileName(name) || QFileInfo::exists(target))
             continue;
         QFile source(shipped.filePath(name));
@@ -50,12 +50,13 @@ void copyLanguageFiles()
 
 // Each starter project gets its three files only when none of them is there,
 // so nothing the user already has is touched.
-void writeStarterLists()
+void writeStarterLists(const QString &dataDir)
 {
+    const Store store(dataDir);
     for (const QString &project : starterProjects()) {
-        const QString list = projectFilePath(project, ListSuffix);
-        const QString archive = projectFilePath(project, ArchiveSuffix);
-        const QString history = projectFilePath(project, HistorySuffix);
+        const QString list = projectFilePath(store, project, ListSuffix);
+        const QString archive = projectFilePath(store, project, ArchiveSuffix);
+        const QString history = projectFilePath(store, project, HistorySuffix);
         if (QFileInfo::exists(list) || QFileInfo::exists(archive) || QFileInfo::exists(history))
             continue;
         const QStringList items = starterItems(project);
@@ -83,12 +84,8 @@ DataDirSetup setUpDataDir(const QString &dir)
     if (!storeInstallDir(path))
         return failed(QStringLiteral("cannot write the settings store"));
 
-    // The files below are named in the new folder.
-    const QString previousDataDir = app().dataDir;
-    app().dataDir = path;
-    copyLanguageFiles();
-    if (!QFileInfo::exists(dataFilePath(ProjectTableFileName)))
-        writeStarterLists();
-    app().dataDir = previousDataDir;
+    copyLanguageFiles(path);
+    if (!QFileInfo::exists(dataFilePath(path, ProjectTableFileName)))
+        writeStarterLists(path);
     return DataDirSetup {true, {}};
 }

@@ -1,97 +1,97 @@
 #include "store/heldlines.h"
 
-#include "core/appcontext.h"
+#include "store/store.h"
 #include "store/listtext.h"
 
 #include <algorithm>
 
 namespace {
 
-HeldText &text()
+HeldText &text(Store &store)
 {
-    return app().list.listText;
+    return store.list.listText;
 }
 
 // True when a text is held; its line index is then built.
-bool indexed()
+bool indexed(Store &store)
 {
-    if (!listTextHeld())
+    if (!listTextHeld(store))
         return false;
-    listLineCount();
-    return !app().list.lineStarts.empty();
+    listLineCount(store);
+    return !store.list.lineStarts.empty();
 }
 
-bool isPlace(int place)
+bool isPlace(Store &store, int place)
 {
-    return indexed() && place >= 0 && size_t(place) < app().list.lineStarts.size();
+    return indexed(store) && place >= 0 && size_t(place) < store.list.lineStarts.size();
 }
 
 // Hidden lines before `place`.
-int hiddenBefore(int place)
+int hiddenBefore(Store &store, int place)
 {
-    const std::vector<int> &hidden = text().hiddenLines;
+    const std::vector<int> &hidden = text(store).hiddenLines;
     return int(std::lower_bound(hidden.begin(), hidden.end(), place) - hidden.begin());
 }
 
 }  // namespace
 
-int heldLinePlace(int line)
+int heldLinePlace(Store &store, int line)
 {
-    if (!indexed() || line < 0 || line >= listLineCount())
+    if (!indexed(store) || line < 0 || line >= listLineCount(store))
         return -1;
-    return text().unitLineOf(line);
+    return text(store).unitLineOf(line);
 }
 
-std::optional<int> heldLineIndex(int place)
+std::optional<int> heldLineIndex(Store &store, int place)
 {
-    if (!isPlace(place) || heldLineHidden(place))
+    if (!isPlace(store, place) || heldLineHidden(store, place))
         return std::nullopt;
-    return place - hiddenBefore(place);
+    return place - hiddenBefore(store, place);
 }
 
-int heldPlaceCount()
+int heldPlaceCount(Store &store)
 {
-    return indexed() ? int(app().list.lineStarts.size()) : 0;
+    return indexed(store) ? int(store.list.lineStarts.size()) : 0;
 }
 
-qsizetype heldUnitCount()
+qsizetype heldUnitCount(Store &store)
 {
-    return listTextHeld() ? text().units->size() : 0;
+    return listTextHeld(store) ? text(store).units->size() : 0;
 }
 
-int firstPlaceFrom(qsizetype unit)
+int firstPlaceFrom(Store &store, qsizetype unit)
 {
-    if (!indexed())
+    if (!indexed(store))
         return 0;
-    const std::vector<qsizetype> &starts = app().list.lineStarts;
+    const std::vector<qsizetype> &starts = store.list.lineStarts;
     return int(std::lower_bound(starts.begin(), starts.end(), unit) - starts.begin());
 }
 
-QStringView heldLineUnits(int place)
+QStringView heldLineUnits(Store &store, int place)
 {
-    if (!isPlace(place))
+    if (!isPlace(store, place))
         return {};
-    const std::vector<qsizetype> &starts = app().list.lineStarts;
-    const QStringView units = text().units->view();
+    const std::vector<qsizetype> &starts = store.list.lineStarts;
+    const QStringView units = text(store).units->view();
     const qsizetype start = std::min(starts[size_t(place)], units.size());
     qsizetype end = units.size();
     if (size_t(place) + 1 < starts.size())
         end = std::clamp<qsizetype>(starts[size_t(place) + 1] - 2, start, units.size());
-    const LineMark mark = heldLineMark(place);
+    const LineMark mark = heldLineMark(store, place);
     const qsizetype from = mark.unit != 0 && mark.replacesFirst && start < end ? start + 1 : start;
     return units.sliced(from, end - from);
 }
 
-LineMark heldLineMark(int place)
+LineMark heldLineMark(Store &store, int place)
 {
-    return isPlace(place) ? text().ownMarkOf(place) : LineMark {};
+    return isPlace(store, place) ? text(store).ownMarkOf(place) : LineMark {};
 }
 
-void setHeldLineMark(int place, LineMark mark)
+void setHeldLineMark(Store &store, int place, LineMark mark)
 {
-    if (!isPlace(place))
+    if (!isPlace(store, place))
         return;
-    HeldText &held = text();
+    HeldText &held = text(store);
     std::vector<int> &marked = held.markedLines;
     const auto at = std::lower_bound(marked.begin(), marked.end(), place);
     const bool listed = at != marked.end() && *at == place;
@@ -109,32 +109,32 @@ void setHeldLineMark(int place, LineMark mark)
         marked.insert(at, place);
 }
 
-bool heldLineHidden(int place)
+bool heldLineHidden(Store &store, int place)
 {
-    const std::vector<int> &hidden = text().hiddenLines;
+    const std::vector<int> &hidden = text(store).hiddenLines;
     return std::binary_search(hidden.begin(), hidden.end(), place);
 }
 
-void hideHeldLine(int place)
+void hideHeldLine(Store &store, int place)
 {
-    const std::optional<int> line = heldLineIndex(place);
+    const std::optional<int> line = heldLineIndex(store, place);
     if (!line)
         return;
-    std::vector<int> &hidden = text().hiddenLines;
+    std::vector<int> &hidden = text(store).hiddenLines;
     hidden.insert(std::lower_bound(hidden.begin(), hidden.end(), place), place);
-    int &marker = app().list.markerLine;
+    int &marker = store.list.markerLine;
     if (marker > *line)
         --marker;
 }
 
-void showHeldLine(int place)
+void showHeldLine(Store &store, int place)
 {
-    if (!isPlace(place) || !heldLineHidden(place))
+    if (!isPlace(store, place) || !heldLineHidden(store, place))
         return;
-    std::vector<int> &hidden = text().hiddenLines;
+    std::vector<int> &hidden = text(store).hiddenLines;
     hidden.erase(std::lower_bound(hidden.begin(), hidden.end(), place));
-    const int line = place - hiddenBefore(place);
-    int &marker = app().list.markerLine;
+    const int line = place - hiddenBefore(store, place);
+    int &marker = store.list.markerLine;
     // The lines from `line` on lie after the shown one, the marker line among them or not.
     if (marker >= line)
         ++marker;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/heldtext.h"
+#include "store/heldtext.h"
+#include "store/store.h"
 
 #include <QStringView>
 
@@ -15,27 +16,27 @@
 // a file; none of them marks the text changed.
 
 // The place of line `line` of the text; -1 when there is no such line.
-int heldLinePlace(int line);
+int heldLinePlace(Store &store, int line);
 // The index in the text of the line at `place`; nullopt when it is hidden or
 // there is no such place.
-std::optional<int> heldLineIndex(int place);
+std::optional<int> heldLineIndex(Store &store, int place);
 
 // Places of the units (hidden lines and the empty last line included) and
 // the units themselves: what an append adds lies past both.
-int heldPlaceCount();
-qsizetype heldUnitCount();
+int heldPlaceCount(Store &store);
+qsizetype heldUnitCount(Store &store);
 // The first place whose line starts at unit `unit` or after it.
-int firstPlaceFrom(qsizetype unit);
+int firstPlaceFrom(Store &store, qsizetype unit);
 
 // The line's own units (without the mark kept beside it) and that mark.
-QStringView heldLineUnits(int place);
-LineMark heldLineMark(int place);
+QStringView heldLineUnits(Store &store, int place);
+LineMark heldLineMark(Store &store, int place);
 // Puts `mark` beside the line in place of the one it had (unit 0: none).
-void setHeldLineMark(int place, LineMark mark);
+void setHeldLineMark(Store &store, int place, LineMark mark);
 
 // Hiding leaves the line out of the text, the list's count, its write-back
 // and its index numbering; showing brings it back where it was. Both keep
 // markerLine naming the marker line.
-bool heldLineHidden(int place);
-void hideHeldLine(int place);
-void showHeldLine(int place);
+bool heldLineHidden(Store &store, int place);
+void hideHeldLine(Store &store, int place);
+void showHeldLine(Store &store, int place);

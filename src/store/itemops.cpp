@@ -1,6 +1,6 @@
 #include "store/itemops.h"
 
-#include "core/appcontext.h"
+#include "store/store.h"
 #include "core/clock.h"
 #include "core/fileio.h"
 #include "core/guard.h"
@@ -22,21 +22,21 @@ QStringView withoutReviewMark(const QString &item)
 
 // The marker line divides the list and is no item of it: only moving it to the
 // end (the page model's pass rules) acts on it, never completing or archiving.
-bool isMarkerLine(int line)
+bool isMarkerLine(Store &store, int line)
 {
-    return app().list.textKind == ListKindList && line == app().list.markerLine;
+    return store.list.textKind == ListKindList && line == store.list.markerLine;
 }
 
 // The line an operation acts on, read once in place. With no text held
 // there is no line, and the read fails as the copy by getListItem does (which
 // writes its exception note).
-std::optional<ListLine> lineToActOn(int line)
+std::optional<ListLine> lineToActOn(Store &store, int line)
 {
-    if (!listTextHeld()) {
-        getListItem(line);
+    if (!listTextHeld(store)) {
+        getListItem(store, line);
         return std::nullopt;
     }
-    return listLine(line);
+    return listLine(store, line);
 }
 
 QChar historyMark(int kind)
@@ -69,77 +69,77 @@ QString openItemText(const QString &item)
     return item.startsWith(DoneMark) ? QLatin1Char(' ') + item : item;
 }
 
-void addStringToEnd(int project, const QString &item)
+void addStringToEnd(Store &store, int project, const QString &item)
 {
     if (item.isEmpty())
         return;
     if (tracing())
         writeLog(QByteArrayLiteral("addStringToEnd"));
     guarded("addStringToEnd", [&] {
-        if (!listTextHeld())
+        if (!listTextHeld(store))
             throw NoTextHeld {};
-        appendListLine(openItemText(item));
-        app().list.listDirty = 1;
-        if (ProjectRecord *record = projectRecord(project)) {
+        appendListLine(store, openItemText(item));
+        store.list.listDirty = 1;
+        if (ProjectRecord *record = store.projectRecord(project)) {
             raiseCounter(record->openCount);
-            app().list.listItemCount = record->openCount;
-            app().table.projectsDirty = 1;
+            store.list.listItemCount = record->openCount;
+            store.table.projectsDirty = 1;
         }
     });
 }
 
-void removeString(int line, int project, int moveToEnd)
+void removeString(Store &store, int line, int project, int moveToEnd)
 {
     if (tracing())
         writeLog(QByteArrayLiteral("removeString"));
     guarded("removeString", [&] {
-        const std::optional<ListLine> found = lineToActOn(line);
+        const std::optional<ListLine> found = lineToActOn(store, line);
         if (!found || found->isEmpty() || found->front() == DoneMark ||
-            (!moveToEnd && isMarkerLine(line)))
+            (!moveToEnd && isMarkerLine(store, line)))
             return;
         // Taken before the line is marked: the history shows the line as a copy
         // of it reads (cut to 259 units), the end of the list gets the whole item.
         const QString item = found->copy(ListItemMaxUnits);
         const QString whole = moveToEnd ? found->copy() : QString();
         if (found->front() == ReviewMark)
-            replaceLineStart(line, DoneMark);
+            replaceLineStart(store, line, DoneMark);
         else
-            insertAtLineStart(line, DoneMark);
-        historyItem(project, moveToEnd ? HistoryMovedToEnd : HistoryCompleted, item);
+            insertAtLineStart(store, line, DoneMark);
+        historyItem(store, project, moveToEnd ? HistoryMovedToEnd : HistoryCompleted, item);
         if (moveToEnd)
-            addStringToEnd(project, withoutReviewMark(whole).toString());
-        if (ProjectRecord *record = projectRecord(project)) {
+            addStringToEnd(store, project, withoutReviewMark(whole).toString());
+        if (ProjectRecord *record = store.projectRecord(project)) {
             lowerCounter(record->openCount);
             raiseCounter(record->completedTotal);
             raiseCounter(record->completedToday);
-            app().table.projectsDirty = 1;
+            store.table.projectsDirty = 1;
         }
-        app().list.listDirty = 1;
+        store.list.listDirty = 1;
     });
 }
 
-void archiveListItem(int line, int project)
+void archiveListItem(Store &store, int line, int project)
 {
-    const std::optional<ListLine> found = lineToActOn(line);
-    if (found && !found->isEmpty() && found->front() != DoneMark && !isMarkerLine(line)) {
+    const std::optional<ListLine> found = lineToActOn(store, line);
+    if (found && !found->isEmpty() && found->front() != DoneMark && !isMarkerLine(store, line)) {
         const QString item = found->copy(ListItemMaxUnits);
-        archiveItem(project, found->copy());
-        historyItem(project, HistoryArchived, item);
-        removeString(line, project, 0);
+        archiveItem(store, project, found->copy());
+        historyItem(store, project, HistoryArchived, item);
+        removeString(store, line, project, 0);
     }
     // With no text held there is nothing to write back, so nothing is marked.
-    if (listTextHeld())
-        app().list.listDirty = 1;
+    if (listTextHeld(store))
+        store.list.listDirty = 1;
 }
 
-int archiveItem(int project, const QString &item)
+int archiveItem(Store &store, int project, const QString &item)
 {
     if (tracing())
         writeLog(QByteArrayLiteral("archiveItem"));
     return guarded(
         "archiveItem",
         [&] {
-            const QString path = projectFilePath(project, ArchiveSuffix);
+            const QString path = projectFilePath(store, project, ArchiveSuffix);
             if (path.isEmpty())
                 return 0;
             const QString line = withoutReviewMark(item).toString().append(LineBreak);
@@ -149,12 +149,12 @@ int archiveItem(int project, const QString &item)
         [] { return 0; });
 }
 
-int historyItem(int project, int kind, const QString &item)
+int historyItem(Store &store, int project, int kind, const QString &item)
 {
     return guarded(
         "historyItem",
         [&] {
-            const QString path = projectFilePath(project, HistorySuffix);
+            const QString path = projectFilePath(store, project, HistorySuffix);
             if (path.isEmpty())
                 return 0;
             const QString line = historyStamp()

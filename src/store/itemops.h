@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/store.h"
+
 #include <QString>
 
 // What a history line records. An undone step (store/undosteps.h) is written
@@ -17,10 +19,10 @@ QString openItemText(const QString &item);
 
 // Appends item as a line of its own; an item whose text begins with the done
 // mark gets a leading blank, so it is not taken for a done line.
-void addStringToEnd(int project, const QString &item);
+void addStringToEnd(Store &store, int project, const QString &item);
 // Strikes an open item through (and with moveToEnd enters it again at the end).
 // The marker line is only ever moved to the end, never completed.
-void removeString(int line, int project, int moveToEnd);
-void archiveListItem(int line, int project);
-int archiveItem(int project, const QString &item);
-int historyItem(int project, int kind, const QString &item);
+void removeString(Store &store, int line, int project, int moveToEnd);
+void archiveListItem(Store &store, int line, int project);
+int archiveItem(Store &store, int project, const QString &item);
+int historyItem(Store &store, int project, int kind, const QString &item);

@@ -1,6 +1,6 @@
 #include "store/listfileappend.h"
 
-#include "core/appcontext.h"
+#include "store/store.h"
 #include "core/fileio.h"
 #include "core/log.h"
 #include "store/itemops.h"
@@ -48,10 +48,10 @@ qint64 appendOffset(QFile &file)
 
 }  // namespace
 
-ListFileAppend appendItemsToListFile(int project, const QStringList &items)
+ListFileAppend appendItemsToListFile(Store &store, int project, const QStringList &items)
 {
-    ProjectRecord *record = projectRecord(project);
-    const QString path = projectFilePath(project, ListSuffix);
+    ProjectRecord *record = store.projectRecord(project);
+    const QString path = projectFilePath(store, project, ListSuffix);
     if (!record || path.isEmpty() || items.isEmpty())
         return ListFileAppend::NotAppendable;
     QByteArray lines;
@@ -73,6 +73,6 @@ ListFileAppend appendItemsToListFile(int project, const QStringList &items)
         return ListFileAppend::Failed;
     file.close();
     record->openCount += int(items.size());
-    app().table.projectsDirty = 1;
+    store.table.projectsDirty = 1;
     return ListFileAppend::Appended;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/store.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,4 +20,4 @@ enum class ListFileAppend {
 // file, any other ending, or an item holding a line break or U+0000 gives
 // NotAppendable. Items are stored as addStringToEnd stores them. The caller holds
 // no text of that list: this writes behind any held text's back.
-ListFileAppend appendItemsToListFile(int project, const QStringList &items);
+ListFileAppend appendItemsToListFile(Store &store, int project, const QStringList &items);

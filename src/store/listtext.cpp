@@ -1,6 +1,5 @@
 #include "store/listtext.h"
 
-#include "core/appcontext.h"
 #include "core/fileio.h"
 #include "core/guard.h"
 #include "core/log.h"
@@ -12,6 +11,8 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -41,27 +42,13 @@ qsizetype roomFor(qsizetype units)
     return std::max<qsizetype>(32 * 1024, units / 32);
 }
 
-// Counts the times the held text's lines were numbered afresh (a load, a
-// release, marks settled into the units): a line's place in the units names the
-// same line for as long as this stays the same.
-quint64 generation = 0;
-// Counts the write-backs after which the text stayed held, its lines counted afresh.
-quint64 recounts = 0;
-
-ListText &held()
+QStringView heldUnits(const ListText &list)
 {
-    return app().list;
+    return list.listText.units ? list.listText.units->view() : QStringView();
 }
 
-HeldText &text()
-{
-    return app().list.listText;
-}
-
-QStringView heldUnits()
-{
-    return text().units ? text().units->view() : QStringView();
-}
+int lineCount(ListText &list);
+void appendLine(ListText &list, QStringView line);
 
 qsizetype firstLineStart(QStringView units)
 {
@@ -211,53 +198,52 @@ QString normalizedText(QStringView text)
     return out;
 }
 
-IndexWalk heldIndex()
+IndexWalk heldIndex(ListText &list)
 {
-    ListText &list = held();
     return IndexWalk {list.lineStarts, list.doneLines, list.hyphenLines};
 }
 
 // Indexes the held text, putting its line ends right first when they need it.
 // Only a text just loaded or set can need that, so no mark is ever lost by it.
-void indexHeldText()
+void indexHeldText(ListText &list)
 {
-    IndexWalk index = heldIndex();
-    if (!indexLines(heldUnits(), index)) {
-        const QString normal = normalizedText(heldUnits());
-        HeldText &whole = text();
+    IndexWalk index = heldIndex(list);
+    if (!indexLines(heldUnits(list), index)) {
+        const QString normal = normalizedText(heldUnits(list));
+        HeldText &whole = list.listText;
         whole.units = unitsOf(normal, roomFor(normal.size()));
-        ++generation;
+        ++list.numbering;
         whole.marks.clear();
         whole.markedLines.clear();
         whole.hiddenLines.clear();
         whole.reviewUpTo = 0;
-        indexLines(heldUnits(), index);
+        indexLines(heldUnits(list), index);
     }
 }
 
-void ensureIndexed()
+void ensureIndexed(ListText &list)
 {
-    if (text() && held().lineStarts.empty())
-        indexHeldText();
+    if (list.listText && list.lineStarts.empty())
+        indexHeldText(list);
 }
 
 // Lines of the units, hidden ones included.
-int unitLineCount()
+int unitLineCount(ListText &list)
 {
-    return int(held().lineStarts.size());
+    return int(list.lineStarts.size());
 }
 
 // The line of the units that line `line` of the text is: the hidden lines are
 // passed over.
-int unitLine(int line)
+int unitLine(ListText &list, int line)
 {
-    return text().unitLineOf(line);
+    return list.listText.unitLineOf(line);
 }
 
 // The line of the text that line `unitLine` of the units (not hidden) is.
-int textLine(int unitLine)
+int textLine(ListText &list, int unitLine)
 {
-    const std::vector<int> &hidden = text().hiddenLines;
+    const std::vector<int> &hidden = list.listText.hiddenLines;
     return unitLine -
         int(std::lower_bound(hidden.begin(), hidden.end(), unitLine) - hidden.begin());
 }
@@ -268,10 +254,10 @@ struct UnitRange {
     qsizetype end;  // the CR, or the end of the units
 };
 
-UnitRange unitRange(int unitLine)
+UnitRange unitRange(ListText &list, int unitLine)
 {
-    const std::vector<qsizetype> &starts = held().lineStarts;
-    const qsizetype size = heldUnits().size();
+    const std::vector<qsizetype> &starts = list.lineStarts;
+    const qsizetype size = heldUnits(list).size();
     const qsizetype start = std::min(starts[size_t(unitLine)], size);
     qsizetype end = size;
     if (size_t(unitLine) + 1 < starts.size())
@@ -280,38 +266,38 @@ UnitRange unitRange(int unitLine)
 }
 
 // Start and end of an existing line of the text.
-std::optional<UnitRange> lineRange(int line)
+std::optional<UnitRange> lineRange(ListText &list, int line)
 {
-    if (line < 0 || line >= listLineCount())
+    if (line < 0 || line >= lineCount(list))
         return std::nullopt;
-    return unitRange(unitLine(line));
+    return unitRange(list, unitLine(list, line));
 }
 
 // The mark in front of a line of the units: its own, or the review question's.
-LineMark markOf(const UnitRange &range)
+LineMark markOf(ListText &list, const UnitRange &range)
 {
-    const QStringView units = heldUnits();
-    return text().markOf(range.unitLine,
+    const QStringView units = heldUnits(list);
+    return list.listText.markOf(range.unitLine,
                          range.start < range.end ? units[range.start].unicode() : 0);
 }
 
-LineMark markOf(int unitLine)
+LineMark markOf(ListText &list, int unitLine)
 {
-    return markOf(unitRange(unitLine));
+    return markOf(list, unitRange(list, unitLine));
 }
 
-ListLine lineAt(const UnitRange &range)
+ListLine lineAt(ListText &list, const UnitRange &range)
 {
-    const LineMark mark = markOf(range);
+    const LineMark mark = markOf(list, range);
     qsizetype from = range.start;
     if (mark.unit != 0 && mark.replacesFirst && from < range.end)
         ++from;
-    return ListLine {QChar(mark.unit), heldUnits().sliced(from, range.end - from)};
+    return ListLine {QChar(mark.unit), heldUnits(list).sliced(from, range.end - from)};
 }
 
-void setMark(int unitLine, LineMark mark)
+void setMark(ListText &list, int unitLine, LineMark mark)
 {
-    HeldText &marked = text();
+    HeldText &marked = list.listText;
     if (marked.marks.size() <= size_t(unitLine))
         marked.marks.resize(size_t(unitLine) + 1);
     if (marked.marks[size_t(unitLine)].unit == 0)
@@ -319,23 +305,23 @@ void setMark(int unitLine, LineMark mark)
     marked.marks[size_t(unitLine)] = mark;
     // A hyphen in front of a line may make five in a row, and so a marker.
     if (mark.unit == u'-')
-        insertSorted(app().list.hyphenLines, unitLine);
+        insertSorted(list.hyphenLines, unitLine);
 }
 
 // Puts the marks into the units and leaves the hidden lines out, so that a
 // line can take a second mark: the program never puts two on one line, so
 // this is the one change that copies the text.
-void settleMarks()
+void settleMarks(ListText &list)
 {
-    const QString whole = *text();
-    HeldText &settled = text();
-    ++generation;
+    const QString whole = *list.listText;
+    HeldText &settled = list.listText;
+    ++list.numbering;
     settled.units = unitsOf(whole, roomFor(whole.size()));
     settled.marks.clear();
     settled.markedLines.clear();
     settled.hiddenLines.clear();
     settled.reviewUpTo = 0;
-    indexHeldText();
+    indexHeldText(list);
 }
 
 bool validMark(QChar mark)
@@ -346,9 +332,9 @@ bool validMark(QChar mark)
 // Appends units to the held text, in its room while there is room; a text
 // that outgrows it moves to a new block (the old one stays whole for a write
 // that may still read it).
-void appendUnits(QStringView units)
+void appendUnits(ListText &list, QStringView units)
 {
-    std::shared_ptr<TextUnits> &block = text().units;
+    std::shared_ptr<TextUnits> &block = list.listText.units;
     if (block->appendInRoom(units))
         return;
     const QStringView old = block->view();
@@ -361,11 +347,11 @@ void appendUnits(QStringView units)
 
 // The held text's marker line (the first that is exactly "-----"), by the lines of
 // the units; -1 when there is none.
-int firstMarkerUnitLine()
+int firstMarkerUnitLine(ListText &list)
 {
-    const HeldText &whole = text();
+    const HeldText &whole = list.listText;
     auto hidden = whole.hiddenLines.begin();
-    for (const int line : app().list.hyphenLines) {
+    for (const int line : list.hyphenLines) {
         while (hidden != whole.hiddenLines.end() && *hidden < line)
             ++hidden;
         if (hidden != whole.hiddenLines.end() && *hidden == line)
@@ -374,7 +360,7 @@ int firstMarkerUnitLine()
         // front may have made them); the marker is the first line that is
         // exactly "-----", the only form the program writes, so an item that
         // merely holds five hyphens stays an item.
-        const ListLine found = lineAt(unitRange(line));
+        const ListLine found = lineAt(list, unitRange(list, line));
         if (found.size() == BacklogMarker.size() && found.copy() == BacklogMarker)
             return line;
     }
@@ -383,17 +369,16 @@ int firstMarkerUnitLine()
 
 // Finds the marker line and counts the lines, as a load does; for a list,
 // appends the marker line when there is none.
-int countLines(int kind)
+int countLines(ListText &list, int kind)
 {
-    ListText &list = held();
-    const int marker = firstMarkerUnitLine();
-    list.markerLine = marker < 0 ? 0 : textLine(marker);
+    const int marker = firstMarkerUnitLine(list);
+    list.markerLine = marker < 0 ? 0 : textLine(list, marker);
     if (kind == ListKindList && marker < 0) {
-        appendListLine(BacklogMarker);
-        list.markerLine = textLine(unitLineCount() - 2);
+        appendLine(list, BacklogMarker);
+        list.markerLine = textLine(list, unitLineCount(list) - 2);
         list.listDirty = 1;
     }
-    return unitLineCount() - int(text().hiddenLines.size()) - 2;
+    return unitLineCount(list) - int(list.listText.hiddenLines.size()) - 2;
 }
 
 void unitsFromLittleEndian(char16_t *units, qsizetype count)
@@ -480,30 +465,45 @@ std::shared_ptr<TextUnits> readTextFile(QIODevice &file)
     return units;
 }
 
-void holdUnits(std::shared_ptr<TextUnits> units, int project, int kind)
+// Where the file open as `file` stands now.
+FileIdentity identityOf(const QFile &file)
 {
-    ListText &list = held();
-    list.listText = HeldText();
+    struct stat status {};
+    if (::fstat(file.handle(), &status) != 0)
+        return {};
+    return FileIdentity {qint64(status.st_size),
+                         qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
+                         quint64(status.st_ino)};
+}
+
+// Holds units as the text of the project with key `key`: a new held list, so
+// no undo step, mark or count of the text held before goes with it.
+void holdUnits(ListText &list, std::shared_ptr<TextUnits> units, const QString &key, int kind,
+               FileIdentity base = {})
+{
+    const quint64 numbering = list.numbering + 1;
+    list = ListText {};
+    list.numbering = numbering;
     list.listText.units = std::move(units);
-    ++generation;
-    list.lineStarts.clear();
-    list.textProject = project;
+    list.textKey = key;
     list.textKind = kind;
+    list.base = base;
 }
 
 // Holds the text of the project's file of `kind`. A list file that does not
 // exist is held as an empty list; a file that exists but cannot be read (or is
 // no regular file: a FIFO would block the open) gives no text at all, so it is
 // never overwritten.
-bool loadListFile(int project, int kind)
+bool loadListFile(Store &store, int project, int kind)
 {
     static constexpr QStringView suffixes[] = {ListSuffix, HistorySuffix, ArchiveSuffix};
-    const QString path = projectFilePath(project, suffixes[kind]);
+    const QString path = projectFilePath(store, project, suffixes[kind]);
     if (path.isEmpty())
         return false;
     QFile file(path);
     const FileProblem problem = openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
     std::shared_ptr<TextUnits> units;
+    FileIdentity base;
     if (problem == FileProblem::Missing) {
         if (kind != ListKindList)
             return false;
@@ -511,11 +511,12 @@ bool loadListFile(int project, int kind)
     } else {
         if (problem != FileProblem::None)
             return false;
+        base = identityOf(file);
         units = readTextFile(file);
         if (!units)
             return false;
     }
-    holdUnits(std::move(units), project, kind);
+    holdUnits(store.list, std::move(units), store.keyOf(project), kind, base);
     return true;
 }
 
@@ -524,8 +525,9 @@ bool loadListFile(int project, int kind)
 // mark, each line once, in order.
 class NotableLines {
 public:
-    NotableLines()
-        : lists_ {&text().markedLines, &text().hiddenLines, &held().doneLines}, at_ {0, 0, 0}
+    explicit NotableLines(const ListText &list)
+        : lists_ {&list.listText.markedLines, &list.listText.hiddenLines, &list.doneLines},
+          at_ {0, 0, 0}
     { }
 
     // The next notable line; -1 after the last.
@@ -572,18 +574,18 @@ char16_t firstStoredUnit(const KeptText &kept)
 // mark of their own, are hidden or begin with the done mark break the runs,
 // and the review question's marks go with the run that holds them, so this
 // costs the same for a list of any length. `dropped` gets the done lines left out.
-KeptText keptText(std::vector<int> &dropped)
+KeptText keptText(ListText &list, std::vector<int> &dropped)
 {
-    KeptText kept {text().units, {}};
-    const HeldText &heldText = text();
-    const std::vector<qsizetype> &starts = held().lineStarts;
-    const qsizetype size = heldUnits().size();
-    const int lastLine = unitLineCount() - 1;
+    KeptText kept {list.listText.units, {}};
+    const HeldText &heldText = list.listText;
+    const std::vector<qsizetype> &starts = list.lineStarts;
+    const qsizetype size = heldUnits(list).size();
+    const int lastLine = unitLineCount(list) - 1;
     const qsizetype reviewEnd = heldText.reviewUpTo <= 0 ? 0
         : heldText.reviewUpTo <= lastLine ? std::min(starts[size_t(heldText.reviewUpTo)], size)
                                           : size;
     std::vector<KeptPiece> &pieces = kept.pieces;
-    qsizetype runStart = firstLineStart(heldUnits());
+    qsizetype runStart = firstLineStart(heldUnits(list));
     if (runStart > 0)
         pieces.push_back(KeptPiece {0, runStart});
     bool runStartsLine = true;
@@ -595,9 +597,9 @@ KeptText keptText(std::vector<int> &dropped)
             pieces.push_back(KeptPiece {split, end - split});
     };
     bool terminator = true;
-    NotableLines notable;
+    NotableLines notable(list);
     for (int line = notable.next(); line >= 0 && line <= lastLine; line = notable.next()) {
-        const UnitRange range = unitRange(line);
+        const UnitRange range = unitRange(list, line);
         const LineMark mark = heldText.ownMarkOf(line);
         const bool hidden = containsSorted(heldText.hiddenLines, line);
         const bool done =
@@ -624,7 +626,7 @@ KeptText keptText(std::vector<int> &dropped)
     // A text without the byte-order mark is stored without one, unless what is
     // stored would then begin with U+FEFF (the first kept line's own): a load
     // takes that for the mark, and the line would lose it.
-    if (firstLineStart(heldUnits()) == 0 && firstStoredUnit(kept) == ByteOrderMark)
+    if (firstLineStart(heldUnits(list)) == 0 && firstStoredUnit(kept) == ByteOrderMark)
         pieces.insert(pieces.begin(), KeptPiece {0, 0, ByteOrderMark});
     return kept;
 }
@@ -633,60 +635,142 @@ KeptText keptText(std::vector<int> &dropped)
 // again would give, once its done lines are hidden: one with a byte-order
 // mark whose units end with a line end (or hold only the mark) and whose last,
 // empty line has no mark. Any other is loaded again from the file it wrote.
-bool keepsItsTextWhenWritten()
+bool keepsItsTextWhenWritten(ListText &list)
 {
-    const QStringView units = heldUnits();
+    const QStringView units = heldUnits(list);
     if (firstLineStart(units) != 1)
         return false;
     if (units.size() > 1 && units.back() != QChar(Lf))
         return false;
-    return markOf(unitLineCount() - 1).unit == 0;
+    return markOf(list, unitLineCount(list) - 1).unit == 0;
 }
 
 // The held text after a write-back of it, as loading the file again would
 // give it: the done lines hidden, the marker found and the lines counted
 // afresh, the project's open count put right.
-void keepWrittenText(int project, const std::vector<int> &dropped)
+void keepWrittenText(Store &store, const std::vector<int> &dropped)
 {
-    ListText &list = held();
+    ListText &list = store.list;
     std::vector<int> &hidden = list.listText.hiddenLines;
     std::vector<int> merged;
     merged.reserve(hidden.size() + dropped.size());
     std::merge(hidden.begin(), hidden.end(), dropped.begin(), dropped.end(),
                std::back_inserter(merged));
     hidden = std::move(merged);
-    ++recounts;
+    ++list.recounts;
     list.listDirty = 0;
-    list.listItemCount = countLines(ListKindList);
-    ProjectRecord *record = projectRecord(project);
+    list.listItemCount = countLines(list, ListKindList);
+    ProjectRecord *record = store.projectRecord(store.projectIndexOf(list.textKey));
     if (record && record->openCount != list.listItemCount) {
         record->openCount = list.listItemCount;
-        app().table.projectsDirty = 1;
+        store.table.projectsDirty = 1;
     }
 }
 
-// Writes the held list of `project` back and keeps holding it, as if it had
-// been loaded again from the file written. With writes in the background the
+// The list file of the project the held text belongs to; `project` stands in
+// for a text that was set without its key. Empty when the project is gone.
+QString heldListPath(Store &store, int project = NoProject)
+{
+    const QString &key = store.list.textKey;
+    return projectFilePath(store, key.isEmpty() ? project : store.projectIndexOf(key), ListSuffix);
+}
+
+// Writes the held list back and keeps holding it, as if it had been loaded
+// again from the file written. In the background (when `inBackground`) the
 // file is written by the writer thread while the screen goes on; a failure
 // there marks the text changed again (finishListWrites). False when the
 // write failed: the text is held as it was, still changed.
-bool writeBackAndKeep(int project)
+bool writeBackAndKeep(Store &store, bool inBackground)
 {
     if (tracing())
         writeLog(QByteArrayLiteral("writeListData"));
-    ListText &list = held();
-    const QString path = projectFilePath(project, ListSuffix);
+    ListText &list = store.list;
+    const QString path = heldListPath(store);
     std::vector<int> dropped;
-    KeptText kept = keptText(dropped);
+    KeptText kept = keptText(list, dropped);
     if (path.isEmpty())
         return false;
-    if (listWritesInBackground())
-        startListWrite(path, std::move(kept), project);
+    if (inBackground)
+        startListWrite(store, path, std::move(kept), list.textKey);
     else if (!saveKeptText(path, kept))
         return false;
     list.listDirty = 0;
-    keepWrittenText(project, dropped);
+    keepWrittenText(store, dropped);
     return true;
+}
+
+void letGoOfHeldText(ListText &list)
+{
+    const quint64 numbering = list.numbering + 1;
+    list = ListText {};
+    list.numbering = numbering;
+}
+
+// The units a write of `kept` stores, read back as the loader reads the file.
+std::shared_ptr<TextUnits> unitsAsStored(const KeptText &kept)
+{
+    QBuffer stored;
+    stored.open(QIODevice::ReadWrite);
+    if (!writeKeptText(stored, kept) || !stored.seek(0))
+        return nullptr;
+    return readTextFile(stored);
+}
+
+std::vector<ListWrite>::iterator waitingListOf(Store &store, const QString &key)
+{
+    std::vector<ListWrite> &waiting = store.listsWaitingToBeSaved();
+    return std::find_if(waiting.begin(), waiting.end(),
+                        [&key](const ListWrite &write) { return write.key == key; });
+}
+
+// A changed list that cannot be written now is not lost, and never stands in
+// for another project's list: it waits, keyed by its project, as a failed
+// closing write does, and the text is let go.
+void setHeldListWaiting(Store &store, int project)
+{
+    ListText &list = store.list;
+    std::vector<int> dropped;
+    const QString key = list.textKey.isEmpty() ? store.keyOf(project) : list.textKey;
+    ListWrite write {heldListPath(store, project), keptText(list, dropped), key};
+    const auto older = waitingListOf(store, write.key);
+    if (older != store.listsWaitingToBeSaved().end())
+        *older = std::move(write);
+    else
+        store.listsWaitingToBeSaved().push_back(std::move(write));
+    if (tracing())
+        writeLog(QByteArrayLiteral("a changed list that could not be written waits"));
+    letGoOfHeldText(list);
+}
+
+// Holds the waiting list of `key` again as the failed write would have
+// stored it, changed; false (and it still waits) when it cannot be made.
+bool holdWaitingList(Store &store, const QString &key)
+{
+    const auto write = waitingListOf(store, key);
+    if (write == store.listsWaitingToBeSaved().end())
+        return false;
+    std::shared_ptr<TextUnits> units = unitsAsStored(write->text);
+    if (!units)
+        return false;
+    store.listsWaitingToBeSaved().erase(write);
+    ListText &list = store.list;
+    holdUnits(list, std::move(units), key, ListKindList);
+    ensureIndexed(list);
+    list.listItemCount = countLines(list, ListKindList);
+    list.listDirty = 1;
+    return true;
+}
+
+// Writes a changed list that is held back to its own file and lets it go, so
+// that another text can be held: one that cannot be written waits instead.
+void makeRoomForAnotherText(Store &store, int project)
+{
+    ListText &list = store.list;
+    if (list.listText && list.listDirty && list.textKind == ListKindList &&
+        writeListData(store, project) == 0)
+        setHeldListWaiting(store, project);
+    if (list.listText)
+        releaseListText(store);
 }
 
 }  // namespace
@@ -702,82 +786,83 @@ QString ListLine::copy(qsizetype maxUnits) const
     return out;
 }
 
-int getListData(int project, int kind)
+int getListData(Store &store, int project, int kind)
 {
-    if (!projectRecord(project) || kind < ListKindList || kind > ListKindArchive)
+    if (!store.projectRecord(project) || kind < ListKindList || kind > ListKindArchive)
         return 0;
     if (tracing())
         writeLog(QByteArrayLiteral("getListData"));
     return guarded(
         "getListData",
         [&] {
-            finishListWrites();
-            ListText &list = held();
-            if (list.listText) {
-                if (list.listDirty && list.textKind == ListKindList) {
-                    const int owner = list.textProject != NoProject ? list.textProject : project;
-                    ensureIndexed();
-                    if (owner == project && kind == ListKindList && keepsItsTextWhenWritten()) {
-                        if (!writeBackAndKeep(owner)) {
-                            list.listDirty = 1;
-                            return 0;
-                        }
-                        return list.listItemCount;
+            finishListWrites(store);
+            ListText &list = store.list;
+            const QString key = store.keyOf(project);
+            if (list.listText && list.listDirty && list.textKind == ListKindList &&
+                (list.textKey == key || list.textKey.isEmpty())) {
+                ensureIndexed(list);
+                if (kind == ListKindList && keepsItsTextWhenWritten(list)) {
+                    if (list.textKey.isEmpty())
+                        list.textKey = key;
+                    if (!writeBackAndKeep(store, listWritesInBackground(store))) {
+                        list.listDirty = 1;
+                        return 0;
                     }
-                    if (writeListData(owner) == 0)
-                        return 0;  // the changed text stays held for a later write-back
+                    return list.listItemCount;
                 }
-                releaseListText();
+                // The project's own changed text that cannot be written stays
+                // held, for its screen to show and write back later.
+                if (kind == ListKindList && writeListData(store, project) == 0)
+                    return 0;
             }
-            list.listDirty = 0;
-            list.listItemCount = 0;
-            list.markerLine = 0;
-            if (!loadListFile(project, kind))
+            makeRoomForAnotherText(store, project);
+            if (!loadListFile(store, project, kind))
                 return 0;
-            list.listItemCount = getListItemCount(kind);
-            ProjectRecord *record = projectRecord(project);
+            list.listItemCount = getListItemCount(store, kind);
+            ProjectRecord *record = store.projectRecord(project);
             if (kind == ListKindList && record && record->openCount != list.listItemCount) {
                 record->openCount = list.listItemCount;
-                app().table.projectsDirty = 1;
+                store.table.projectsDirty = 1;
             }
             return list.listItemCount;
         },
-        [] { return held().listItemCount; });
+        [&] { return store.list.listItemCount; });
 }
 
-int getListItemCount(int kind)
+int getListItemCount(Store &store, int kind)
 {
+    ListText &list = store.list;
     return guarded(
         "getListItemCount",
         [&] {
-            ListText &list = held();
             list.markerLine = 0;
             if (!list.listText)
                 return 0;
-            indexHeldText();
-            return countLines(kind);
+            indexHeldText(list);
+            return countLines(list, kind);
         },
-        [] { return int(std::max<size_t>(held().lineStarts.size(), 1)) - 2; });
+        [&] { return int(std::max<size_t>(list.lineStarts.size(), 1)) - 2; });
 }
 
-std::optional<ListLine> listLine(int line)
+std::optional<ListLine> listLine(Store &store, int line)
 {
-    if (!listTextHeld())
+    ListText &list = store.list;
+    if (!list.listText)
         return std::nullopt;
-    const auto range = lineRange(line);
+    const auto range = lineRange(list, line);
     if (!range)
         return std::nullopt;
-    return lineAt(*range);
+    return lineAt(list, *range);
 }
 
-std::optional<QString> getListItem(int line)
+std::optional<QString> getListItem(Store &store, int line)
 {
     return guarded(
         "getListItem",
         [&]() -> std::optional<QString> {
-            if (!listTextHeld())
+            if (!listTextHeld(store))
                 throw NoTextHeld {};
-            const std::optional<ListLine> found = listLine(line);
+            const std::optional<ListLine> found = listLine(store, line);
             if (!found)
                 return std::nullopt;
             return found->copy(ListItemMaxUnits);
@@ -785,23 +870,23 @@ std::optional<QString> getListItem(int line)
         [] { return std::optional<QString> {}; });
 }
 
-std::optional<QString> wholeListLine(int line)
+std::optional<QString> wholeListLine(Store &store, int line)
 {
-    const std::optional<ListLine> found = listLine(line);
+    const std::optional<ListLine> found = listLine(store, line);
     if (!found)
         return std::nullopt;
     return found->copy();
 }
 
-int writeListData(int project)
+int writeListData(Store &store, int project)
 {
     if (tracing())
         writeLog(QByteArrayLiteral("writeListData"));
+    ListText &list = store.list;
     return guarded(
         "writeListData",
         [&] {
-            finishListWrites();
-            ListText &list = held();
+            finishListWrites(store);
             const bool wasDirty = list.listDirty != 0;
             list.listDirty = 0;
             if (!list.listText)
@@ -811,20 +896,19 @@ int writeListData(int project)
                 list.listDirty = wasDirty;
                 return 0;
             }
-            ensureIndexed();
-            const int owner = list.textProject != NoProject ? list.textProject : project;
-            const QString path = projectFilePath(owner, ListSuffix);
+            ensureIndexed(list);
+            const QString path = heldListPath(store, project);
             std::vector<int> dropped;
-            if (path.isEmpty() || !saveKeptText(path, keptText(dropped))) {
+            if (path.isEmpty() || !saveKeptText(path, keptText(list, dropped))) {
                 list.listDirty = 1;
                 return 0;
             }
-            releaseListText();
+            releaseListText(store);
             return 1;
         },
-        [] {
-            if (listTextHeld())
-                held().listDirty = 1;
+        [&] {
+            if (list.listText)
+                list.listDirty = 1;
             return 0;
         });
 }
@@ -844,273 +928,258 @@ QByteArray listFileBytes(const QList<QStringView> &lines)
     return out;
 }
 
-namespace {
-
-// Lists whose closing write failed while another text was held: each is held
-// again, oldest first, once no text is held.
-std::vector<FailedClosingWrite> listsToHoldAgain;
-// The project whose closing write failed and whose list is held again, until
-// the screens take it (takeListThatFailedToClose).
-int failedToClose = NoProject;
-
-void letGoOfHeldText()
+void finishListWrites(Store &store)
 {
-    ListText &list = held();
-    ++generation;
-    list.listText.reset();
-    list.lineStarts.clear();
-    list.lineStarts.shrink_to_fit();
-    list.doneLines.clear();
-    list.hyphenLines.clear();
-    list.textProject = NoProject;
-    list.textKind = ListKindList;
-    list.listDirty = 0;
-}
-
-// The units a write of `kept` stores, read back as the loader reads the file.
-std::shared_ptr<TextUnits> unitsAsStored(const KeptText &kept)
-{
-    QBuffer stored;
-    stored.open(QIODevice::ReadWrite);
-    if (!writeKeptText(stored, kept) || !stored.seek(0))
-        return nullptr;
-    return readTextFile(stored);
-}
-
-// Holds the oldest list to hold again, as the failed write would have stored
-// it, changed, when no text is held.
-void holdAListAgain()
-{
-    if (listTextHeld() || listsToHoldAgain.empty())
-        return;
-    // Taken off the waiting ones only once it is held: a list that could not
-    // be made (no memory) waits for the next chance, or the shutdown's write.
-    const FailedClosingWrite &write = listsToHoldAgain.front();
-    std::shared_ptr<TextUnits> units = unitsAsStored(write.text);
-    if (!units)
-        return;
-    const int project = write.project;
-    listsToHoldAgain.erase(listsToHoldAgain.begin());
-    holdUnits(std::move(units), project, ListKindList);
-    ListText &list = held();
-    list.listItemCount = getListItemCount(ListKindList);
-    list.listDirty = 1;
-    failedToClose = project;
-}
-
-}  // namespace
-
-void holdListsThatFailedToClose(std::vector<FailedClosingWrite> writes)
-{
-    for (FailedClosingWrite &write : writes) {
+    WriteOutcomes outcomes = store.writer().finish();
+    ListText &list = store.list;
+    for (const QString &key : outcomes.failedKeys) {
+        if (list.listText && list.textKind == ListKindList && list.textKey == key)
+            list.listDirty = 1;
+    }
+    // What the writes came to is told from the event loop, never from inside
+    // the operation that waited for them: a screen may open on a failure.
+    auto tell = [&store](const QString &key, bool saved) {
+        QMetaObject::invokeMethod(
+            &store, [&store, key, saved] { emit store.closingWriteEnded(key, saved); },
+            Qt::QueuedConnection);
+    };
+    for (ListWrite &write : outcomes.failedClosing) {
         if (tracing())
-            writeLog(QByteArrayLiteral("closing write failed: the list is held again"));
-        // Another text is held (nothing the program does leaves one held
-        // here): the list is tried once more at once, and held later if that fails too.
-        if (listTextHeld() && saveKeptText(write.path, write.text))
-            continue;
-        listsToHoldAgain.push_back(std::move(write));
+            writeLog(QByteArrayLiteral("closing write failed: the list waits to be saved"));
+        const QString key = write.key;
+        const auto older = waitingListOf(store, key);
+        if (older != store.listsWaitingToBeSaved().end())
+            *older = std::move(write);
+        else
+            store.listsWaitingToBeSaved().push_back(std::move(write));
+        tell(key, false);
     }
-    guarded(
-        "holdListsThatFailedToClose", [] { holdAListAgain(); }, [] {});
+    for (const QString &key : outcomes.savedClosingKeys)
+        tell(key, true);
 }
 
-int takeListThatFailedToClose()
+bool holdsChangedListOf(const Store &store, int project)
 {
-    return std::exchange(failedToClose, NoProject);
-}
-
-bool holdsChangedListOf(int project)
-{
-    const ListText &list = held();
+    const ListText &list = store.list;
     return list.listText && list.listDirty && list.textKind == ListKindList &&
-        list.textProject == project;
+        !list.textKey.isEmpty() && list.textKey == store.keyOf(project);
 }
 
-int openListData(int project)
+bool listWaitsToBeSaved(const Store &store, const QString &key)
 {
-    finishListWrites();
-    if (holdsChangedListOf(project)) {
-        ensureIndexed();
-        return held().listItemCount;
+    const std::vector<ListWrite> &waiting = const_cast<Store &>(store).listsWaitingToBeSaved();
+    return std::any_of(waiting.begin(), waiting.end(),
+                       [&key](const ListWrite &write) { return write.key == key; });
+}
+
+int openListData(Store &store, int project)
+{
+    finishListWrites(store);
+    ListText &list = store.list;
+    if (holdsChangedListOf(store, project)) {
+        ensureIndexed(list);
+        return list.listItemCount;
     }
-    return getListData(project, ListKindList);
+    const QString key = store.keyOf(project);
+    if (!key.isEmpty() && listWaitsToBeSaved(store, key)) {
+        makeRoomForAnotherText(store, NoProject);
+        if (guarded(
+                "openListData", [&] { return holdWaitingList(store, key); }, [] { return false; }))
+            return list.listItemCount;
+    }
+    return getListData(store, project, ListKindList);
 }
 
-bool closeListText(int project)
+bool closeListText(Store &store, int project)
 {
-    if (!listWritesInBackground()) {
-        if (held().listDirty && listTextHeld() && writeListData(project) == 0)
+    ListText &list = store.list;
+    if (!listWritesInBackground(store)) {
+        if (list.listDirty && list.listText && writeListData(store, project) == 0)
             return false;
-        if (listTextHeld())
-            releaseListText();
+        if (list.listText)
+            releaseListText(store);
         return true;
     }
     return guarded(
         "closeListText",
         [&] {
-            ListText &list = held();
             const bool changed = list.listText && list.textKind == ListKindList &&
-                (list.listDirty || listWritesUnsettled());
+                (list.listDirty || listWritesUnsettled(store));
             if (!changed) {
                 if (list.listText)
-                    releaseListText();
+                    releaseListText(store);
                 return true;
             }
-            ensureIndexed();
-            const int owner = list.textProject != NoProject ? list.textProject : project;
-            const QString path = projectFilePath(owner, ListSuffix);
+            ensureIndexed(list);
+            const QString path = heldListPath(store, project);
             if (path.isEmpty()) {
                 list.listDirty = 1;
                 return false;
             }
+            const QString key = list.textKey.isEmpty() ? store.keyOf(project) : list.textKey;
             std::vector<int> dropped;
-            startClosingListWrite(path, keptText(dropped), owner);
-            letGoOfHeldText();
+            startClosingListWrite(store, path, keptText(list, dropped), key);
+            letGoOfHeldText(list);
             return true;
         },
-        [] {
-            if (listTextHeld())
-                held().listDirty = 1;
+        [&] {
+            if (list.listText)
+                list.listDirty = 1;
             return false;
         });
 }
 
-bool writeBackUnsavedLists()
+bool writeHeldListNow(Store &store)
 {
-    finishListWrites();
+    finishListWrites(store);
+    ListText &list = store.list;
+    if (!list.listText || !list.listDirty || list.textKind != ListKindList)
+        return true;
+    return guarded(
+        "writeHeldListNow",
+        [&] {
+            ensureIndexed(list);
+            if (keepsItsTextWhenWritten(list)) {
+                if (writeBackAndKeep(store, false))
+                    return true;
+                list.listDirty = 1;
+                return false;
+            }
+            // A text the write does not leave as a load would give it is
+            // loaded again from the file it wrote.
+            const QString key = list.textKey;
+            const int project = store.projectIndexOf(key);
+            if (writeListData(store, project) == 0)
+                return false;
+            getListData(store, project, ListKindList);
+            return true;
+        },
+        [&] {
+            if (list.listText)
+                list.listDirty = 1;
+            return false;
+        });
+}
+
+bool writeBackUnsavedLists(Store &store)
+{
+    finishListWrites(store);
+    ListText &list = store.list;
     bool saved = true;
-    if (listTextHeld() && held().listDirty && held().textKind == ListKindList)
-        saved = writeListData(held().textProject) == 1;
-    // Lists never held again (another text was held whenever they were
-    // due): no screen can show them, so a failure here is only logged.
-    for (auto write = listsToHoldAgain.begin(); write != listsToHoldAgain.end();) {
-        if (saveKeptText(write->path, write->text)) {
-            write = listsToHoldAgain.erase(write);
+    if (list.listText && list.listDirty && list.textKind == ListKindList)
+        saved = writeListData(store, NoProject) == 1;
+    std::vector<ListWrite> &waiting = store.listsWaitingToBeSaved();
+    for (auto write = waiting.begin(); write != waiting.end();) {
+        // Written where its project's file is now: the table may have
+        // changed since the write was first tried.
+        const QString path =
+            projectFilePath(store, store.projectIndexOf(write->key), ListSuffix);
+        if (!path.isEmpty() && saveKeptText(path, write->text)) {
+            write = waiting.erase(write);
             continue;
         }
         if (tracing())
             writeLog(QByteArrayLiteral("writeBackUnsavedLists: a list could not be saved"));
+        saved = false;
         ++write;
     }
     return saved;
 }
 
-void releaseListText()
+void releaseListText(Store &store)
 {
-    finishListWrites();
-    letGoOfHeldText();
+    finishListWrites(store);
+    letGoOfHeldText(store.list);
 }
 
-bool listTextHeld()
+bool listTextHeld(Store &store)
 {
-    return held().listText.has_value();
+    return store.list.listText.has_value();
 }
 
-int listLineCount()
+int listLineCount(Store &store)
 {
-    if (!listTextHeld())
-        return 0;
-    ensureIndexed();
-    const int lines = unitLineCount() - int(text().hiddenLines.size());
-    if (lines == 1 && held().lineStarts[size_t(unitLine(0))] >= heldUnits().size() &&
-        text().ownMarkOf(unitLine(0)).unit == 0)
-        return 0;
-    return lines;
+    return lineCount(store.list);
 }
 
-void insertAtLineStart(int line, QChar mark)
+void insertAtLineStart(Store &store, int line, QChar mark)
 {
-    insertAtLineStarts(std::span<const int>(&line, 1), mark);
+    insertAtLineStarts(store, std::span<const int>(&line, 1), mark);
 }
 
-void insertAtLineStarts(std::span<const int> lines, QChar mark)
+void insertAtLineStarts(Store &store, std::span<const int> lines, QChar mark)
 {
-    if (!validMark(mark) || !listTextHeld())
+    ListText &list = store.list;
+    if (!validMark(mark) || !list.listText)
         return;
-    const int lineCount = listLineCount();
+    const int count = lineCount(list);
     std::vector<int> marked;
     int previous = -1;
     bool settle = false;
     for (const int line : lines) {
-        if (line <= previous || line >= lineCount)
+        if (line <= previous || line >= count)
             continue;
         marked.push_back(line);
-        settle = settle || markOf(unitLine(line)).unit != 0;
+        settle = settle || markOf(list, unitLine(list, line)).unit != 0;
         previous = line;
     }
     if (settle)
-        settleMarks();
+        settleMarks(list);
     for (const int line : marked)
-        setMark(unitLine(line), LineMark {mark.unicode(), false});
+        setMark(list, unitLine(list, line), LineMark {mark.unicode(), false});
 }
 
-void replaceLineStart(int line, QChar mark)
+void replaceLineStart(Store &store, int line, QChar mark)
 {
-    if (!validMark(mark) || !listTextHeld())
+    ListText &list = store.list;
+    if (!validMark(mark) || !list.listText)
         return;
-    const auto range = lineRange(line);
+    const auto range = lineRange(list, line);
     if (!range)
         return;
-    LineMark current = markOf(*range);
+    LineMark current = markOf(list, *range);
     if (current.unit != 0) {
         current.unit = mark.unicode();
-        setMark(range->unitLine, current);
+        setMark(list, range->unitLine, current);
     } else if (range->start < range->end) {
-        setMark(range->unitLine, LineMark {mark.unicode(), true});
+        setMark(list, range->unitLine, LineMark {mark.unicode(), true});
     }
 }
 
-void markLinesForReview(int line)
+void markLinesForReview(Store &store, int line)
 {
-    if (!listTextHeld())
+    ListText &list = store.list;
+    if (!list.listText)
         return;
-    const int lines = listLineCount();
+    const int lines = lineCount(list);
     const int end = std::clamp(line, 0, lines);
     if (end == 0)
         return;
-    auto unitEnd = [&] { return end < lines ? unitLine(end) : unitLineCount(); };
+    auto unitEnd = [&] { return end < lines ? unitLine(list, end) : unitLineCount(list); };
     // A line with a mark of its own other than these two would need a second
     // mark in front of it.
-    const std::vector<int> &marked = text().markedLines;
+    const std::vector<int> &marked = list.listText.markedLines;
     for (auto at = marked.begin(); at != marked.end() && *at < unitEnd(); ++at) {
-        const char16_t unit = text().ownMarkOf(*at).unit;
+        const char16_t unit = list.listText.ownMarkOf(*at).unit;
         if (unit != DoneMark.unicode() && unit != ReviewMark.unicode()) {
-            settleMarks();
+            settleMarks(list);
             break;
         }
     }
-    text().reviewUpTo = std::max(text().reviewUpTo, unitEnd());
+    list.listText.reviewUpTo = std::max(list.listText.reviewUpTo, unitEnd());
 }
 
-void appendListLine(QStringView line)
+void appendListLine(Store &store, QStringView line)
 {
-    if (!listTextHeld())
-        return;
-    ensureIndexed();
-    IndexWalk index = heldIndex();
-    const qsizetype from = heldUnits().size();
-    const int lastLine = unitLineCount() - 1;
-    if (from > index.starts.back() || markOf(lastLine).unit != 0)
-        appendUnits(LineBreak);
-    // The line's own text is held by the loader's rules: a U+0000 is dropped and
-    // a line break inside it ends a line there, as a reload would read it.
-    appendUnits(normalizedText(line));
-    appendUnits(LineBreak);
-    const QStringView units = heldUnits();
-    // A line that was empty at the end of the text has been indexed before
-    // it got its units: whether it begins with the done mark is seen now.
-    if (from == index.starts.back() && units[from] == DoneMark)
-        insertSorted(index.doneLines, lastLine);
-    walkUnits(units.utf16(), from, units.size(), index);
+    appendLine(store.list, line);
 }
 
-std::optional<QString> readListFileText(int project, int kind)
+std::optional<QString> readListFileText(const Store &store, int project, int kind)
 {
     static constexpr QStringView suffixes[] = {ListSuffix, HistorySuffix, ArchiveSuffix};
     if (kind < ListKindList || kind > ListKindArchive)
         return std::nullopt;
-    const QString path = projectFilePath(project, suffixes[kind]);
+    const QString path = projectFilePath(store, project, suffixes[kind]);
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
@@ -1127,12 +1196,40 @@ std::optional<QString> readListFileText(int project, int kind)
         [] { return std::optional<QString> {}; });
 }
 
-quint64 heldTextGeneration()
+namespace {
+
+int lineCount(ListText &list)
 {
-    return generation;
+    if (!list.listText)
+        return 0;
+    ensureIndexed(list);
+    const int lines = unitLineCount(list) - int(list.listText.hiddenLines.size());
+    if (lines == 1 && list.lineStarts[size_t(unitLine(list, 0))] >= heldUnits(list).size() &&
+        list.listText.ownMarkOf(unitLine(list, 0)).unit == 0)
+        return 0;
+    return lines;
 }
 
-quint64 heldTextRecounts()
+void appendLine(ListText &list, QStringView line)
 {
-    return recounts;
+    if (!list.listText)
+        return;
+    ensureIndexed(list);
+    IndexWalk index = heldIndex(list);
+    const qsizetype from = heldUnits(list).size();
+    const int lastLine = unitLineCount(list) - 1;
+    if (from > index.starts.back() || markOf(list, lastLine).unit != 0)
+        appendUnits(list, LineBreak);
+    // The line's own text is held by the loader's rules: a U+0000 is dropped and
+    // a line break inside it ends a line there, as a reload would read it.
+    appendUnits(list, normalizedText(line));
+    appendUnits(list, LineBreak);
+    const QStringView units = heldUnits(list);
+    // A line that was empty at the end of the text has been indexed before
+    // it got its units: whether it begins with the done mark is seen now.
+    if (from == index.starts.back() && units[from] == DoneMark)
+        insertSorted(index.doneLines, lastLine);
+    walkUnits(units.utf16(), from, units.size(), index);
 }
+
+}  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/heldtext.h"
+#include "store/heldtext.h"
+#include "store/store.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -11,31 +12,28 @@
 #include <optional>
 #include <span>
 
-// Which file of a project getListData loads.
-enum ListKind { ListKindList = 0, ListKindHistory = 1, ListKindArchive = 2 };
-
 inline constexpr QStringView BacklogMarker = u"-----";
 inline constexpr int ListItemMaxUnits = 259;  // a line copy is cut to this many units
 
 // Loads a project's list (kind 0, with the marker added when missing and
-// openCount recounted), history (1) or archive (2) into app().list. A changed
+// openCount recounted), history (1) or archive (2) into store.list. A changed
 // text held before is written back to its own project's file first.
 // Returns listItemCount, 0 when nothing was loaded.
-int getListData(int project, int kind);
+int getListData(Store &store, int project, int kind);
 
 // The text of the project's file of `kind`, read and decoded as getListData
 // reads it (byte-order mark kept, a last line given its line end), without
 // holding it: the held text stays as it is. nullopt when the file does not
 // exist or cannot be read.
-std::optional<QString> readListFileText(int project, int kind);
+std::optional<QString> readListFileText(const Store &store, int project, int kind);
 
 // Counts the held text's lines (CRs less one) and finds the marker; for kind 0
 // appends the marker line when there is none.
-int getListItemCount(int kind);
+int getListItemCount(Store &store, int kind);
 
 // A copy of line `line`, cut to 259 units; nullopt when there is no such line
 // (and when no text is held, which also writes the exception note).
-std::optional<QString> getListItem(int line);
+std::optional<QString> getListItem(Store &store, int line);
 
 // One line of the held text as it stands, read in place without a copy: the
 // mark put in front of it since the load (null: none) and its own units after
@@ -56,17 +54,17 @@ struct ListLine {
 };
 
 // Line `line` in place; nullopt when there is no such line or no text is held.
-std::optional<ListLine> listLine(int line);
+std::optional<ListLine> listLine(Store &store, int line);
 
 // The whole of line `line`, uncut; nullopt when there is no such line or no text.
 // For operations that carry an item on (moving it to the end, archiving it), so
 // a long item is never shortened.
-std::optional<QString> wholeListLine(int line);
+std::optional<QString> wholeListLine(Store &store, int line);
 
 // Writes the held list back to its project's file without its done lines,
 // atomically. 1 written (the text is released), 0 not (the text stays held and marked changed).
 // A write still running on the writer thread is waited for first.
-int writeListData(int project);
+int writeListData(Store &store, int project);
 
 // The bytes of a list file holding `lines`: the byte-order mark, then every
 // line as UTF-16LE followed by CR LF. Every list, archive and history file the
@@ -75,52 +73,57 @@ int writeListData(int project);
 QByteArray listFileBytes(const QList<QStringView> &lines);
 
 // Releases the held text without writing it (after any write of it still running).
-void releaseListText();
+void releaseListText(Store &store);
 
 // The list of `project` as its screen opens: a changed text of it that is
-// still held (its closing write failed, so it was held again) is shown as it
-// is held, and written back when the screen closes; any other is loaded
-// (getListData). Returns listItemCount.
-int openListData(int project);
+// still held, or one whose closing write failed and waits to be saved, is
+// shown as it is held, and written back when the screen closes; any other is
+// loaded (getListData). A changed list of another project that is held and
+// cannot be written goes to wait, keyed by its project, instead of standing in
+// for this one. Returns listItemCount; the held text is this project's or none.
+int openListData(Store &store, int project);
 
 // The held list as its screen closes ("Done"): written back when it changed,
 // and let go. With writes in the background the write is queued for the
 // writer thread and the text let go at once (startClosingListWrite). False
 // when the write failed on the spot: the text stays held, changed.
-bool closeListText(int project);
+bool closeListText(Store &store, int project);
+
+// Writes the held list back now and keeps holding it, as a write-back of the
+// page model does but never in the background: for a change that is answered
+// as done (a command of zorvane-cli) only once it is on disk. True when it
+// was stored or nothing had changed; false: the text stays held, changed.
+bool writeHeldListNow(Store &store);
 
 // Whether the held text is the changed list of `project`.
-bool holdsChangedListOf(int project);
+bool holdsChangedListOf(const Store &store, int project);
 
-// The project whose closing write failed and whose list has been held again
-// since the last call, for the screens to open it again and tell the user;
-// NoProject when none.
-int takeListThatFailedToClose();
+// Whether the list of the project with key `key` could not be written as its
+// screen closed and waits, changed, for its screen or the end of the program.
+bool listWaitsToBeSaved(const Store &store, const QString &key);
 
-// For the end of the program: waits for the queued writes, then writes back a
-// changed list that no screen shows (one held again after a failed closing
-// write) and any list still waiting to be held again. False when the held
-// list could not be written; it stays held.
-bool writeBackUnsavedLists();
+// For the end of the program, and before a restore: waits for the queued
+// writes, then writes back a changed list that is held and every list that
+// waits to be saved. False when one could not be written; it stays held or
+// waiting.
+bool writeBackUnsavedLists(Store &store);
 
 // Editing primitives of the held text, for the item operations and the page
 // model. Each keeps the line index current; none writes a file, and none
 // moves the text: a mark costs the same on any line of any list.
-bool listTextHeld();
-int listLineCount();  // lines that getListItem can give
-void insertAtLineStart(int line, QChar mark);  // the line's text follows the mark
+bool listTextHeld(Store &store);
+int listLineCount(Store &store);  // lines that getListItem can give
+void insertAtLineStart(Store &store, int line, QChar mark);  // the line's text follows the mark
 // The same for many lines (ascending indices; others are left out).
-void insertAtLineStarts(std::span<const int> lines, QChar mark);
-void replaceLineStart(int line, QChar mark);  // the line keeps its length
+void insertAtLineStarts(Store &store, std::span<const int> lines, QChar mark);
+void replaceLineStart(Store &store, int line, QChar mark);  // the line keeps its length
 // Puts ReviewMark in front of every line above `line` that is not empty and
 // begins with neither DoneMark nor ReviewMark, as if line by line; costs the
 // same for a backlog of any length.
-void markLinesForReview(int line);
-void appendListLine(QStringView line);  // CR LF first when the last line is not empty
+void markLinesForReview(Store &store, int line);
+void appendListLine(Store &store, QStringView line);  // CR LF first when the last line is not empty
 
 // Changes whenever the held text's lines are numbered afresh: a load, a
 // release, or marks settled into the units (store/heldlines.h).
-quint64 heldTextGeneration();
 // Changes whenever a write-back leaves the text held with its lines counted
 // afresh (listItemCount and the open count set from the lines).
-quint64 heldTextRecounts();

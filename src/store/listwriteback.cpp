@@ -1,6 +1,5 @@
 #include "store/listwriteback.h"
 
-#include "core/appcontext.h"
 #include "core/fileio.h"
 
 #include <QCoreApplication>
@@ -8,11 +7,6 @@
 #include <QSysInfo>
 #include <QtEndian>
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -62,128 +56,6 @@ private:
     QIODevice &device_;
     std::vector<char16_t> gathered_;
 };
-
-void settleClosingWrites();
-std::function<void()> closingWritesEndedHandler;
-
-struct ListWrite {
-    FailedClosingWrite what;
-    // The list's screen closed with this write: its text is no longer held, so
-    // a failed write is kept whole for the store to hold again.
-    bool closing = false;
-};
-
-// What the queued writes came to since they were last taken in.
-struct WriteOutcomes {
-    std::vector<int> failedProjects;  // writes of a list that stayed held
-    std::vector<FailedClosingWrite> failedClosing;
-};
-
-// One thread that writes the queued list files in order. It is started by
-// the first write and ends with the program, after the last queued write.
-class ListWriter {
-public:
-    ~ListWriter()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-    void start(ListWrite write)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(write));
-            if (!thread_.joinable())
-                thread_ = std::thread([this] { run(); });
-        }
-        wake_.notify_all();
-    }
-
-    // Waits for every queued write; returns what the writes came to.
-    WriteOutcomes finish()
-    {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
-        return std::exchange(outcomes_, {});
-    }
-
-    // Whether a write is queued or running, or one has ended that finish()
-    // has not taken in yet; does not wait.
-    bool unsettled()
-    {
-        std::lock_guard lock(mutex_);
-        return !queue_.empty() || writing_ || !outcomes_.failedProjects.empty() ||
-            !outcomes_.failedClosing.empty();
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty())
-                return;
-            ListWrite write = std::move(queue_.front());
-            queue_.pop_front();
-            writing_ = true;
-            lock.unlock();
-            const bool saved = saveKeptText(write.what.path, write.what.text);
-            const bool closing = write.closing;
-            if (saved || !closing)
-                write.what.text = KeptText {};  // the units are let go outside the lock
-            lock.lock();
-            writing_ = false;
-            if (!saved && closing)
-                outcomes_.failedClosing.push_back(std::move(write.what));
-            else if (!saved)
-                outcomes_.failedProjects.push_back(write.what.project);
-            // Told before a waiting finish() returns, so the outcome is never
-            // taken in before the event loop has been told of it.
-            if (closing)
-                tellClosingWriteEnded();
-            idle_.notify_all();
-        }
-    }
-
-    // The main thread takes the outcome in from its event loop, so the screens
-    // learn of a failure even when nothing else touches the list.
-    static void tellClosingWriteEnded()
-    {
-        if (QCoreApplication *application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(application, settleClosingWrites, Qt::QueuedConnection);
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<ListWrite> queue_;
-    WriteOutcomes outcomes_;
-    bool writing_ = false;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
-ListWriter &listWriter()
-{
-    static ListWriter writer;
-    return writer;
-}
-
-void settleClosingWrites()
-{
-    finishListWrites();
-    if (closingWritesEndedHandler)
-        closingWritesEndedHandler();
-}
-
-bool writesInBackground = false;
 
 // A run of review-marked lines, line by line.
 bool writeReviewRun(PieceWriter &out, const char16_t *units, const KeptPiece &piece)
@@ -235,45 +107,98 @@ bool saveKeptText(const QString &path, const KeptText &text)
                                   [&text](QIODevice &file) { return writeKeptText(file, text); });
 }
 
-void setListWritesInBackground(bool on)
+ListWriter::ListWriter(std::function<void()> ended) : ended_(std::move(ended)) { }
+
+ListWriter::~ListWriter()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void ListWriter::start(ListWrite write, bool closing)
+{
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(Queued {std::move(write), closing});
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_all();
+}
+
+WriteOutcomes ListWriter::finish()
+{
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    return std::exchange(outcomes_, {});
+}
+
+bool ListWriter::unsettled()
+{
+    std::lock_guard lock(mutex_);
+    return !queue_.empty() || writing_ || !outcomes_.failedKeys.empty() ||
+        !outcomes_.failedClosing.empty() || !outcomes_.savedClosingKeys.empty();
+}
+
+void ListWriter::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty())
+            return;
+        Queued queued = std::move(queue_.front());
+        queue_.pop_front();
+        writing_ = true;
+        lock.unlock();
+        ListWrite &write = queued.write;
+        const bool saved = saveKeptText(write.path, write.text);
+        if (saved || !queued.closing)
+            write.text = KeptText {};  // the units are let go outside the lock
+        lock.lock();
+        writing_ = false;
+        if (!saved && queued.closing)
+            outcomes_.failedClosing.push_back(std::move(write));
+        else if (!saved)
+            outcomes_.failedKeys.push_back(write.key);
+        else if (queued.closing)
+            outcomes_.savedClosingKeys.push_back(write.key);
+        // Told before a waiting finish() returns, so the outcome is never
+        // taken in before the store's thread has been told of it.
+        if (queued.closing && ended_)
+            ended_();
+        idle_.notify_all();
+    }
+}
+
+void setListWritesInBackground(Store &store, bool on)
 {
     if (!on)
-        finishListWrites();
-    writesInBackground = on;
+        finishListWrites(store);
+    store.writer().inBackground = on;
 }
 
-bool listWritesInBackground()
+bool listWritesInBackground(Store &store)
 {
-    return writesInBackground;
+    return store.writer().inBackground;
 }
 
-void startListWrite(const QString &path, KeptText text, int project)
+void startListWrite(Store &store, const QString &path, KeptText text, const QString &key)
 {
-    listWriter().start(ListWrite {{path, std::move(text), project}, false});
+    store.writer().start(ListWrite {path, std::move(text), key}, false);
 }
 
-void startClosingListWrite(const QString &path, KeptText text, int project)
+void startClosingListWrite(Store &store, const QString &path, KeptText text, const QString &key)
 {
-    listWriter().start(ListWrite {{path, std::move(text), project}, true});
+    store.writer().start(ListWrite {path, std::move(text), key}, true);
 }
 
-bool listWritesUnsettled()
+bool listWritesUnsettled(Store &store)
 {
-    return listWriter().unsettled();
-}
-
-void finishListWrites()
-{
-    WriteOutcomes outcomes = listWriter().finish();
-    for (const int project : outcomes.failedProjects) {
-        ListText &list = app().list;
-        if (list.listText && list.textKind == 0 && list.textProject == project)
-            list.listDirty = 1;
-    }
-    holdListsThatFailedToClose(std::move(outcomes.failedClosing));
-}
-
-void setClosingWritesEndedHandler(std::function<void()> handler)
-{
-    closingWritesEndedHandler = std::move(handler);
+    return store.writer().unsettled();
 }

@@ -1,6 +1,6 @@
 #include "store/projectfiles.h"
 
-#include "core/appcontext.h"
+#include "store/store.h"
 #include "core/datapaths.h"
 #include "core/fileio.h"
 #include "core/log.h"
@@ -39,14 +39,14 @@ bool isStickyFolder(const QString &path)
 
 // The files whose atomic saves may have left a temporary file: "proj.dat" and
 // the list file of every record held.
-QStringList savedFileNames()
+QStringList savedFileNames(const Store &store)
 {
     QStringList names {ProjectTableFileName.toString()};
-    const ProjectTable &table = app().table;
+    const ProjectTable &table = store.table;
     if (!table.projects)
         return names;
     for (const ProjectRecord &record : *table.projects) {
-        const QString path = projectFilePath(record.nameString(), ListSuffix);
+        const QString path = projectFilePath(store, record.nameString(), ListSuffix);
         if (!path.isEmpty())
             names.append(QFileInfo(path).fileName());
     }
@@ -68,18 +68,18 @@ bool staysInDataDir(const QString &name)
 
 }  // namespace
 
-QString projectFilePath(const QString &projectName, QStringView suffix)
+QString projectFilePath(const Store &store, const QString &projectName, QStringView suffix)
 {
-    if (!app().hasDataDir() || !staysInDataDir(projectName))
+    if (!store.hasDataDir() || !staysInDataDir(projectName))
         return {};
-    return app().dataDir + QLatin1Char('/') + projectName + suffix.toString() +
+    return store.dataDir + QLatin1Char('/') + projectName + suffix.toString() +
         QStringLiteral(".txt");
 }
 
-QString projectFilePath(int project, QStringView suffix)
+QString projectFilePath(const Store &store, int project, QStringView suffix)
 {
-    const ProjectRecord *record = projectRecord(project);
-    return record ? projectFilePath(record->nameString(), suffix) : QString();
+    const ProjectRecord *record = store.projectRecord(project);
+    return record ? projectFilePath(store, record->nameString(), suffix) : QString();
 }
 
 namespace {
@@ -87,11 +87,11 @@ namespace {
 // The trash QFile::moveToTrash picks, in its order: off the home volume
 // $topdir/.Trash/$uid or $topdir/.Trash-$uid, then the home trash, which only
 // takes files of its own volume (the move is a rename). Empty for none.
-QString projectTrashFolder()
+QString projectTrashFolder(const Store &store)
 {
-    if (!app().hasDataDir())
+    if (!store.hasDataDir())
         return {};
-    const QStorageInfo volume(app().dataDir);
+    const QStorageInfo volume(store.dataDir);
     if (!volume.isValid())
         return {};
     if (volume != QStorageInfo(QDir::home())) {
@@ -112,9 +112,9 @@ QString projectTrashFolder()
 
 }  // namespace
 
-bool projectFilesGoToTrash()
+bool projectFilesGoToTrash(const Store &store)
 {
-    return !projectTrashFolder().isEmpty();
+    return !projectTrashFolder(store).isEmpty();
 }
 
 // The trash folder is made here first: QFile::moveToTrash, finding no trash
@@ -122,11 +122,11 @@ bool projectFilesGoToTrash()
 // cannot go to the trash although one was found is deleted all the same: the
 // user asked for the project to go, and a file left behind would keep its
 // name taken.
-void discardProjectFile(const QString &path)
+void discardProjectFile(const Store &store, const QString &path)
 {
     if (path.isEmpty())
         return;
-    const QString trash = projectTrashFolder();
+    const QString trash = projectTrashFolder(store);
     const bool trashThere = !trash.isEmpty() &&
         (QFileInfo(trash).isDir() ||
          QDir().mkdir(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -134,16 +134,16 @@ void discardProjectFile(const QString &path)
         QFile::remove(path);
 }
 
-int removeStraySaveFiles()
+int removeStraySaveFiles(const Store &store)
 {
-    if (!app().hasDataDir())
+    if (!store.hasDataDir())
         return 0;
-    const QStringList saved = savedFileNames();
+    const QStringList saved = savedFileNames(store);
     int removed = 0;
     // QDir::Files with Hidden finds the copies' dot names; a symbolic link is
     // never one of ours, whatever it points at.
     const QFileInfoList entries =
-        QDir(app().dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        QDir(store.dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries) {
         if (isStraySaveFile(entry.fileName(), saved) && QFile::remove(entry.filePath()))
             ++removed;

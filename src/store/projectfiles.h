@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/store.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -12,19 +14,19 @@ inline constexpr QStringView ArchiveSuffix = u"_Archive";
 // no data directory or the name could lead outside it (empty, ".", "..", or
 // holding '/' or U+0000). Every project file path is formed here, so a name read
 // from "proj.dat" can never reach a file elsewhere.
-QString projectFilePath(const QString &projectName, QStringView suffix);
+QString projectFilePath(const Store &store, const QString &projectName, QStringView suffix);
 
 // The same for the project with record index `project`; empty for no project.
-QString projectFilePath(int project, QStringView suffix);
+QString projectFilePath(const Store &store, int project, QStringView suffix);
 
 // True when the project files of the data directory can go to the desktop
 // trash (the freedesktop.org trash that QFile::moveToTrash uses: the home
 // trash on the home volume, else a trash at the top of the data folder's
 // volume), so a deleted project can be brought back.
-bool projectFilesGoToTrash();
+bool projectFilesGoToTrash(const Store &store);
 
 // Moves a project file to the trash where there is one, else deletes it.
-void discardProjectFile(const QString &path);
+void discardProjectFile(const Store &store, const QString &path);
 
 // Removes from the data directory what saves cut short (by a kill or a power
 // cut) left there: the temporary files saveFileAtomically makes for
@@ -33,4 +35,4 @@ void discardProjectFile(const QString &path);
 // those names go; a user's own "notes.txt.backup" stays. Safe only while no
 // other Zorvane can be saving into the folder: at start, holding the
 // single-instance lock. Returns how many were removed.
-int removeStraySaveFiles();
+int removeStraySaveFiles(const Store &store);

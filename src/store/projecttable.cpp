@@ -1,6 +1,6 @@
 #include "store/projecttable.h"
 
-#include "core/appcontext.h"
+#include "store/store.h"
 #include "core/clock.h"
 #include "core/datapaths.h"
 #include "core/fileio.h"
@@ -110,34 +110,27 @@ std::vector<ProjectRecord> recordsFromBytes(const QByteArray &bytes)
     return records;
 }
 
-void holdTable(std::vector<ProjectRecord> records)
+void holdTable(Store &store, std::vector<ProjectRecord> records)
 {
-    ProjectTable &table = app().table;
+    ProjectTable &table = store.table;
     table.projectCount = int(records.size());
     table.projects = std::move(records);
 }
 
-// The held list text names its project by record index. When the deleted
-// records drop out of the table the records after them move down, so the
-// text's index follows them; the text of a deleted project is released (its
-// files are gone), so a pending write-back can never reach another project.
-void followDroppedRecords(const std::vector<ProjectRecord> &records)
+// The held list text names its project by key, so the rows that move up when
+// deleted records drop out of the table do not change whose text it is; the
+// text of a deleted project is released (its files are gone), so a pending
+// write-back can never reach another project's file.
+void releaseTextOfDeletedProject(Store &store)
 {
-    ListText &list = app().list;
-    if (list.textProject < 0 || size_t(list.textProject) >= records.size())
-        return;
-    const auto own = records.begin() + list.textProject;
-    if (own->isDeleted()) {
+    ListText &list = store.list;
+    if (!list.textKey.isEmpty() && store.projectIndexOf(list.textKey) == NoProject)
         list = ListText {};
-        return;
-    }
-    list.textProject -= int(
-        std::count_if(records.begin(), own, [](const ProjectRecord &r) { return r.isDeleted(); }));
 }
 
-void dropDeletedRecords()
+void dropDeletedRecords(Store &store)
 {
-    ProjectTable &table = app().table;
+    ProjectTable &table = store.table;
     std::erase_if(*table.projects, [](const ProjectRecord &r) { return r.isDeleted(); });
     table.projectCount = int(table.projects->size());
 }
@@ -152,18 +145,18 @@ bool mayReplaceProjectFile(const QString &path)
 }
 
 // An unreadable table is told once, when it is first found so.
-void noteTableReadResult(FileProblem problem)
+void noteTableReadResult(Store &store, FileProblem problem)
 {
-    StoreTrouble &trouble = app().trouble;
+    StoreTrouble &trouble = store.trouble;
     const FileProblem unreadable = problem == FileProblem::Missing ? FileProblem::None : problem;
     if (unreadable != FileProblem::None && trouble.unreadableTable == FileProblem::None)
         trouble.unreadableTableToTell = true;
     trouble.unreadableTable = unreadable;
 }
 
-void noteTableSaveResult(bool saved, bool toTell)
+void noteTableSaveResult(Store &store, bool saved, bool toTell)
 {
-    StoreTrouble &trouble = app().trouble;
+    StoreTrouble &trouble = store.trouble;
     if (saved) {
         trouble.tableSaveFailing = false;
         trouble.tableSaveFailureToTell = false;
@@ -176,14 +169,14 @@ void noteTableSaveResult(bool saved, bool toTell)
 
 // The table from disk: the file's records, the default table (marked changed)
 // when there is no readable file, an empty table when there is no data directory.
-void loadTable()
+void loadTable(Store &store)
 {
-    ProjectTable &table = app().table;
-    if (!app().hasDataDir()) {
-        holdTable({});
+    ProjectTable &table = store.table;
+    if (!store.hasDataDir()) {
+        holdTable(store, {});
         return;
     }
-    QFile file(dataFilePath(ProjectTableFileName));
+    QFile file(dataFilePath(store.dataDir, ProjectTableFileName));
     FileProblem problem = openRegularFile(file, QIODevice::ReadOnly);
     std::optional<QByteArray> bytes;
     if (problem == FileProblem::None) {
@@ -191,18 +184,18 @@ void loadTable()
         if (!bytes)
             problem = FileProblem::ReadFailed;
     }
-    noteTableReadResult(problem);
+    noteTableReadResult(store, problem);
     if (!bytes) {
-        holdTable(defaultTable());
+        holdTable(store, defaultTable());
         table.projectsDirty = 1;
         return;
     }
-    holdTable(recordsFromBytes(*bytes));
+    holdTable(store, recordsFromBytes(*bytes));
 }
 
-void fillRows(ProjectRows &rows)
+void fillRows(Store &store, ProjectRows &rows)
 {
-    ProjectTable &table = app().table;
+    ProjectTable &table = store.table;
     rows.deleteAllRows();
     int inserted = 0;
     for (int i = 0; i < table.projectCount; ++i) {
@@ -289,9 +282,9 @@ QString projectFileName(const QString &name, QStringView suffix)
 constexpr QStringView ProjectSuffixes[] = {ListSuffix, ArchiveSuffix, HistorySuffix};
 
 // One of a held record's own three files.
-bool isFileOfARecord(const QString &fileName)
+bool isFileOfARecord(Store &store, const QString &fileName)
 {
-    const ProjectTable &table = app().table;
+    const ProjectTable &table = store.table;
     if (!table.projects)
         return false;
     for (const ProjectRecord &record : *table.projects) {
@@ -308,11 +301,11 @@ bool isFileOfARecord(const QString &fileName)
 // What a project interrupted between its files and its record leaves: files
 // exactly as a new project gets them (or still empty), which no record uses.
 // Such files hold nothing of the user's and do not block the name.
-bool isLeftoverOfANewProject(const QString &fileName, QStringView suffix)
+bool isLeftoverOfANewProject(Store &store, const QString &fileName, QStringView suffix)
 {
-    const QString path = app().dataDir + QLatin1Char('/') + fileName;
+    const QString path = store.dataDir + QLatin1Char('/') + fileName;
     const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink() || isFileOfARecord(fileName))
+    if (!info.isFile() || info.isSymLink() || isFileOfARecord(store, fileName))
         return false;
     const QByteArray fresh =
         suffix == ListSuffix ? listFileBytes({BacklogMarker}) : listFileBytes({});
@@ -327,13 +320,13 @@ bool isLeftoverOfANewProject(const QString &fileName, QStringView suffix)
 
 // The files of the data folder that a new project named `name` would have, in
 // any case and normalisation, with the suffix each would have.
-QList<std::pair<QString, QStringView>> filesNamedLike(const QString &name)
+QList<std::pair<QString, QStringView>> filesNamedLike(Store &store, const QString &name)
 {
     QList<std::pair<QString, QStringView>> found;
-    if (!app().hasDataDir())
+    if (!store.hasDataDir())
         return found;
     const QStringList files =
-        QDir(app().dataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        QDir(store.dataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
     for (const QString &file : files) {
         for (const QStringView suffix : ProjectSuffixes) {
             if (sameName(file, projectFileName(name, suffix)))
@@ -343,36 +336,36 @@ QList<std::pair<QString, QStringView>> filesNamedLike(const QString &name)
     return found;
 }
 
-bool nameIsTaken(const QString &name)
+bool nameIsTaken(Store &store, const QString &name)
 {
-    const ProjectTable &table = app().table;
+    const ProjectTable &table = store.table;
     if (table.projects) {
         for (const ProjectRecord &record : *table.projects) {
             if (!record.isDeleted() && sameName(record.nameString(), name))
                 return true;
         }
     }
-    for (const auto &[file, suffix] : filesNamedLike(name)) {
-        if (!isLeftoverOfANewProject(file, suffix))
+    for (const auto &[file, suffix] : filesNamedLike(store, name)) {
+        if (!isLeftoverOfANewProject(store, file, suffix))
             return true;
     }
     return false;
 }
 
-void removeLeftoversOfANewProject(const QString &name)
+void removeLeftoversOfANewProject(Store &store, const QString &name)
 {
-    for (const auto &[file, suffix] : filesNamedLike(name)) {
-        if (isLeftoverOfANewProject(file, suffix))
-            QFile::remove(app().dataDir + QLatin1Char('/') + file);
+    for (const auto &[file, suffix] : filesNamedLike(store, name)) {
+        if (isLeftoverOfANewProject(store, file, suffix))
+            QFile::remove(store.dataDir + QLatin1Char('/') + file);
     }
 }
 
 // The three files of a new project, all or none.
-bool createProjectFiles(const QString &name)
+bool createProjectFiles(Store &store, const QString &name)
 {
-    const QString list = projectFilePath(name, ListSuffix);
-    const QString archive = projectFilePath(name, ArchiveSuffix);
-    const QString history = projectFilePath(name, HistorySuffix);
+    const QString list = projectFilePath(store, name, ListSuffix);
+    const QString archive = projectFilePath(store, name, ArchiveSuffix);
+    const QString history = projectFilePath(store, name, HistorySuffix);
     if (!createNewFile(list, listFileBytes({BacklogMarker})))
         return false;
     if (!createNewFile(archive, listFileBytes({}))) {
@@ -399,12 +392,12 @@ std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString &path)
 // may hold two records of one name, or one whose list is another's history.
 // Compared by what the file system holds, so a folder that ignores case is
 // taken into account too.
-QStringList filesOnlyRecordUses(size_t index)
+QStringList filesOnlyRecordUses(Store &store, size_t index)
 {
-    const std::vector<ProjectRecord> &records = *app().table.projects;
+    const std::vector<ProjectRecord> &records = *store.table.projects;
     QStringList own;
     for (const QStringView suffix : ProjectSuffixes) {
-        const QString path = projectFilePath(records[index].nameString(), suffix);
+        const QString path = projectFilePath(store, records[index].nameString(), suffix);
         const auto identity = fileIdentity(path);
         if (!identity)
             continue;
@@ -413,7 +406,7 @@ QStringList filesOnlyRecordUses(size_t index)
             if (other == index || records[other].isDeleted())
                 continue;
             for (const QStringView otherSuffix : ProjectSuffixes) {
-                if (fileIdentity(projectFilePath(records[other].nameString(), otherSuffix)) ==
+                if (fileIdentity(projectFilePath(store, records[other].nameString(), otherSuffix)) ==
                     identity)
                     shared = true;
             }
@@ -426,46 +419,46 @@ QStringList filesOnlyRecordUses(size_t index)
 
 }  // namespace
 
-int getProjectData(ProjectRows *rows)
+int getProjectData(Store &store, ProjectRows *rows)
 {
     if (tracing())
         writeLog("getProjectData");
-    ProjectTable &table = app().table;
+    ProjectTable &table = store.table;
     return guarded(
         "getProjectData",
         [&] {
             bool keepHeldTable = false;
             if (table.projects && table.projectsDirty) {
-                followDroppedRecords(*table.projects);
-                saveProjectData();
+                releaseTextOfDeletedProject(store);
+                saveProjectData(store);
                 // A table that could not be saved is kept, so nothing of it is lost; it
                 // is shown as the reload would have shown it, and saved again later.
                 keepHeldTable = table.projectsDirty != 0;
             }
             table.projectListScrolls = 0;
             if (keepHeldTable) {
-                dropDeletedRecords();
+                dropDeletedRecords(store);
             } else {
                 table.projects.reset();
                 table.projectCount = 0;
-                loadTable();
+                loadTable(store);
             }
             if (rows)
-                fillRows(*rows);
+                fillRows(store, *rows);
             return table.projectCount;
         },
         [&] { return table.projectCount; });
 }
 
-void saveProjectData()
+void saveProjectData(Store &store)
 {
-    ProjectTable &table = app().table;
+    ProjectTable &table = store.table;
     if (!table.projects || !table.projectsDirty)
         return;
     if (tracing())
         writeLog("saveProjectData");
     guarded("saveProjectData", [&] {
-        if (!app().hasDataDir())
+        if (!store.hasDataDir())
             return;
         QByteArray bytes;
         bytes.reserve(qsizetype(table.projects->size()) * ProjectRecordSize);
@@ -473,20 +466,20 @@ void saveProjectData()
             if (!record.isDeleted())
                 appendRecordBytes(bytes, record);
         }
-        const QString path = dataFilePath(ProjectTableFileName);
+        const QString path = dataFilePath(store.dataDir, ProjectTableFileName);
         if (!mayReplaceProjectFile(path)) {
             // The user was told at the start when the file was unreadable then.
-            noteTableSaveResult(false, app().trouble.unreadableTable == FileProblem::None);
+            noteTableSaveResult(store, false, store.trouble.unreadableTable == FileProblem::None);
             return;
         }
         const bool saved = saveFileAtomically(path, bytes);
         if (saved)
             table.projectsDirty = 0;
-        noteTableSaveResult(saved, true);
+        noteTableSaveResult(store, saved, true);
     });
 }
 
-ProjectNameProblem checkNewProjectName(const QString &name)
+ProjectNameProblem checkNewProjectName(Store &store, const QString &name)
 {
     const QString cut = cutProjectName(name);
     if (cut.isEmpty())
@@ -503,25 +496,25 @@ ProjectNameProblem checkNewProjectName(const QString &name)
         return ProjectNameProblem::LeadingBlank;
     if (isReservedDeviceName(deviceStem(cut)) || isLanguageFileName(cut + QStringLiteral(".txt")))
         return ProjectNameProblem::Reserved;
-    if (nameIsTaken(cut))
+    if (nameIsTaken(store, cut))
         return ProjectNameProblem::AlreadyExists;
     return ProjectNameProblem::None;
 }
 
-int createNewProject(const QString &name)
+int createNewProject(Store &store, const QString &name)
 {
     if (name.isEmpty())
         return 0;
     if (tracing())
         writeLog("createNewProject: " + logText(name));
-    if (checkNewProjectName(name) != ProjectNameProblem::None)
+    if (checkNewProjectName(store, name) != ProjectNameProblem::None)
         return 0;
     const QString cut = cutProjectName(name);
-    removeLeftoversOfANewProject(cut);
-    if (!createProjectFiles(cut))
+    removeLeftoversOfANewProject(store, cut);
+    if (!createProjectFiles(store, cut))
         return 0;
 
-    ProjectTable &table = app().table;
+    ProjectTable &table = store.table;
     if (!table.projects)
         table.projects.emplace();
     ProjectRecord record;
@@ -530,24 +523,24 @@ int createNewProject(const QString &name)
     table.projectCount = int(table.projects->size());
     table.projectsDirty = 1;
     // At once, so that files on disk always have their record there too.
-    saveProjectData();
+    saveProjectData(store);
     return 1;
 }
 
-void removeProject(ProjectRows *rows, int index)
+void removeProject(Store &store, ProjectRows *rows, int index)
 {
     if (tracing())
         writeLog("removeProject");
-    ProjectTable &table = app().table;
+    ProjectTable &table = store.table;
     // A list let go with "Done" may still be on its way to its file: it lands
     // before the files go, not after, where it would outlive its project.
-    finishListWrites();
+    finishListWrites(store);
     guarded("removeProject", [&] {
         const auto record = uint32_t(index);
         if (!table.projects || record >= uint32_t(table.projectCount) ||
             record >= table.projects->size())
             return;
-        const QStringList files = filesOnlyRecordUses(record);
+        const QStringList files = filesOnlyRecordUses(store, record);
         ProjectRecord &deleted = (*table.projects)[record];
         const ProjectRecord kept = deleted;
         deleted.name[0] = 0;
@@ -555,49 +548,48 @@ void removeProject(ProjectRows *rows, int index)
         // The table is saved before the files go, so a record on disk never
         // outlives its files. A table that could not be saved still holds the
         // record: the project stays, files and all (the failure is noted to tell).
-        saveProjectData();
+        saveProjectData(store);
         if (table.projectsDirty) {
             deleted = kept;
             if (rows)
-                fillRows(*rows);
+                fillRows(store, *rows);
             return;
         }
-        followDroppedRecords(*table.projects);
-        getProjectData(rows);
+        releaseTextOfDeletedProject(store);
+        getProjectData(store, rows);
         for (const QString &path : files)
-            discardProjectFile(path);
+            discardProjectFile(store, path);
     });
 }
 
-void checkDailyStatistics()
+void checkDailyStatistics(Store &store, Settings &settings)
 {
     const QDate today = localNow().date();
-    AppContext &ctx = app();
-    if (today.day() == ctx.currDay)
+    if (today.day() == settings.currDay)
         return;
     if (tracing())
         writeLog(QString::asprintf("checkDailyStatistics: %02d.%02d, last: %d", today.day(),
-                                   today.month(), ctx.currDay)
+                                   today.month(), settings.currDay)
                      .toLatin1());
-    if (ctx.table.projects) {
-        for (ProjectRecord &record : *ctx.table.projects)
+    if (store.table.projects) {
+        for (ProjectRecord &record : *store.table.projects)
             record.completedToday = 0;
     }
-    ctx.table.projectsDirty = 1;
+    store.table.projectsDirty = 1;
     // Held even where the store cannot take it, so the reset runs once a day.
-    ctx.currDay = today.day();
-    writeCurrDay(today.day());
+    settings.currDay = today.day();
+    writeCurrDay(settings, today.day());
 }
 
-bool saveOpenCountInPlace(int project, int32_t oldOpenCount)
+bool saveOpenCountInPlace(Store &store, int project, int32_t oldOpenCount)
 {
-    ProjectTable &table = app().table;
-    const ProjectRecord *record = projectRecord(project);
-    if (!record || !app().hasDataDir())
+    ProjectTable &table = store.table;
+    const ProjectRecord *record = store.projectRecord(project);
+    if (!record || !store.hasDataDir())
         return false;
     constexpr qint64 OpenCountOffset = 80;
     const qint64 at = qint64(project) * ProjectRecordSize;
-    QFile file(dataFilePath(ProjectTableFileName));
+    QFile file(dataFilePath(store.dataDir, ProjectTableFileName));
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
         file.size() != qint64(table.projectCount) * ProjectRecordSize || !file.seek(at))
         return false;

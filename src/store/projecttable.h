@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/settings.h"
+#include "store/store.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,12 +33,12 @@ QStringList starterItems(const QString &project);
 // no data directory) and rebuilds the rows. A changed table that cannot be
 // saved is kept in memory, still marked changed, without its deleted records.
 // rows may be null (no screen). Returns the record count.
-int getProjectData(ProjectRows *rows);
+int getProjectData(Store &store, ProjectRows *rows);
 
 // Writes the table atomically when it is marked changed; the mark is cleared
 // only after the new file is committed. A "proj.dat" that exists but cannot be
 // read is never replaced.
-void saveProjectData();
+void saveProjectData(Store &store);
 
 // Why a new project's name cannot be used.
 enum class ProjectNameProblem {
@@ -52,24 +55,24 @@ enum class ProjectNameProblem {
 };
 
 // The checks createNewProject makes, with the name cut to 39 units first.
-ProjectNameProblem checkNewProjectName(const QString &name);
+ProjectNameProblem checkNewProjectName(Store &store, const QString &name);
 
 // Creates the project's three files (all or none, never over an existing file
 // other than what an interrupted creation left) and appends its record, with
 // the name cut to 39 units, then saves the table. 1 created, 0 not.
-int createNewProject(const QString &name);
+int createNewProject(Store &store, const QString &name);
 
 // Deletes the project's record and saves the table (getProjectData reloads it),
 // then moves its three files to the trash (deletes them where there is none,
 // see projectFilesGoToTrash), but none that another record uses too. When the
 // table cannot be saved nothing is deleted: the record and its files stay, and
 // the failure is noted as for any table save.
-void removeProject(ProjectRows *rows, int index);
+void removeProject(Store &store, ProjectRows *rows, int index);
 
 // Resets every completedToday when the day of the month has changed, and keeps
 // the day in currDay and in the settings store; a store that cannot take it
 // (see storeSettings) leaves the day held all the same, so the reset runs once.
-void checkDailyStatistics();
+void checkDailyStatistics(Store &store, Settings &settings);
 
 // Writes record `project`'s openCount into "proj.dat" where the file holds it:
 // four bytes at a four-byte boundary, which lie in one disk sector, so the
@@ -78,4 +81,4 @@ void checkDailyStatistics();
 // disk must still carry the project's name and the count before the change
 // (oldOpenCount), else nothing is written. The mark is cleared when written;
 // false means the caller saves the table as usual.
-bool saveOpenCountInPlace(int project, int32_t oldOpenCount);
+bool saveOpenCountInPlace(Store &store, int project, int32_t oldOpenCount);

@@ -59,9 +59,9 @@ QString TextFileLines::line(int line) const
     return cutToUnits(clean, ListItemMaxUnits);
 }
 
-std::optional<TextFileLines> readTextFileLines(int project, int kind)
+std::optional<TextFileLines> readTextFileLines(const Store &store, int project, int kind)
 {
-    std::optional<QString> text = readListFileText(project, kind);
+    std::optional<QString> text = readListFileText(store, project, kind);
     if (!text)
         return std::nullopt;
     return TextFileLines(std::move(*text));

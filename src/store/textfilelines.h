@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/store.h"
+
 #include <QString>
 
 #include <optional>
@@ -7,7 +9,7 @@
 #include <vector>
 
 // The lines of one of a project's files, read apart from the one held list
-// text (app().list), for a screen that only shows them: the history and archive
+// text (store.list), for a screen that only shows them: the history and archive
 // viewers. The lines are found once, when the file is read, so any line is had
 // at the same cost wherever it lies in the file.
 class TextFileLines {
@@ -33,4 +35,4 @@ private:
 // The lines of the project's file of `kind` (ListKindHistory, ListKindArchive,
 // or ListKindList), read with the loader's decoding; nullopt when the file does
 // not exist or cannot be read. Nothing is held or written.
-std::optional<TextFileLines> readTextFileLines(int project, int kind);
+std::optional<TextFileLines> readTextFileLines(const Store &store, int project, int kind);

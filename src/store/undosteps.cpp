@@ -1,6 +1,6 @@
 #include "store/undosteps.h"
 
-#include "core/appcontext.h"
+#include "store/store.h"
 #include "core/fileio.h"
 #include "core/guard.h"
 #include "core/log.h"
@@ -20,70 +20,16 @@ namespace {
 // Steps kept at most; the oldest go first.
 constexpr size_t MaxSteps = 10000;
 
-// The archive line an Archive step appended, to be taken out again.
-struct ArchiveAppend {
-    bool appended = false;  // the line is in the file
-    bool takenBack = false;  // an undo took it out, a redo puts it in again
-    qint64 sizeBefore = 0;
-    qint64 sizeAfter = 0;
-    QByteArray bytes;  // what the append wrote, from sizeBefore to sizeAfter
-};
-
-struct UndoStep {
-    UndoAction action = UndoAction::Completed;
-    int project = -1;
-    int line = -1;  // place of the struck line; -1 for an addition
-    LineMark markBefore;
-    LineMark markAfter;
-    QString historyText;
-    QString wholeText;
-    std::vector<int> appended;  // places of the appended lines, ascending
-    std::vector<QString> appendedUnits;
-    int selectionPlace = -1;
-    UndoCounters change;  // after less before
-    ArchiveAppend archive;
-    quint64 recounts = 0;  // heldTextRecounts() when the step was last done or undone
-    bool shownFromHidden = false;  // the undo showed the struck line a write-back had hidden
-    // The actions the undo took off the pass's count: none when the pass the
-    // step was done in has ended since; a redo gives back as many.
-    int pageActionsTaken = 0;
-};
-
-// The steps belong to one held text: a text numbered afresh (loaded again,
-// released) ends them.
-struct UndoHistory {
-    quint64 generation = 0;
-    std::vector<UndoStep> undo;
-    std::vector<UndoStep> redo;
-};
-
-UndoHistory &history()
-{
-    static UndoHistory steps;
-    return steps;
-}
-
-// Forgets the steps of a text that is no longer held as they knew it.
-void followHeldText()
-{
-    UndoHistory &steps = history();
-    if (steps.generation == heldTextGeneration())
-        return;
-    steps.undo.clear();
-    steps.redo.clear();
-    steps.generation = heldTextGeneration();
-}
-
-UndoCounters countersNow(int project)
+UndoCounters countersNow(Store &store, int project)
 {
     UndoCounters counters;
-    if (const ProjectRecord *record = projectRecord(project)) {
+    if (const ProjectRecord *record = store.projectRecord(project)) {
         counters.openCount = record->openCount;
         counters.completedTotal = record->completedTotal;
         counters.completedToday = record->completedToday;
     }
-    counters.listItemCount = app().list.listItemCount;
-    counters.pageActions = app().page.pageActions;
+    counters.listItemCount = store.list.listItemCount;
+    counters.pageActions = store.page.pageActions;
     return counters;
 }
 
@@ -103,22 +49,22 @@ int clampedPageActions(long long value)
 // write-back since the step counted the list's lines afresh, or `countLines`
 // asks for it, the list's count follows the lines shown, as the next such
 // count will give it.
-void applyCounters(UndoStep &step, int sign, bool countLines)
+void applyCounters(Store &store, UndoStep &step, int sign, bool countLines)
 {
-    const int project = step.project;
+    const int project = store.projectIndexOf(step.key);
     const UndoCounters &change = step.change;
-    if (ProjectRecord *record = projectRecord(project)) {
+    if (ProjectRecord *record = store.projectRecord(project)) {
         record->openCount += sign * change.openCount;
         record->completedTotal += sign * change.completedTotal;
         record->completedToday += sign * change.completedToday;
-        app().table.projectsDirty = 1;
+        store.table.projectsDirty = 1;
     }
-    if (!countLines && step.recounts == heldTextRecounts())
-        app().list.listItemCount += sign * change.listItemCount;
+    if (!countLines && step.recounts == store.list.recounts)
+        store.list.listItemCount += sign * change.listItemCount;
     else
-        app().list.listItemCount = std::max(listLineCount() - 2, 0);
-    step.recounts = heldTextRecounts();
-    int &actions = app().page.pageActions;
+        store.list.listItemCount = std::max(listLineCount(store) - 2, 0);
+    step.recounts = store.list.recounts;
+    int &actions = store.page.pageActions;
     if (sign < 0) {
         step.pageActionsTaken = std::clamp(change.pageActions, 0, actions);
         actions -= step.pageActionsTaken;
@@ -127,9 +73,9 @@ void applyCounters(UndoStep &step, int sign, bool countLines)
     }
 }
 
-qint64 archiveFileSize(int project)
+qint64 archiveFileSize(Store &store, int project)
 {
-    const QString path = projectFilePath(project, ArchiveSuffix);
+    const QString path = projectFilePath(store, project, ArchiveSuffix);
     const QFileInfo info(path);
     return !path.isEmpty() && info.isFile() ? info.size() : -1;
 }
@@ -143,14 +89,14 @@ QByteArray fileBytes(const QString &path, qint64 from, qint64 count)
 }
 
 // What the archive file gained since it was sizeBefore bytes long.
-ArchiveAppend archiveAppendSince(int project, qint64 sizeBefore)
+ArchiveAppend archiveAppendSince(Store &store, int project, qint64 sizeBefore)
 {
     ArchiveAppend append;
-    const qint64 sizeAfter = archiveFileSize(project);
+    const qint64 sizeAfter = archiveFileSize(store, project);
     if (sizeBefore < 0 || sizeAfter <= sizeBefore)
         return append;
     append.bytes =
-        fileBytes(projectFilePath(project, ArchiveSuffix), sizeBefore, sizeAfter - sizeBefore);
+        fileBytes(projectFilePath(store, project, ArchiveSuffix), sizeBefore, sizeAfter - sizeBefore);
     append.appended = append.bytes.size() == sizeAfter - sizeBefore;
     append.sizeBefore = sizeBefore;
     append.sizeAfter = sizeAfter;
@@ -159,15 +105,15 @@ ArchiveAppend archiveAppendSince(int project, qint64 sizeBefore)
 
 // Takes the archive line of `step` out again, in one atomic save of the file
 // as it was before; a file that changed since keeps it, and the log says so.
-void takeBackArchiveLine(UndoStep &step)
+void takeBackArchiveLine(Store &store, UndoStep &step)
 {
     ArchiveAppend &append = step.archive;
     if (!append.appended)
         return;
     append.appended = false;
     append.takenBack = false;
-    const QString path = projectFilePath(step.project, ArchiveSuffix);
-    const bool unchanged = archiveFileSize(step.project) == append.sizeAfter &&
+    const QString path = projectFilePath(store, store.projectIndexOf(step.key), ArchiveSuffix);
+    const bool unchanged = archiveFileSize(store, store.projectIndexOf(step.key)) == append.sizeAfter &&
         fileBytes(path, append.sizeBefore, append.sizeAfter - append.sizeBefore) == append.bytes;
     const QByteArray before = unchanged ? fileBytes(path, 0, append.sizeBefore) : QByteArray();
     if (!unchanged || before.size() != append.sizeBefore) {
@@ -186,150 +132,149 @@ void takeBackArchiveLine(UndoStep &step)
 // A step still fits the held text when its struck line carries the mark it
 // left (`undone`: the mark it found) and its appended lines are where it left
 // them, shown (or, undone, hidden).
-bool stepFits(const UndoStep &step, bool undone)
+bool stepFits(Store &store, const UndoStep &step, bool undone)
 {
     if (step.line >= 0) {
-        if (step.line >= heldPlaceCount())
+        if (step.line >= heldPlaceCount(store))
             return false;
         const LineMark expected = undone ? step.markBefore : step.markAfter;
-        const LineMark mark = heldLineMark(step.line);
+        const LineMark mark = heldLineMark(store, step.line);
         if (mark.unit != expected.unit || mark.replacesFirst != expected.replacesFirst)
             return false;
-        if (undone && heldLineHidden(step.line))
+        if (undone && heldLineHidden(store, step.line))
             return false;
     }
     for (size_t i = 0; i < step.appended.size(); ++i) {
         const int place = step.appended[i];
-        if (place >= heldPlaceCount() || heldLineHidden(place) != undone ||
-            heldLineUnits(place) != step.appendedUnits[i])
+        if (place >= heldPlaceCount(store) || heldLineHidden(store, place) != undone ||
+            heldLineUnits(store, place) != step.appendedUnits[i])
             return false;
     }
     return true;
 }
 
-void selectPlace(int project, int place)
+void selectPlace(Store &store, int project, int place)
 {
-    ProjectRecord *record = projectRecord(project);
-    const std::optional<int> line = place >= 0 ? heldLineIndex(place) : std::nullopt;
+    ProjectRecord *record = store.projectRecord(project);
+    const std::optional<int> line = place >= 0 ? heldLineIndex(store, place) : std::nullopt;
     if (!record || !line || record->currentLine == *line)
         return;
     record->currentLine = *line;
-    app().table.projectsDirty = 1;
+    store.table.projectsDirty = 1;
 }
 
 // The line to show after the step was taken back or done again.
-void selectStep(const UndoStep &step)
+void selectStep(Store &store, const UndoStep &step)
 {
-    selectPlace(step.project, step.line >= 0 ? step.line : step.selectionPlace);
+    selectPlace(store, store.projectIndexOf(step.key), step.line >= 0 ? step.line : step.selectionPlace);
 }
 
-void undoStep(UndoStep &step)
+void undoStep(Store &store, UndoStep &step)
 {
     for (auto place = step.appended.rbegin(); place != step.appended.rend(); ++place)
-        hideHeldLine(*place);
+        hideHeldLine(store, *place);
     if (step.line >= 0) {
         // A write-back that kept the text hid the struck line: it is shown again.
-        step.shownFromHidden = heldLineHidden(step.line);
-        showHeldLine(step.line);
-        setHeldLineMark(step.line, step.markBefore);
+        step.shownFromHidden = heldLineHidden(store, step.line);
+        showHeldLine(store, step.line);
+        setHeldLineMark(store, step.line, step.markBefore);
     }
-    applyCounters(step, -1, false);
-    app().list.listDirty = 1;
-    takeBackArchiveLine(step);
-    historyItem(step.project, HistoryUndone, step.historyText);
-    selectStep(step);
+    applyCounters(store, step, -1, false);
+    store.list.listDirty = 1;
+    takeBackArchiveLine(store, step);
+    historyItem(store, store.projectIndexOf(step.key), HistoryUndone, step.historyText);
+    selectStep(store, step);
 }
 
 // The history lines of the action, in the order it wrote them, and its archive line.
-void writeAsTheActionDid(UndoStep &step)
+void writeAsTheActionDid(Store &store, UndoStep &step)
 {
     switch (step.action) {
     case UndoAction::Completed:
     case UndoAction::RenameAndMove:
-        historyItem(step.project, HistoryCompleted, step.historyText);
+        historyItem(store, store.projectIndexOf(step.key), HistoryCompleted, step.historyText);
         break;
     case UndoAction::MoveToEnd:
-        historyItem(step.project, HistoryMovedToEnd, step.historyText);
+        historyItem(store, store.projectIndexOf(step.key), HistoryMovedToEnd, step.historyText);
         break;
     case UndoAction::Archive:
         if (step.archive.takenBack) {
-            const qint64 sizeBefore = archiveFileSize(step.project);
-            archiveItem(step.project, step.wholeText);
-            step.archive = archiveAppendSince(step.project, sizeBefore);
+            const qint64 sizeBefore = archiveFileSize(store, store.projectIndexOf(step.key));
+            archiveItem(store, store.projectIndexOf(step.key), step.wholeText);
+            step.archive = archiveAppendSince(store, store.projectIndexOf(step.key), sizeBefore);
         }
-        historyItem(step.project, HistoryArchived, step.historyText);
-        historyItem(step.project, HistoryCompleted, step.historyText);
+        historyItem(store, store.projectIndexOf(step.key), HistoryArchived, step.historyText);
+        historyItem(store, store.projectIndexOf(step.key), HistoryCompleted, step.historyText);
         break;
     case UndoAction::Add:
         break;
     }
 }
 
-void redoStep(UndoStep &step)
+void redoStep(Store &store, UndoStep &step)
 {
     if (step.line >= 0) {
-        setHeldLineMark(step.line, step.markAfter);
+        setHeldLineMark(store, step.line, step.markAfter);
         if (step.shownFromHidden)
-            hideHeldLine(step.line);
+            hideHeldLine(store, step.line);
     }
     for (const int place : step.appended)
-        showHeldLine(place);
-    applyCounters(step, 1, step.shownFromHidden);
-    app().list.listDirty = 1;
-    writeAsTheActionDid(step);
-    selectStep(step);
+        showHeldLine(store, place);
+    applyCounters(store, step, 1, step.shownFromHidden);
+    store.list.listDirty = 1;
+    writeAsTheActionDid(store, step);
+    selectStep(store, step);
 }
 
 // Moves the last step of `from` to `to` after `apply` ran it; a step that no
 // longer fits the text ends every step.
-bool moveLastStep(std::vector<UndoStep> &from, std::vector<UndoStep> &to, bool undone,
-                  void (*apply)(UndoStep &))
+bool moveLastStep(Store &store, std::vector<UndoStep> &from, std::vector<UndoStep> &to, bool undone,
+                  void (*apply)(Store &, UndoStep &))
 {
-    followHeldText();
-    if (from.empty() || !listTextHeld())
+    if (from.empty() || !listTextHeld(store))
         return false;
-    if (!stepFits(from.back(), undone)) {
+    if (!stepFits(store, from.back(), undone)) {
         if (tracing())
             writeLog("Undo steps forgotten: the list changed under them");
-        clearUndoSteps();
+        clearUndoSteps(store);
         return false;
     }
     UndoStep step = std::move(from.back());
     from.pop_back();
-    apply(step);
+    apply(store, step);
     to.push_back(std::move(step));
     return true;
 }
 
 }  // namespace
 
-UndoStepStart beginUndoStep(UndoAction action, int project, int line)
+UndoStepStart beginUndoStep(Store &store, UndoAction action, int project, int line)
 {
     UndoStepStart start;
     start.action = action;
-    start.project = project;
+    start.key = store.keyOf(project);
     // A fault while noting leaves a start that records no step.
     return guarded(
         "beginUndoStep",
         [&] {
-            start.textHeld = listTextHeld();
-            start.generation = heldTextGeneration();
+            start.textHeld = listTextHeld(store);
+            start.numbering = store.list.numbering;
             if (!start.textHeld)
                 return start;
-            start.units = heldUnitCount();
+            start.units = heldUnitCount(store);
             if (action != UndoAction::Add) {
-                start.line = heldLinePlace(line);
-                start.markBefore = heldLineMark(start.line);
-                if (const std::optional<ListLine> found = listLine(line)) {
+                start.line = heldLinePlace(store, line);
+                start.markBefore = heldLineMark(store, start.line);
+                if (const std::optional<ListLine> found = listLine(store, line)) {
                     start.historyText = found->copy(ListItemMaxUnits);
                     start.wholeText = found->copy();
                 }
             }
-            if (const ProjectRecord *record = projectRecord(project))
-                start.selectionPlace = heldLinePlace(record->currentLine);
-            start.counters = countersNow(project);
+            if (const ProjectRecord *record = store.projectRecord(project))
+                start.selectionPlace = heldLinePlace(store, record->currentLine);
+            start.counters = countersNow(store, project);
             if (action == UndoAction::Archive)
-                start.archiveSize = archiveFileSize(project);
+                start.archiveSize = archiveFileSize(store, project);
             return start;
         },
         [&] {
@@ -338,25 +283,24 @@ UndoStepStart beginUndoStep(UndoAction action, int project, int line)
         });
 }
 
-void finishUndoStep(const UndoStepStart &start)
+void finishUndoStep(Store &store, const UndoStepStart &start)
 {
     guarded("finishUndoStep", [&] {
-        followHeldText();
-        if (!start.textHeld || !listTextHeld() || heldTextGeneration() != start.generation)
+        if (!start.textHeld || !listTextHeld(store) || store.list.numbering != start.numbering)
             return;
         UndoStep step;
         step.action = start.action;
-        step.project = start.project;
+        step.key = start.key;
         step.line = start.line;
         step.markBefore = start.markBefore;
         step.historyText = start.historyText;
         step.wholeText = start.wholeText;
         step.selectionPlace = start.selectionPlace;
-        step.markAfter = heldLineMark(start.line);
+        step.markAfter = heldLineMark(store, start.line);
         // The last place is the empty line after the last line end.
-        for (int place = firstPlaceFrom(start.units); place < heldPlaceCount() - 1; ++place) {
+        for (int place = firstPlaceFrom(store, start.units); place < heldPlaceCount(store) - 1; ++place) {
             step.appended.push_back(place);
-            step.appendedUnits.push_back(heldLineUnits(place).toString());
+            step.appendedUnits.push_back(heldLineUnits(store, place).toString());
         }
         const bool struck = start.line >= 0 && step.markAfter.unit == DoneMark.unicode() &&
             start.markBefore.unit != DoneMark.unicode();
@@ -364,11 +308,11 @@ void finishUndoStep(const UndoStepStart &start)
             return;
         if (start.line < 0 && !step.appendedUnits.empty())
             step.historyText = step.appendedUnits.front().left(ListItemMaxUnits);
-        step.change = difference(countersNow(start.project), start.counters);
-        step.recounts = heldTextRecounts();
+        step.change = difference(countersNow(store, store.projectIndexOf(start.key)), start.counters);
+        step.recounts = store.list.recounts;
         if (start.action == UndoAction::Archive)
-            step.archive = archiveAppendSince(start.project, start.archiveSize);
-        UndoHistory &steps = history();
+            step.archive = archiveAppendSince(store, store.projectIndexOf(start.key), start.archiveSize);
+        UndoHistory &steps = store.list.undo;
         steps.redo.clear();
         if (steps.undo.size() >= MaxSteps)
             steps.undo.erase(steps.undo.begin());
@@ -376,57 +320,50 @@ void finishUndoStep(const UndoStepStart &start)
     });
 }
 
-bool undoLastStep()
+bool undoLastStep(Store &store)
 {
     if (tracing())
         writeLog(QByteArrayLiteral("undoLastStep"));
     return guarded(
         "undoLastStep",
-        [] { return moveLastStep(history().undo, history().redo, false, undoStep); },
+        [&] { return moveLastStep(store, store.list.undo.undo, store.list.undo.redo, false, undoStep); },
         [] { return false; });
 }
 
-bool redoLastStep()
+bool redoLastStep(Store &store)
 {
     if (tracing())
         writeLog(QByteArrayLiteral("redoLastStep"));
     return guarded(
-        "redoLastStep", [] { return moveLastStep(history().redo, history().undo, true, redoStep); },
+        "redoLastStep", [&] { return moveLastStep(store, store.list.undo.redo, store.list.undo.undo, true, redoStep); },
         [] { return false; });
 }
 
-std::optional<UndoAction> nextUndoAction()
+std::optional<UndoAction> nextUndoAction(Store &store)
 {
-    followHeldText();
-    if (history().undo.empty())
+    if (store.list.undo.undo.empty())
         return std::nullopt;
-    return history().undo.back().action;
+    return store.list.undo.undo.back().action;
 }
 
-std::optional<UndoAction> nextRedoAction()
+std::optional<UndoAction> nextRedoAction(Store &store)
 {
-    followHeldText();
-    if (history().redo.empty())
+    if (store.list.undo.redo.empty())
         return std::nullopt;
-    return history().redo.back().action;
+    return store.list.undo.redo.back().action;
 }
 
-int undoStepCount()
+int undoStepCount(Store &store)
 {
-    followHeldText();
-    return int(history().undo.size());
+    return int(store.list.undo.undo.size());
 }
 
-int redoStepCount()
+int redoStepCount(Store &store)
 {
-    followHeldText();
-    return int(history().redo.size());
+    return int(store.list.undo.redo.size());
 }
 
-void clearUndoSteps()
+void clearUndoSteps(Store &store)
 {
-    UndoHistory &steps = history();
-    steps.undo.clear();
-    steps.redo.clear();
-    steps.generation = heldTextGeneration();
+    store.list.undo.clear();
 }

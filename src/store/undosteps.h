@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/heldtext.h"
+#include "store/store.h"
+#include "store/undohistory.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,27 +9,13 @@
 #include <optional>
 #include <vector>
 
-// The item actions and the addition that the item list can take back.
-enum class UndoAction { Completed, MoveToEnd, Archive, RenameAndMove, Add };
-
-// The counters an undo step puts back: the project's, the held list's count of
-// lines and the page's count of actions in the pass.
-struct UndoCounters {
-    int openCount = 0;
-    int completedTotal = 0;
-    int completedToday = 0;
-    int listItemCount = 0;
-    int pageActions = 0;
-    bool operator==(const UndoCounters &) const = default;
-};
-
 // What an action may change, as it stood before the action ran. Made by
 // beginUndoStep, handed back to finishUndoStep.
 struct UndoStepStart {
     UndoAction action = UndoAction::Completed;
-    int project = -1;
+    QString key;  // the project's key
     bool textHeld = false;
-    quint64 generation = 0;
+    quint64 numbering = 0;  // the held list's numbering of its lines
     qsizetype units = 0;  // the held text's units: an append adds lines past them
     int line = -1;  // the place (store/heldlines.h) of the line acted on; -1 for an addition
     LineMark markBefore;
@@ -41,12 +28,12 @@ struct UndoStepStart {
 
 // Notes what the action on line `line` of the held list of `project` (-1 for
 // an addition) may change. Call it just before the action.
-UndoStepStart beginUndoStep(UndoAction action, int project, int line);
+UndoStepStart beginUndoStep(Store &store, UndoAction action, int project, int line);
 // Records the action as the last undo step when it changed the held list: a
 // done mark put in front of its line, lines appended. An action that changed
 // nothing (a dismissed entry dialog, a line already done) is no step. A new
 // step ends the steps that could be redone.
-void finishUndoStep(const UndoStepStart &start);
+void finishUndoStep(Store &store, const UndoStepStart &start);
 
 // Takes the last step back: the struck line gets the mark it had (a review
 // mark comes back as one), the lines it appended leave the text, the counters
@@ -56,16 +43,16 @@ void finishUndoStep(const UndoStepStart &start);
 // names the line acted on again (for an addition, the line selected before it).
 // False when there is nothing to undo, or when the list changed under the
 // steps (they are then all forgotten).
-bool undoLastStep();
+bool undoLastStep(Store &store);
 // Does the last undone step again, as the action did it: the same marks and
 // lines, counters, history lines and archive line.
-bool redoLastStep();
+bool redoLastStep(Store &store);
 
 // What undoLastStep and redoLastStep would take back or do again.
-std::optional<UndoAction> nextUndoAction();
-std::optional<UndoAction> nextRedoAction();
-int undoStepCount();
-int redoStepCount();
+std::optional<UndoAction> nextUndoAction(Store &store);
+std::optional<UndoAction> nextRedoAction(Store &store);
+int undoStepCount(Store &store);
+int redoStepCount(Store &store);
 
 // Forgets every step: when the list is written back and the screen closes.
-void clearUndoSteps();
+void clearUndoSteps(Store &store);

@@ -1,17 +1,20 @@
 #include "backup/backupengine.h"
 #include "backup/backupfiles.h"
 
-#include "core/appcontext.h"
 #include "core/clock.h"
+#include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "store/projecttable.h"
 
 #include "support/filesizelimit.h"
+#include "support/projectfixture.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -74,6 +77,22 @@ void makeUnreadable(const QString &path)
 
 const QByteArray BigFile(5 * 1024 * 1024 + 1, 'b');
 
+// What a list write-back puts after the last line.
+const QByteArray Nul2("\0\0", 2);
+
+// Saves a table of the named projects, in this order, into the store's folder.
+void saveTable(Store &store, const QStringList &names)
+{
+    std::vector<ProjectRecord> records(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        records[i].setName(names[i]);
+    store.table.projects = std::move(records);
+    store.table.projectCount = int(names.size());
+    store.table.projectsDirty = 1;
+    saveProjectData(store);
+    QCOMPARE(store.table.projectsDirty, 0);
+}
+
 // Cancels at the first report that `when` accepts.
 BackupProgressCallback cancelWhen(std::function<bool(const BackupProgress &)> when)
 {
@@ -93,6 +112,19 @@ class TestBackupEngine : public QObject {
     std::optional<DataDirFixture> data;
     std::optional<QTemporaryDir> elsewhere;
     QString backup;  // the backup folder of a test, in a folder of its own
+
+    // Puts a folder in the place of the project's list file, so that no
+    // write can replace it.
+    void makeListUnwritable(const QString &name)
+    {
+        QVERIFY(QFile::remove(data->path(name + ".txt")));
+        QVERIFY(QDir(data->dir()).mkpath(name + ".txt/keep"));
+    }
+
+    void makeListWritable(const QString &name)
+    {
+        QVERIFY(QDir(data->path(name + ".txt")).removeRecursively());
+    }
 
 private slots:
     void init()
@@ -138,7 +170,7 @@ private slots:
         QDir(data->dir()).mkpath(QStringLiteral("Old.txt"));
         writeBytes(data->path(QStringLiteral("Old.txt/inside.txt")), "inside");
 
-        const BackupResult backedUp = backupToFolder(backup);
+        const BackupResult backedUp = backupToFolder(data->store, backup);
         QCOMPARE(backedUp.outcome, BackupOutcome::Finished);
         QCOMPARE(backedUp.folder, backup);
         QCOMPARE(backedUp.filesListed, 2);
@@ -147,7 +179,7 @@ private slots:
         QCOMPARE(entriesBelow(backup), QStringList({"Bulg_Trip.txt", "proj.dat"}));
 
         writeFiles(backup, filesFrom({"lg_FR.txt=fr", "Zorvane.log=old log", "Bulg_Trip.txt=new"}));
-        const BackupResult restored = restoreFromFolder(backup);
+        const BackupResult restored = restoreFromFolder(data->store, backup);
         QCOMPARE(restored.outcome, BackupOutcome::Finished);
         QCOMPARE(restored.filesCopied, 2);
         const Files after = filesIn(data->dir());
@@ -159,9 +191,10 @@ private slots:
     void roundTripOfTwentyProjectsIsByteIdentical()
     {
         for (int i = 1; i < 20; ++i)
-            QVERIFY(createNewProject(QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0'))));
-        QVERIFY(createNewProject(QStringLiteral("Bulg_Trip")));
-        saveProjectData();
+            QVERIFY(createNewProject(data->store,
+                                     QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(createNewProject(data->store, QStringLiteral("Bulg_Trip")));
+        saveProjectData(data->store);
         // Bytes no text editor would leave: an odd size, a lone surrogate, bytes
         // that are no UTF-16 at all, a file without byte-order mark.
         writeBytes(data->path("Project 03.txt"), QByteArray("\xFF\xFE-\0-\0-\0", 7));
@@ -175,7 +208,7 @@ private slots:
         const Files before = filesIn(data->dir());
         QCOMPARE(before.size(), 1 + 20 * 3 + 2);
 
-        const BackupResult backedUp = backupToFolder(backup);
+        const BackupResult backedUp = backupToFolder(data->store, backup);
         QVERIFY(backedUp.complete());
         QCOMPARE(backedUp.filesCopied, 61);
         Files expectedBackup = before;
@@ -189,7 +222,7 @@ private slots:
         writeBytes(data->path("proj.dat"), "cut");
         QFile::remove(data->path("Project 07_Archive.txt"));
 
-        const BackupResult restored = restoreFromFolder(backup);
+        const BackupResult restored = restoreFromFolder(data->store, backup);
         QCOMPARE(restored.outcome, BackupOutcome::Finished);
         QCOMPARE(restored.filesCopied, 61);
         QCOMPARE(filesIn(data->dir()), before);
@@ -201,13 +234,13 @@ private slots:
         ProjectRecord home;
         home.setName(u"Home");
         home.openCount = 7;
-        app().table.projects = std::vector<ProjectRecord> {home};
-        app().table.projectCount = 1;
-        app().table.projectsDirty = 1;
+        data->store.table.projects = std::vector<ProjectRecord> {home};
+        data->store.table.projectCount = 1;
+        data->store.table.projectsDirty = 1;
 
-        const BackupResult result = backupToFolder(backup);
+        const BackupResult result = backupToFolder(data->store, backup);
         QVERIFY(!result.projectTableUnsaved);
-        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(data->store.table.projectsDirty, 0);
         const QByteArray saved = readBytes(backup + QStringLiteral("/proj.dat"));
         QCOMPARE(saved.size(), 100);
         QVERIFY(saved.startsWith(utf16(QStringLiteral("Home"))));
@@ -217,18 +250,18 @@ private slots:
     void backupSaysWhenTheChangedTableCouldNotBeSaved()
     {
         writeBytes(data->path("proj.dat"), QByteArray());
-        app().table.projects = std::vector<ProjectRecord>(1);
-        (*app().table.projects)[0].setName(u"Home");
-        app().table.projectCount = 1;
-        app().table.projectsDirty = 1;
+        data->store.table.projects = std::vector<ProjectRecord>(1);
+        (*data->store.table.projects)[0].setName(u"Home");
+        data->store.table.projectCount = 1;
+        data->store.table.projectsDirty = 1;
 
         BackupResult result;
         {
             const FileSizeLimit limit(50);  // the table's 100 bytes do not fit
-            result = backupToFolder(backup);
+            result = backupToFolder(data->store, backup);
         }
         QVERIFY(result.projectTableUnsaved);
-        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(data->store.table.projectsDirty, 1);
         QVERIFY(result.complete());
         QCOMPARE(readBytes(backup + QStringLiteral("/proj.dat")), QByteArray());
     }
@@ -253,7 +286,7 @@ private slots:
         BackupResult result;
         {
             const FileSizeLimit limit(4096);
-            result = backupToFolder(backup);
+            result = backupToFolder(data->store, backup);
         }
         QCOMPARE(result.outcome, BackupOutcome::Finished);
         QCOMPARE(result.listed(), 1);
@@ -290,7 +323,7 @@ private slots:
         BackupResult result;
         {
             const FileSizeLimit limit(4096);
-            result = restoreFromFolder(backup);
+            result = restoreFromFolder(data->store, backup);
         }
         QCOMPARE(result.outcome, BackupOutcome::NotRestored);
         QCOMPARE(result.listed(), 1);
@@ -331,7 +364,7 @@ private slots:
         QFETCH(QStringList, dataAfter);
         writeFiles(backup, filesFrom(backupFiles));
         writeFiles(data->dir(), filesFrom(dataFiles));
-        QCOMPARE(restoreFromFolder(backup).outcome, BackupOutcome::Finished);
+        QCOMPARE(restoreFromFolder(data->store, backup).outcome, BackupOutcome::Finished);
         QCOMPARE(filesIn(data->dir()), filesFrom(dataAfter));
     }
 
@@ -341,16 +374,16 @@ private slots:
         writeFiles(data->dir(),
                    filesFrom({"proj.dat=on disk", "Home.txt=my home", "Notes.txt=only mine"}));
         // The table in memory has changed: it is saved first, so it is what is kept.
-        app().table.projects = std::vector<ProjectRecord>(1);
-        (*app().table.projects)[0].setName(u"Mine");
-        app().table.projectCount = 1;
-        app().table.projectsDirty = 1;
+        data->store.table.projects = std::vector<ProjectRecord>(1);
+        (*data->store.table.projects)[0].setName(u"Mine");
+        data->store.table.projectCount = 1;
+        data->store.table.projectsDirty = 1;
         const QByteArray backupTable(100, 't');
         writeFiles(
             backup,
             Files {{"proj.dat", backupTable}, {"Home.txt", "backup home"}, {"Extra.txt", "new"}});
 
-        const BackupResult result = restoreFromFolder(backup);
+        const BackupResult result = restoreFromFolder(data->store, backup);
         QCOMPARE(result.outcome, BackupOutcome::Finished);
         QCOMPARE(result.filesCopied, 3);
         QCOMPARE(result.keptFolder, data->path("restore-kept/2024-05-06_070809"));
@@ -365,12 +398,120 @@ private slots:
                          {"Extra.txt", "new"},
                          {"Notes.txt", "only mine"}}));
         // The stale table in memory must not be saved over the restored file.
-        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(data->store.table.projectsDirty, 0);
 
-        const BackupResult again = restoreFromFolder(backup);
+        const BackupResult again = restoreFromFolder(data->store, backup);
         QCOMPARE(again.keptFolder, data->path("restore-kept/2024-05-06_070809_2"));
         QCOMPARE(filesIn(again.keptFolder).value("Home.txt"), QByteArray("backup home"));
         QCOMPARE(filesIn(again.keptFolder).value("Extra.txt"), QByteArray("new"));
+    }
+
+    // A changed list that could not be written is held, or waits after its
+    // closing write failed, when a restore brings back a table whose rows
+    // name the projects in another order. Written first, it is kept with the
+    // files the restore replaces, and nothing takes it for the project that
+    // now stands in its row; while it cannot be written, nothing is restored.
+    void aRestoreWritesTheChangedListsFirstOrRestoresNothing_data()
+    {
+        QTest::addColumn<bool>("waits");
+        QTest::addColumn<bool>("writableAgain");
+        QTest::newRow("held, its file writable again") << false << true;
+        QTest::newRow("waiting, its file writable again") << true << true;
+        QTest::newRow("held, its file still not writable") << false << false;
+        QTest::newRow("waiting, its file still not writable") << true << false;
+    }
+
+    void aRestoreWritesTheChangedListsFirstOrRestoresNothing()
+    {
+        QFETCH(bool, waits);
+        QFETCH(bool, writableAgain);
+        Store &store = data->store;
+        const QString homeKey = projectKey(QStringLiteral("Home"));
+        const QString workKey = projectKey(QStringLiteral("Work"));
+        const QStringList changedHome {"-----", "home 1", "home 2"};
+        const QStringList restoredHome {"-----", "restored home"};
+        const QStringList restoredWork {"-----", "restored work"};
+        writeProjectFiles(data->dir(), "Home", {"-----", "home 1"});
+        writeProjectFiles(data->dir(), "Work", {"-----", "work 1"});
+        saveTable(store, {"Home", "Work"});
+        QVERIFY(QDir().mkpath(backup));
+        writeProjectFiles(backup, "Home", restoredHome);
+        writeProjectFiles(backup, "Work", restoredWork);
+        {
+            Store backupStore(backup);
+            saveTable(backupStore, {"Work", "Home"});
+        }
+        QCOMPARE(getProjectData(store, nullptr), 2);
+        QCOMPARE(store.keyOf(0), homeKey);
+
+        QCOMPARE(getListData(store, 0, ListKindList), 1);
+        appendListLine(store, u"home 2");
+        store.list.listDirty = 1;
+        makeListUnwritable("Home");
+        if (waits) {
+            setListWritesInBackground(store, true);
+            QSignalSpy ended(&store, &Store::closingWriteEnded);
+            QVERIFY(closeListText(store, 0));
+            QTRY_COMPARE(ended.count(), 1);
+            QCOMPARE(ended.at(0), (QVariantList {homeKey, false}));
+            QVERIFY(listWaitsToBeSaved(store, homeKey));
+        } else {
+            QCOMPARE(writeListData(store, 0), 0);
+            QVERIFY(holdsChangedListOf(store, 0));
+        }
+        if (writableAgain)
+            makeListWritable("Home");
+        const Files before = filesIn(data->dir());
+        const QStringList entriesBefore = entriesBelow(data->dir());
+
+        const BackupResult result = restoreFromFolder(store, backup);
+
+        if (!writableAgain) {
+            QCOMPARE(result.outcome, BackupOutcome::NotRestored);
+            QCOMPARE(result.filesCopied, 0);
+            QVERIFY(result.keptFolder.isEmpty());
+            QCOMPARE(filesIn(data->dir()), before);
+            QCOMPARE(entriesBelow(data->dir()), entriesBefore);
+            QCOMPARE(store.keyOf(0), homeKey);
+            if (waits) {
+                QVERIFY(listWaitsToBeSaved(store, homeKey));
+                QVERIFY(!listTextHeld(store));
+            } else {
+                QVERIFY(holdsChangedListOf(store, 0));
+                QCOMPARE(store.list.textKey, homeKey);
+            }
+            // Nothing of it was lost: once its file can be written, it is.
+            makeListWritable("Home");
+            QVERIFY(writeBackUnsavedLists(store));
+            QCOMPARE(readBytes(data->path("Home.txt")), utf16File(changedHome) + Nul2);
+            return;
+        }
+
+        QCOMPARE(result.outcome, BackupOutcome::Finished);
+        QCOMPARE(readBytes(result.keptFolder + "/Home.txt"), utf16File(changedHome) + Nul2);
+        QCOMPARE(readBytes(data->path("Home.txt")), utf16File(restoredHome));
+        QCOMPARE(readBytes(data->path("Work.txt")), utf16File(restoredWork));
+        QVERIFY(!listWaitsToBeSaved(store, homeKey));
+        QVERIFY(!holdsChangedListOf(store, 0));
+        QVERIFY(!holdsChangedListOf(store, 1));
+
+        QCOMPARE(getProjectData(store, nullptr), 2);
+        const int work = store.projectIndexOf(workKey);
+        const int home = store.projectIndexOf(homeKey);
+        QCOMPARE(work, 0);
+        QCOMPARE(home, 1);
+        QCOMPARE(openListData(store, work), 1);
+        QCOMPARE(store.list.textKey, workKey);
+        QCOMPARE(getListItem(store, 1), QStringLiteral("restored work"));
+        // A write-back of the list on Work's screen stores the restored lines.
+        store.list.listDirty = 1;
+        QVERIFY(closeListText(store, work));
+        QVERIFY(writeBackUnsavedLists(store));
+        QCOMPARE(readBytes(data->path("Work.txt")), utf16File(restoredWork) + Nul2);
+        QCOMPARE(openListData(store, home), 1);
+        QCOMPARE(getListItem(store, 1), QStringLiteral("restored home"));
+        QVERIFY(writeBackUnsavedLists(store));
+        QCOMPARE(readBytes(data->path("Home.txt")), utf16File(restoredHome));
     }
 
     void aRenameThatFailsHalfWayPutsBackWhatWasRenamed()
@@ -383,7 +524,7 @@ private slots:
                 QDir(data->dir()).mkdir(QStringLiteral("Z.txt"));
             return true;
         };
-        const BackupResult result = restoreFromFolder(backup, blockZ);
+        const BackupResult result = restoreFromFolder(data->store, backup, blockZ);
         QCOMPARE(result.outcome, BackupOutcome::NotRestored);
         QCOMPARE(result.failedFiles, QStringList {"Z.txt"});
         QCOMPARE(filesIn(data->dir()), filesFrom({"A.txt=my a", "Home.txt=my home"}));
@@ -421,8 +562,8 @@ private slots:
         const bool backupExisted = QFileInfo::exists(backup);
 
         const BackupResult result = BackupDirection(direction) == BackupDirection::Backup
-            ? backupToFolder(backup)
-            : restoreFromFolder(backup);
+            ? backupToFolder(data->store, backup)
+            : restoreFromFolder(data->store, backup);
         QCOMPARE(result.outcome, BackupOutcome::NothingToCopy);
         QCOMPARE(result.listed(), 0);
         QCOMPARE(result.filesCopied, 0);
@@ -454,8 +595,8 @@ private slots:
             return true;
         };
         const BackupResult result = BackupDirection(direction) == BackupDirection::Backup
-            ? backupToFolder(backup, listen)
-            : restoreFromFolder(backup, listen);
+            ? backupToFolder(data->store, backup, listen)
+            : restoreFromFolder(data->store, backup, listen);
         QVERIFY(result.complete());
 
         const qint64 bytes = (1 + 2 + BigFile.size()) * (steps / 3);
@@ -504,7 +645,7 @@ private slots:
         QFETCH(BackupOutcome, outcome);
         writeFiles(data->dir(), Files {{"A.txt", "a"}, {"B.txt", "bb"}, {"Big.txt", BigFile}});
         writeFiles(backup, filesFrom({"Big.txt=old big"}));
-        const BackupResult result = backupToFolder(backup, cancelWhen(cancel));
+        const BackupResult result = backupToFolder(data->store, backup, cancelWhen(cancel));
         QCOMPARE(result.outcome, outcome);
         Files expected = filesFrom(backupAfter);
         if (expected.value("Big.txt") == "big")
@@ -545,7 +686,7 @@ private slots:
         writeFiles(data->dir(), filesFrom(dataFiles));
         writeFiles(backup, Files {{"A.txt", "a"}, {"B.txt", "bb"}, {"Big.txt", BigFile}});
         const QStringList entriesBefore = entriesBelow(data->dir());
-        const BackupResult result = restoreFromFolder(backup, cancelWhen(cancel));
+        const BackupResult result = restoreFromFolder(data->store, backup, cancelWhen(cancel));
         QDir::setCurrent(oldWorkingFolder);
         QCOMPARE(result.outcome, BackupOutcome::Cancelled);
         QCOMPARE(result.filesCopied, 0);
@@ -570,15 +711,16 @@ private slots:
         writeFiles(data->dir(), filesFrom({"Home.txt=mine"}));
         const BackupPlaces places {
             {}, elsewhere->filePath("Documents"), elsewhere->filePath("home")};
-        app().backupTarget = backupTarget;
         const QString folder = elsewhere->filePath(root + "/Zorvane_Backup");
 
-        const BackupResult backedUp = backupData(BackupDirection::Backup, places);
+        const BackupResult backedUp =
+            backupData(data->store, backupTarget, BackupDirection::Backup, places);
         QCOMPARE(backedUp.folder, folder);
         QCOMPARE(filesIn(folder), filesFrom({"Home.txt=mine"}));
 
         writeBytes(folder + "/Home.txt", "from the backup");
-        const BackupResult restored = backupData(BackupDirection::Restore, places);
+        const BackupResult restored =
+            backupData(data->store, backupTarget, BackupDirection::Restore, places);
         QCOMPARE(restored.folder, folder);
         QCOMPARE(readBytes(data->path("Home.txt")), QByteArray("from the backup"));
     }

@@ -1,4 +1,3 @@
-#include "core/appcontext.h"
 #include "core/datapaths.h"
 
 #include "support/testmain.h"
@@ -7,14 +6,13 @@ class TestDataPaths : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { resetAppContext(); }
-
     void dataFilesLieInTheDataDirectory()
     {
-        QCOMPARE(dataFilePath(ProjectTableFileName), QString());
-        app().dataDir = QStringLiteral("/home/u/Zorvane");
-        QCOMPARE(dataFilePath(ProjectTableFileName), QStringLiteral("/home/u/Zorvane/proj.dat"));
-        QCOMPARE(dataFilePath(LogFileName), QStringLiteral("/home/u/Zorvane/Zorvane.log"));
+        QCOMPARE(dataFilePath(QString(), ProjectTableFileName), QString());
+        const QString dataDir = QStringLiteral("/home/u/Zorvane");
+        QCOMPARE(dataFilePath(dataDir, ProjectTableFileName),
+                 QStringLiteral("/home/u/Zorvane/proj.dat"));
+        QCOMPARE(dataFilePath(dataDir, LogFileName), QStringLiteral("/home/u/Zorvane/Zorvane.log"));
     }
 
     void languageNumbersNameTheirFiles_data()

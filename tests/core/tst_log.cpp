@@ -1,4 +1,3 @@
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/guard.h"
 #include "core/log.h"
@@ -49,7 +48,7 @@ private slots:
         QFETCH(QByteArray, text);
         DataDirFixture data;
         pinClock(fifthOfMarch);
-        app().loggingOption = logging;
+        setTracing(logging != 0);
         QCOMPARE(writeLog(message), 1);
         QCOMPARE(fifthOfMarchStamp.size(), 17);
         QCOMPARE(readBytes(data.path(QStringLiteral("Zorvane.log"))),
@@ -83,8 +82,8 @@ private slots:
     void withoutDataDirectoryNotEvenAnExceptionNoteIsWritten()
     {
         DataDirFixture data;
-        app().dataDir.clear();
-        app().loggingOption = 1;
+        setLogFolder(QString());
+        setTracing(true);
         const QString before = QDir::currentPath();
         QDir::setCurrent(data.dir());
         const int traceResult = writeLog("getListData");
@@ -96,11 +95,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(QStringLiteral("/Zorvane.log")));
     }
 
+    // The log follows the data folder the program opens, from the next line on.
+    void linesGoToTheFolderSetLast()
+    {
+        DataDirFixture data;
+        DataDirFixture other;
+        pinClock(fifthOfMarch);
+        setLogFolder(data.dir());
+        QCOMPARE(writeLog("*first"), 1);
+        setLogFolder(other.dir());
+        QCOMPARE(writeLog("*second"), 1);
+        QCOMPARE(readBytes(data.path(QStringLiteral("Zorvane.log"))),
+                 fifthOfMarchStamp + "*first\r\n");
+        QCOMPARE(readBytes(other.path(QStringLiteral("Zorvane.log"))),
+                 fifthOfMarchStamp + "*second\r\n");
+    }
+
     void linesAreAppendedAfterTheExistingContent()
     {
         DataDirFixture data;
         pinClock(fifthOfMarch);
-        app().loggingOption = 1;
+        setTracing(true);
         writeBytes(data.path(QStringLiteral("Zorvane.log")), "old line\r\n");
         writeLog("one");
         writeLog("two");
@@ -119,7 +134,7 @@ private slots:
     {
         QFETCH(NotAFile, kind);
         DataDirFixture data;
-        app().loggingOption = 1;
+        setTracing(true);
         makeNotAFile(data.path(QStringLiteral("Zorvane.log")), kind);
         QCOMPARE(writeLog("getListData"), 0);
         QCOMPARE(writeLog("** Exception: getListData **"), 0);

@@ -1,4 +1,3 @@
-#include "core/appcontext.h"
 #include "core/settings.h"
 
 #include "support/filesizelimit.h"
@@ -25,12 +24,16 @@ QString storeFileName()
 class TestSettings : public QObject {
     Q_OBJECT
 
+    // What the program read from the store and what went wrong storing it;
+    // fresh for every test, as a program start has it.
+    Settings settings;
+
 private slots:
     void init()
     {
         QDir(storeFileName()).removeRecursively();  // a folder a failed test left there
         removeSettingsStore();
-        resetAppContext();
+        settings = Settings {};
     }
 
     void storeIsTheZorvaneFileOfTheUsersConfigFolder()
@@ -62,39 +65,16 @@ private slots:
         QCOMPARE(key, name);
     }
 
-    void resetPutsTheContextBackToItsInitialValues()
-    {
-        AppContext &ctx = app();
-        ctx.dataDir = QStringLiteral("/data");
-        ctx.language = 2;
-        ctx.currDay = 5;
-        ctx.table.projects.emplace(3);
-        ctx.table.projectCount = 3;
-        ctx.openProject = 1;
-        resetAppContext();
-        QVERIFY(!app().hasDataDir());
-        QCOMPARE(app().language, 0);
-        QCOMPARE(app().blackStyle, 0);
-        QCOMPARE(app().backupTarget, 0);
-        QCOMPARE(app().currDay, 0);
-        QCOMPARE(app().loggingOption, 0);
-        QVERIFY(!app().table.projects);
-        QCOMPARE(app().table.projectCount, 0);
-        QCOMPARE(app().table.projectsDirty, 0);
-        QCOMPARE(app().openProject, NoProject);
-        QVERIFY(!app().list.listText);
-    }
-
     void withoutStoreNothingIsReadAndNothingIsCreated()
     {
-        app().language = 3;
-        readSettings();
-        QVERIFY(!app().hasDataDir());
-        QCOMPARE(app().language, 3);
-        app().language = 2;
-        app().blackStyle = 1;
-        writeSettings();
-        QVERIFY(!writeCurrDay(7));
+        settings.language = 3;
+        readSettings(settings);
+        QVERIFY(!settings.hasDataDir());
+        QCOMPARE(settings.language, 3);
+        settings.language = 2;
+        settings.blackStyle = 1;
+        writeSettings(settings);
+        QVERIFY(!writeCurrDay(settings, 7));
         QVERIFY(!QFileInfo::exists(storeFileName()));
         QVERIFY(!QFileInfo::exists(QFileInfo(storeFileName()).path()));
     }
@@ -102,12 +82,12 @@ private slots:
     void firstStartWithOnlyInstallDirGivesTheDefaults()
     {
         writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/home/u/Zorvane")}});
-        readSettings();
-        QCOMPARE(app().dataDir, QStringLiteral("/home/u/Zorvane"));
-        QCOMPARE(app().language, 0);
-        QCOMPARE(app().blackStyle, 0);
-        QCOMPARE(app().loggingOption, 0);
-        QCOMPARE(app().currDay, 0);
+        readSettings(settings);
+        QCOMPARE(settings.dataDir, QStringLiteral("/home/u/Zorvane"));
+        QCOMPARE(settings.language, 0);
+        QCOMPARE(settings.blackStyle, 0);
+        QCOMPARE(settings.loggingOption, 0);
+        QCOMPARE(settings.currDay, 0);
     }
 
     void everyStoredValueIsRead()
@@ -117,13 +97,13 @@ private slots:
                             {SettingsKey::Style, 1},
                             {SettingsKey::LoggingOption, 1},
                             {SettingsKey::CurrDay, 17}});
-        readSettings();
-        QCOMPARE(app().dataDir, QStringLiteral("/data"));
-        QCOMPARE(app().language, 2);
-        QCOMPARE(app().blackStyle, 1);
-        QCOMPARE(app().loggingOption, 1);
-        QCOMPARE(app().currDay, 17);
-        QCOMPARE(app().backupTarget, 0);
+        readSettings(settings);
+        QCOMPARE(settings.dataDir, QStringLiteral("/data"));
+        QCOMPARE(settings.language, 2);
+        QCOMPARE(settings.blackStyle, 1);
+        QCOMPARE(settings.loggingOption, 1);
+        QCOMPARE(settings.currDay, 17);
+        QCOMPARE(settings.backupTarget, 0);
     }
 
     void installDirIsTakenUpTo259Units_data()
@@ -154,17 +134,17 @@ private slots:
         if (stored.isValid())
             values.insert(SettingsKey::InstallDir, stored);
         writeSettingsStore(values);
-        readSettings();
-        QCOMPARE(app().dataDir, dataDir);
-        QCOMPARE(app().hasDataDir(), !dataDir.isEmpty());
+        readSettings(settings);
+        QCOMPARE(settings.dataDir, dataDir);
+        QCOMPARE(settings.hasDataDir(), !dataDir.isEmpty());
     }
 
     void aDataDirectoryAlreadySetIsKept()
     {
         writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/other")}});
-        app().dataDir = QStringLiteral("/data");
-        readSettings();
-        QCOMPARE(app().dataDir, QStringLiteral("/data"));
+        settings.dataDir = QStringLiteral("/data");
+        readSettings(settings);
+        QCOMPARE(settings.dataDir, QStringLiteral("/data"));
     }
 
     void numbersAreReadAsDwords_data()
@@ -196,25 +176,25 @@ private slots:
                 values.insert(key, stored);
         }
         writeSettingsStore(values);
-        app().language = app().blackStyle = app().loggingOption = app().currDay = 7;
-        readSettings();
-        QCOMPARE(app().language, field);
-        QCOMPARE(app().blackStyle, field);
-        QCOMPARE(app().loggingOption, field);
-        QCOMPARE(app().currDay, field);
+        settings.language = settings.blackStyle = settings.loggingOption = settings.currDay = 7;
+        readSettings(settings);
+        QCOMPARE(settings.language, field);
+        QCOMPARE(settings.blackStyle, field);
+        QCOMPARE(settings.loggingOption, field);
+        QCOMPARE(settings.currDay, field);
     }
 
     void writingStoresOnlyLanguageAndStyle()
     {
         writeSettingsStore(
             {{SettingsKey::InstallDir, QStringLiteral("/data")}, {SettingsKey::LoggingOption, 0}});
-        readSettings();
-        app().language = 2;
-        app().blackStyle = 1;
-        app().loggingOption = 1;
-        app().currDay = 9;
-        app().dataDir = QStringLiteral("/elsewhere");
-        writeSettings();
+        readSettings(settings);
+        settings.language = 2;
+        settings.blackStyle = 1;
+        settings.loggingOption = 1;
+        settings.currDay = 9;
+        settings.dataDir = QStringLiteral("/elsewhere");
+        writeSettings(settings);
         const auto stored = settingsStore();
         QCOMPARE(stored->value(SettingsKey::Lang).toInt(), 2);
         QCOMPARE(stored->value(SettingsKey::Style).toInt(), 1);
@@ -237,7 +217,6 @@ private slots:
     void storeThatCannotBeWrittenIsToldOnceARun()
     {
         QFETCH(bool, fullDisk);
-        const StoreTrouble &trouble = app().trouble;
         writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/data")}});
         const QString store = storeFileName();
         const QByteArray before = readBytes(store);
@@ -248,14 +227,14 @@ private slots:
             QVERIFY(QFile::remove(store));
             QVERIFY(QDir().mkdir(store));
         }
-        QVERIFY(!writeCurrDay(7));
-        QVERIFY(trouble.settingsNotStored);
-        QVERIFY(trouble.settingsNotStoredToTell);
-        app().trouble.settingsNotStoredToTell = false;  // the screens told it
-        writeSettings();
-        QVERIFY(!storeSettings({{SettingsKey::Geometry, QByteArray("size")}}));
-        QVERIFY(trouble.settingsNotStored);
-        QVERIFY(!trouble.settingsNotStoredToTell);
+        QVERIFY(!writeCurrDay(settings, 7));
+        QVERIFY(settings.notStored);
+        QVERIFY(settings.notStoredToTell);
+        settings.notStoredToTell = false;  // the screens told it
+        writeSettings(settings);
+        QVERIFY(!storeSettings(settings, {{SettingsKey::Geometry, QByteArray("size")}}));
+        QVERIFY(settings.notStored);
+        QVERIFY(!settings.notStoredToTell);
         const QByteArray during = fullDisk ? readBytes(store) : QByteArray();
         full.reset();
         if (fullDisk) {
@@ -266,25 +245,25 @@ private slots:
             writeBytes(store, before);
         }
 
-        QVERIFY(writeCurrDay(8));
-        QVERIFY(!trouble.settingsNotStored);
-        QVERIFY(!trouble.settingsNotStoredToTell);
+        QVERIFY(writeCurrDay(settings, 8));
+        QVERIFY(!settings.notStored);
+        QVERIFY(!settings.notStoredToTell);
         const QByteArray after = readBytes(store);
         QVERIFY2(after.contains("currDay=8") && after.contains("geometry=@ByteArray(size)"),
                  after.constData());
         full.emplace(0);
-        QVERIFY(!writeCurrDay(9));
+        QVERIFY(!writeCurrDay(settings, 9));
         full.reset();
-        QVERIFY(trouble.settingsNotStoredToTell);
+        QVERIFY(settings.notStoredToTell);
     }
 
     void currDayIsStoredIntoAnExistingStore()
     {
         writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/data")}});
-        QVERIFY(writeCurrDay(12));
+        QVERIFY(writeCurrDay(settings, 12));
         QCOMPARE(settingsStore()->value(SettingsKey::CurrDay).toInt(), 12);
-        readSettings();
-        QCOMPARE(app().currDay, 12);
+        readSettings(settings);
+        QCOMPARE(settings.currDay, 12);
     }
 };
 

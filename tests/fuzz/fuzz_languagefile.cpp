@@ -3,7 +3,6 @@
 
 #include "fuzzfolder.h"
 
-#include "core/appcontext.h"
 #include "i18n/languagefile.h"
 #include "i18n/strings.h"
 
@@ -11,10 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString dir = fuzzfolder::freshDataDir();
-    const QString path = dir + QStringLiteral("/lg_DE.txt");
+    const fuzzfolder::FreshFolder folder;
+    const QString path = folder.path(QStringLiteral("lg_DE.txt"));
     fuzzfolder::writeFile(path, data, size);
-    app().language = 1;
+    setInterfaceLanguage(1, folder.dir);
     if (const std::optional<QString> text = readLanguageFile(path)) {
         for (StringId id = -1; id <= 44; ++id) {
             if (findLanguageEntry(*text, id).size() > LanguageEntryMaxUnits)

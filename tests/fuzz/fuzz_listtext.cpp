@@ -5,7 +5,6 @@
 
 #include "fuzzfolder.h"
 
-#include "core/appcontext.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "ui/pagemodel/pagemodel.h"
@@ -14,28 +13,28 @@
 
 namespace {
 
-void holdOneProject()
+void holdOneProject(Store &store)
 {
     ProjectRecord record;
     record.setName(u"Fuzz");
-    app().table.projects.emplace(1, record);
-    app().table.projectCount = 1;
+    store.table.projects.emplace(1, record);
+    store.table.projectCount = 1;
 }
 
 // Turns pages as the item list does, the review question answered by the input.
-void pageThrough(const uint8_t *data, size_t size)
+void pageThrough(Store &store, const uint8_t *data, size_t size)
 {
     const int rowsPerPage = size > 0 ? 1 + data[0] % 12 : 5;
-    resetPageState(rowsPerPage);
-    computePageData(0);
+    resetPageState(store, rowsPerPage);
+    computePageData(store, 0);
     for (int turn = 0; turn < 8; ++turn) {
         for (int row = 0; row < rowsPerPage; ++row) {
-            if (const std::optional<int> line = rowToLine(row))
-                notePaintedRow(row, *line, row == 0);
+            if (const std::optional<int> line = rowToLine(store, row))
+                notePaintedRow(store, 0, row, *line, row == 0);
         }
         const bool answer = size > 1 + size_t(turn) && data[1 + turn] % 2 == 0;
-        nextPage(0, [answer] { return answer; });
-        computePageData(0);
+        nextPage(store, 0, [answer] { return answer; });
+        computePageData(store, 0);
     }
 }
 
@@ -43,48 +42,49 @@ void pageThrough(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString dir = fuzzfolder::freshDataDir();
-    const QString list = dir + QStringLiteral("/Fuzz.txt");
+    fuzzfolder::FreshFolder folder;
+    Store &store = folder.store;
+    const QString list = folder.path(QStringLiteral("Fuzz.txt"));
     fuzzfolder::writeFile(list, data, size);
-    fuzzfolder::writeFile(dir + QStringLiteral("/Fuzz_History.txt"), data, size);
-    holdOneProject();
+    fuzzfolder::writeFile(folder.path(QStringLiteral("Fuzz_History.txt")), data, size);
+    holdOneProject(store);
 
     // The same bytes as a history and an archive load by the same rules.
-    getListData(0, ListKindHistory);
-    releaseListText();
+    getListData(store, 0, ListKindHistory);
+    releaseListText(store);
 
-    if (getListData(0, ListKindList) > 0 || listTextHeld()) {
-        pageThrough(data, size);
+    if (getListData(store, 0, ListKindList) > 0 || listTextHeld(store)) {
+        pageThrough(store, data, size);
         // Item actions on rows, as the item list offers them: never on the
         // marker line, which shows as no row (only the page model moves it).
-        if (size > 2 && listLineCount() > 1) {
-            const auto itemLine = [](int at) {
-                const int line = at % listLineCount();
-                return line == app().list.markerLine ? (line + 1) % listLineCount() : line;
+        if (size > 2 && listLineCount(store) > 1) {
+            const auto itemLine = [&store](int at) {
+                const int line = at % listLineCount(store);
+                return line == store.list.markerLine ? (line + 1) % listLineCount(store) : line;
             };
-            removeString(itemLine(data[2]), 0, data[2] & 0x80 ? 1 : 0);
-            archiveListItem(itemLine(data[2] / 2), 0);
+            removeString(store, itemLine(data[2]), 0, data[2] & 0x80 ? 1 : 0);
+            archiveListItem(store, itemLine(data[2] / 2), 0);
         }
         // Five hyphens in a done line above any other are taken as the marker
         // (as the handheld took them), and the write-back drops that line with
         // the other done lines: the next load appends a marker of its own. From
         // there on the list is written back as it is read.
-        const std::optional<QString> marker = wholeListLine(app().list.markerLine);
+        const std::optional<QString> marker = wholeListLine(store, store.list.markerLine);
         const bool markerIsDone = marker && marker->startsWith(DoneMark);
-        app().list.listDirty = 1;
-        if (writeListData(0) != 1)
+        store.list.listDirty = 1;
+        if (writeListData(store, 0) != 1)
             fuzzfolder::fail("the first write-back failed");
         if (markerIsDone) {
-            getListData(0, ListKindList);
-            app().list.listDirty = 1;
-            writeListData(0);
+            getListData(store, 0, ListKindList);
+            store.list.listDirty = 1;
+            writeListData(store, 0);
         }
     }
     const QByteArray once = fuzzfolder::readFile(list);
-    if (getListData(0, ListKindList) <= 0 && !listTextHeld())
+    if (getListData(store, 0, ListKindList) <= 0 && !listTextHeld(store))
         fuzzfolder::fail("a written list does not load");
-    app().list.listDirty = 1;
-    if (writeListData(0) != 1)
+    store.list.listDirty = 1;
+    if (writeListData(store, 0) != 1)
         fuzzfolder::fail("the second write-back failed");
     const QByteArray twice = fuzzfolder::readFile(list);
     if (twice != once) {

@@ -4,32 +4,31 @@
 
 #include "fuzzfolder.h"
 
-#include "core/appcontext.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
 
 namespace {
 
-void checkFilesStayInside(const QString &dir)
+void checkFilesStayInside(Store &store, const QString &dir)
 {
-    for (int i = 0; i < app().table.projectCount; ++i) {
+    for (int i = 0; i < store.table.projectCount; ++i) {
         for (const QStringView suffix : {ListSuffix, HistorySuffix, ArchiveSuffix}) {
-            const QString path = projectFilePath(i, suffix);
+            const QString path = projectFilePath(store, i, suffix);
             if (path.isEmpty())
                 continue;
             if (!path.startsWith(dir + QLatin1Char('/')) ||
                 path.indexOf(QLatin1Char('/'), dir.size() + 1) >= 0)
                 fuzzfolder::fail("a record's file lies outside the data directory");
         }
-        checkNewProjectName((*app().table.projects)[size_t(i)].nameString());
+        checkNewProjectName(store, (*store.table.projects)[size_t(i)].nameString());
     }
 }
 
-QByteArray saveAgain(const QString &table)
+QByteArray saveAgain(Store &store, const QString &table)
 {
-    app().table.projectsDirty = 1;
-    saveProjectData();
-    if (app().table.projectsDirty != 0)
+    store.table.projectsDirty = 1;
+    saveProjectData(store);
+    if (store.table.projectsDirty != 0)
         fuzzfolder::fail("the table was not saved");
     const QByteArray bytes = fuzzfolder::readFile(table);
     if (bytes.size() % ProjectRecordSize != 0)
@@ -41,16 +40,17 @@ QByteArray saveAgain(const QString &table)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString dir = fuzzfolder::freshDataDir();
-    const QString table = dir + QStringLiteral("/proj.dat");
+    fuzzfolder::FreshFolder folder;
+    Store &store = folder.store;
+    const QString table = folder.path(QStringLiteral("proj.dat"));
     fuzzfolder::writeFile(table, data, size);
-    getProjectData(nullptr);
-    checkFilesStayInside(dir);
-    const QByteArray once = saveAgain(table);
-    getProjectData(nullptr);
-    if (saveAgain(table) != once)
+    getProjectData(store, nullptr);
+    checkFilesStayInside(store, folder.dir);
+    const QByteArray once = saveAgain(store, table);
+    getProjectData(store, nullptr);
+    if (saveAgain(store, table) != once)
         fuzzfolder::fail("saving a saved table changed it");
-    if (app().table.projectCount > 0)
-        removeProject(nullptr, size > 0 ? data[0] % app().table.projectCount : 0);
+    if (store.table.projectCount > 0)
+        removeProject(store, nullptr, size > 0 ? data[0] % store.table.projectCount : 0);
     return 0;
 }

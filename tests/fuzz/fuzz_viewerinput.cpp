@@ -4,21 +4,21 @@
 
 #include "fuzzfolder.h"
 
-#include "core/appcontext.h"
 #include "store/listtext.h"
 #include "store/textfilelines.h"
 #include "ui/viewers/viewerpaging.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString dir = fuzzfolder::freshDataDir();
-    fuzzfolder::writeFile(dir + QStringLiteral("/Fuzz_Archive.txt"), data, size);
+    fuzzfolder::FreshFolder folder;
+    Store &store = folder.store;
+    fuzzfolder::writeFile(folder.path(QStringLiteral("Fuzz_Archive.txt")), data, size);
     ProjectRecord record;
     record.setName(u"Fuzz");
-    app().table.projects.emplace(1, record);
-    app().table.projectCount = 1;
+    store.table.projects.emplace(1, record);
+    store.table.projectCount = 1;
 
-    const std::optional<TextFileLines> lines = readTextFileLines(0, ListKindArchive);
+    const std::optional<TextFileLines> lines = readTextFileLines(store, 0, ListKindArchive);
     if (!lines)
         fuzzfolder::fail("an archive file that exists does not read");
     const int count = lines->lineCount();

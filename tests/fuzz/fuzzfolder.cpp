@@ -1,6 +1,7 @@
 #include "fuzzfolder.h"
 
-#include "core/appcontext.h"
+#include "core/log.h"
+#include "i18n/strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,10 @@
 
 namespace fuzzfolder {
 
-QString freshDataDir()
+namespace {
+
+// The run's folder, emptied.
+QString emptiedDataDir()
 {
     // In TMPDIR: scripts/fuzz.sh points it at a folder of its own (in memory
     // where it can) and removes it, as a fuzzer ends without running destructors.
@@ -26,9 +30,17 @@ QString freshDataDir()
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         dir.remove(name);
     QDir(folder.path() + QStringLiteral("/share")).removeRecursively();
-    resetAppContext();
-    app().dataDir = folder.path();
     return folder.path();
+}
+
+}  // namespace
+
+FreshFolder::FreshFolder() : dir(emptiedDataDir()), store(dir)
+{
+    settings.dataDir = dir;
+    setInterfaceLanguage(0, dir);
+    setLogFolder(dir);
+    setTracing(false);
 }
 
 void writeFile(const QString &path, const uint8_t *data, size_t size)

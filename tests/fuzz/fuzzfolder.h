@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/settings.h"
+#include "store/store.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,11 +10,24 @@
 #include <cstdint>
 
 // What the fuzz targets share: one data directory for the whole run (in
-// TMPDIR), set afresh as app().dataDir for every input.
+// TMPDIR), emptied for every input.
 namespace fuzzfolder {
 
-// A fresh context with the data directory set and nothing held.
-QString freshDataDir();
+// One input's data directory: the run's folder emptied, with settings and a
+// store of its own on it, nothing held; the interface in English, the log in
+// the folder and no trace lines.
+class FreshFolder {
+public:
+    FreshFolder();
+    FreshFolder(const FreshFolder &) = delete;
+    FreshFolder &operator=(const FreshFolder &) = delete;
+
+    QString path(const QString &fileName) const { return dir + QLatin1Char('/') + fileName; }
+
+    const QString dir;
+    Settings settings;
+    Store store;
+};
 
 void writeFile(const QString &path, const uint8_t *data, size_t size);
 QByteArray readFile(const QString &path);

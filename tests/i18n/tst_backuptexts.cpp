@@ -1,5 +1,5 @@
-#include "core/appcontext.h"
 #include "i18n/backuptexts.h"
+#include "i18n/strings.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
@@ -60,8 +60,8 @@ void TestBackupTexts::textFollowsTheLanguageWithoutAnyFile()
     QFETCH(BackupText, text);
     QFETCH(QString, shown);
     DataDirFixture data;
-    app().dataDir.clear();  // the texts are built in: no language file is read
-    app().language = language;
+    // The texts are built in: no language file is read.
+    setInterfaceLanguage(language, QString());
     QCOMPARE(backupText(text), shown);
 }
 
@@ -70,7 +70,7 @@ void TestBackupTexts::everyLanguageHasItsOwnTextWithTheSameArguments()
     DataDirFixture data;
     QSet<QString> seen;
     for (int language = 0; language <= 3; ++language) {
-        app().language = language;
+        setInterfaceLanguage(language, data.dir());
         for (const BackupText text : AllTexts) {
             const QString shown = backupText(text);
             const QString where =
@@ -87,10 +87,10 @@ void TestBackupTexts::everyLanguageHasItsOwnTextWithTheSameArguments()
 void TestBackupTexts::oneFileIsSaidInTheSingular()
 {
     DataDirFixture data;
-    app().language = 0;
+    setInterfaceLanguage(0, data.dir());
     QCOMPARE(filesNotCopiedText(1), QStringLiteral("1 file could not be copied."));
     QCOMPARE(filesNotCopiedText(3), QStringLiteral("3 files could not be copied."));
-    app().language = 1;
+    setInterfaceLanguage(1, data.dir());
     QCOMPARE(filesNotCopiedText(1), QStringLiteral("1 Datei konnte nicht kopiert werden."));
     QCOMPARE(filesNotCopiedText(12), QStringLiteral("12 Dateien konnten nicht kopiert werden."));
 }

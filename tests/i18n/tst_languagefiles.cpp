@@ -1,4 +1,3 @@
-#include "core/appcontext.h"
 #include "core/datapaths.h"
 #include "i18n/languagefile.h"
 #include "i18n/strings.h"
@@ -99,11 +98,11 @@ void TestLanguageFiles::translatesEveryTextOfTheEnglishTable()
     DataDirFixture data;
     const QString name = languageFileNameFor(language);
     QVERIFY(QFile::copy(shippedPath(name), data.path(name)));
-    app().language = language;
+    setInterfaceLanguage(language, data.dir());
     for (const int id : englishIds()) {
-        translateString(id);
-        QVERIFY2(!app().translatedString.isEmpty(), qPrintable(QString::number(id)));
-        QCOMPARE(getString(id), app().translatedString);
+        const QString translated = translateString(id);
+        QVERIFY2(!translated.isEmpty(), qPrintable(QString::number(id)));
+        QCOMPARE(getString(id), translated);
     }
     // A sample that shows the file is really in its language, not a copy of the English.
     QVERIFY(getString(Text::Cancel) != defaultString(Text::Cancel));
@@ -116,7 +115,7 @@ void TestLanguageFiles::countersFormatKeepsItsThreeIntegers()
     DataDirFixture data;
     const QString name = languageFileNameFor(language);
     QVERIFY(QFile::copy(shippedPath(name), data.path(name)));
-    app().language = language;
+    setInterfaceLanguage(language, data.dir());
     QCOMPARE(getString(Text::Counters).count(QStringLiteral("%d")), 3);
     QCOMPARE(getString(Text::Counters).count(QLatin1Char('%')), 3);
     const QString line = formatCounters(111, 222, 333);

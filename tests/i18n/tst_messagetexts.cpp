@@ -1,5 +1,5 @@
-#include "core/appcontext.h"
 #include "i18n/messagetexts.h"
+#include "i18n/strings.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
@@ -38,8 +38,8 @@ private slots:
         QFETCH(MessageText, text);
         QFETCH(QString, expected);
         DataDirFixture data;
-        app().dataDir.clear();  // the texts are built in: no language file is read
-        app().language = language;
+        // The texts are built in: no language file is read.
+        setInterfaceLanguage(language, QString());
         QCOMPARE(messageText(text), expected);
     }
 
@@ -50,7 +50,7 @@ private slots:
         const int placeholderCount[] = {2, 0, 1, 1, 0, 0};
         QSet<QString> seen;
         for (int language = 0; language <= 3; ++language) {
-            app().language = language;
+            setInterfaceLanguage(language, data.dir());
             for (int id = 0; id < int(MessageText::Count); ++id) {
                 const QString text = messageText(MessageText(id));
                 const QString where = QStringLiteral("language %1, text %2").arg(language).arg(id);

@@ -1,5 +1,5 @@
-#include "core/appcontext.h"
 #include "i18n/refusalreasons.h"
+#include "i18n/strings.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
@@ -50,8 +50,8 @@ void TestRefusalReasons::reasonFollowsTheLanguageWithoutAnyFile()
     QFETCH(RefusalReason, reason);
     QFETCH(QString, text);
     DataDirFixture data;
-    app().dataDir.clear();  // the reasons are built in: no language file is read
-    app().language = language;
+    // The reasons are built in: no language file is read.
+    setInterfaceLanguage(language, QString());
     QCOMPARE(refusalText(reason), text);
 }
 
@@ -60,7 +60,7 @@ void TestRefusalReasons::everyLanguageHasItsOwnTextForEveryReason()
     DataDirFixture data;
     QSet<QString> seen;
     for (int language = 0; language <= 3; ++language) {
-        app().language = language;
+        setInterfaceLanguage(language, data.dir());
         for (const RefusalReason reason : AllReasons) {
             const QString text = refusalText(reason);
             QVERIFY2(!text.isEmpty() && !seen.contains(text),

@@ -1,4 +1,3 @@
-#include "core/appcontext.h"
 #include "i18n/languagefile.h"
 #include "i18n/strings.h"
 #include "support/testfiles.h"
@@ -47,8 +46,8 @@ private slots:
     void directoryInPlaceOfTheFileGivesEnglish();
     void fifoInPlaceOfTheFileGivesEnglishWithoutWaiting();
     void everyLookupReadsTheFileAgain();
-    void translatedStringHoldsTheLastLookup();
-    void emptyTranslatedStringWhenTranslateStringFindsNothing();
+    void eachLookupGivesItsOwnText();
+    void translateStringIsEmptyWhenItFindsNothing();
     void windowFormSetsTheTextProperty();
     void windowFormLeavesTheTextForIdsOutsideTheTable_data();
     void windowFormLeavesTheTextForIdsOutsideTheTable();
@@ -131,17 +130,17 @@ void TestStrings::englishNeedsNoFile()
     DataDirFixture data;
     for (const char *name : {"lg_DE.txt", "lg_IT.txt", "lg_FR.txt", "lg_.txt", "lg_0.txt"})
         writeBytes(data.path(name), utf16File({"title", "2=Translated", "38=Extra"}));
-    app().language = language;
+    setInterfaceLanguage(language, data.dir());
     QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
     QCOMPARE(getString(38), QString());
-    QVERIFY(app().translatedString.isEmpty());
+    QVERIFY(translateString(Text::Done).isEmpty());
 }
 
 void TestStrings::missingLanguageFileGivesEnglish()
 {
     DataDirFixture data;
     writeBytes(data.path("lg_IT.txt"), utf16File({"title", "2=Fine"}));
-    app().language = 1;
+    setInterfaceLanguage(1, data.dir());
     for (int id = 0; id <= LastStringId; ++id)
         QCOMPARE(getString(id), defaultString(id));
 }
@@ -150,9 +149,9 @@ void TestStrings::noDataDirectoryGivesEnglish()
 {
     DataDirFixture data;
     writeBytes(data.path("lg_DE.txt"), utf16File({"title", "2=Fertig"}));
-    app().language = 1;
+    setInterfaceLanguage(1, data.dir());
     QCOMPARE(getString(Text::Done), QStringLiteral("Fertig"));
-    app().dataDir.clear();
+    setInterfaceLanguage(1, QString());
     QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
 }
 
@@ -223,7 +222,7 @@ void TestStrings::entryRules()
     QFETCH(QString, expected);
     DataDirFixture data;
     writeGermanFile(data, units);
-    app().language = 1;
+    setInterfaceLanguage(1, data.dir());
     QCOMPARE(getString(id), expected);
 }
 
@@ -263,7 +262,7 @@ void TestStrings::oddFiles()
     QFETCH(QString, expected);
     DataDirFixture data;
     writeBytes(data.path("lg_DE.txt"), bytes);
-    app().language = 1;
+    setInterfaceLanguage(1, data.dir());
     QCOMPARE(getString(Text::Done), expected);
     QCOMPARE(getString(Text::Options), QStringLiteral("Options"));
 }
@@ -274,7 +273,7 @@ void TestStrings::fileOverTheSizeLimitIsNotRead()
     QByteArray bytes = utf16File({"title", "2=Fertig"});
     bytes.append(QByteArray(LanguageFileMaxBytes - bytes.size() + 2, 'x'));
     writeBytes(data.path("lg_DE.txt"), bytes);
-    app().language = 1;
+    setInterfaceLanguage(1, data.dir());
     QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
 }
 
@@ -286,7 +285,7 @@ void TestStrings::fileJustUnderTheSizeLimitIsRead()
     bytes.append(entry);
     QCOMPARE(bytes.size(), LanguageFileMaxBytes);
     writeBytes(data.path("lg_DE.txt"), bytes);
-    app().language = 1;
+    setInterfaceLanguage(1, data.dir());
     QCOMPARE(getString(Text::Done), QStringLiteral("Fertig"));
 }
 
@@ -294,7 +293,7 @@ void TestStrings::directoryInPlaceOfTheFileGivesEnglish()
 {
     DataDirFixture data;
     QVERIFY(QDir(data.dir()).mkdir("lg_FR.txt"));
-    app().language = 3;
+    setInterfaceLanguage(3, data.dir());
     QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
 }
 
@@ -302,14 +301,14 @@ void TestStrings::fifoInPlaceOfTheFileGivesEnglishWithoutWaiting()
 {
     DataDirFixture data;
     makeNotAFile(data.path("lg_FR.txt"), NotAFile::Fifo);
-    app().language = 3;
+    setInterfaceLanguage(3, data.dir());
     QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
 }
 
 void TestStrings::everyLookupReadsTheFileAgain()
 {
     DataDirFixture data;
-    app().language = 2;
+    setInterfaceLanguage(2, data.dir());
     writeBytes(data.path("lg_IT.txt"), utf16File({"title", "2=Fine"}));
     QCOMPARE(getString(Text::Done), QStringLiteral("Fine"));
     writeBytes(data.path("lg_IT.txt"), utf16File({"title", "2=Chiudi"}));
@@ -318,32 +317,30 @@ void TestStrings::everyLookupReadsTheFileAgain()
     QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
 }
 
-void TestStrings::translatedStringHoldsTheLastLookup()
+void TestStrings::eachLookupGivesItsOwnText()
 {
     DataDirFixture data;
     writeBytes(data.path("lg_DE.txt"), utf16File({"title", "2=Fertig", "3=Menü"}));
-    app().language = 1;
+    setInterfaceLanguage(1, data.dir());
     const QString first = getString(Text::Done);
     const QString second = getString(Text::Options);
-    QCOMPARE(app().translatedString, QStringLiteral("Menü"));
+    QCOMPARE(translateString(Text::Options), QStringLiteral("Menü"));
     // A returned text is the caller's own copy: the next lookup does not change it.
     QCOMPARE(first, QStringLiteral("Fertig"));
     QCOMPARE(second, QStringLiteral("Menü"));
 }
 
-void TestStrings::emptyTranslatedStringWhenTranslateStringFindsNothing()
+void TestStrings::translateStringIsEmptyWhenItFindsNothing()
 {
     DataDirFixture data;
     writeBytes(data.path("lg_DE.txt"), utf16File({"title", "2=Fertig"}));
-    app().language = 1;
-    translateString(Text::Done);
-    QCOMPARE(app().translatedString, QStringLiteral("Fertig"));
-    translateString(Text::Options);
-    QVERIFY(app().translatedString.isEmpty());
-    translateString(Text::Done);
-    app().language = 0;
-    translateString(Text::Done);
-    QVERIFY(app().translatedString.isEmpty());
+    setInterfaceLanguage(1, data.dir());
+    QCOMPARE(translateString(Text::Done), QStringLiteral("Fertig"));
+    QVERIFY(translateString(Text::Options).isEmpty());
+    setInterfaceLanguage(1, QString());
+    QVERIFY(translateString(Text::Done).isEmpty());
+    setInterfaceLanguage(0, data.dir());
+    QVERIFY(translateString(Text::Done).isEmpty());
 }
 
 void TestStrings::windowFormSetsTheTextProperty()
@@ -353,7 +350,7 @@ void TestStrings::windowFormSetsTheTextProperty()
     QObject window;
     getString(Text::Options, &window);
     QCOMPARE(window.property("text").toString(), QStringLiteral("Options"));
-    app().language = 3;
+    setInterfaceLanguage(3, data.dir());
     getString(Text::Done, &window);
     QCOMPARE(window.property("text").toString(), QStringLiteral("Terminé"));
     getString(12, &window);
@@ -409,7 +406,7 @@ void TestStrings::countersUseOnlyAUsableTranslation()
     QFETCH(QString, shown);
     DataDirFixture data;
     writeBytes(data.path("lg_DE.txt"), utf16File({"title", "33=" + translation}));
-    app().language = 1;
+    setInterfaceLanguage(1, data.dir());
     QCOMPARE(formatCounters(1, 2, 3), shown);
 }
 

@@ -1,4 +1,4 @@
-#include "core/appcontext.h"
+#include "i18n/strings.h"
 #include "i18n/undotexts.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
@@ -44,8 +44,8 @@ void TestUndoTexts::textFollowsTheLanguageWithoutAnyFile()
     QFETCH(UndoText, action);
     QFETCH(QString, text);
     DataDirFixture data;
-    app().dataDir.clear();  // built in: no language file is read
-    app().language = language;
+    // The texts are built in: no language file is read.
+    setInterfaceLanguage(language, QString());
     QCOMPARE(undoText(action), text);
 }
 
@@ -54,7 +54,7 @@ void TestUndoTexts::everyLanguageHasItsOwnTextForEveryAction()
     DataDirFixture data;
     QSet<QString> seen;
     for (int language = 0; language <= 3; ++language) {
-        app().language = language;
+        setInterfaceLanguage(language, data.dir());
         for (const UndoText action : AllTexts) {
             const QString text = undoText(action);
             QVERIFY2(!text.isEmpty() && !seen.contains(text),

@@ -20,13 +20,14 @@
 // directory from a copy of the store's state (the same random numbers, a
 // pinned clock), so the driver itself never predicts a file format.
 
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/datapaths.h"
+#include "core/log.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
+#include "store/store.h"
 #include "support/crashfiles.h"
 #include "support/faultshim.h"
 
@@ -73,20 +74,22 @@ constexpr int MaxHeldLines = 40;
 
 class Driver {
 public:
-    Driver(unsigned seed, int killAtStep) : random_(seed), killAtStep_(killAtStep) { }
+    Driver(Store &store, unsigned seed, int killAtStep)
+        : store_(store), random_(seed), killAtStep_(killAtStep)
+    { }
 
     // One random save, chosen here so that the child and the driver agree.
     void next(int number, const QString &dataDir, const QString &shadowDir)
     {
         const Save save = choose();
-        const int project = pick(std::max(1, app().table.projectCount));
+        const int project = pick(std::max(1, store_.table.projectCount));
         const int line = pick(1 << 20);
         const int name = pick(1000);
         say("expect " + QByteArray::number(number) + ' ' +
             predict(save, project, line, name, dataDir, shadowDir));
         if (killAtStep_ >= 0)
             faultshim::arm(killAtStep_ - stepsDone_, 0, faultshim::Fault::Kill);
-        perform(save, project, line, name);
+        perform(store_, save, project, line, name);
         if (killAtStep_ >= 0)
             stepsDone_ += int(faultshim::disarm().size());
         say("ack " + QByteArray::number(number));
@@ -102,15 +105,23 @@ private:
     }
 
     // The data files as `save` leaves them: the save done first on a copy of
-    // the data directory, from a copy of the whole state, which is put back.
+    // the data directory, by a store of its own that starts from a copy of the
+    // driver's store, so the driver's own state is left as it was.
     QByteArray predict(Save save, int project, int line, int name, const QString &dataDir,
                        const QString &shadowDir)
     {
-        const AppContext saved = app();
         crashfiles::copyDataFiles(dataDir, shadowDir);
-        app().dataDir = shadowDir;
-        perform(save, project, line, name);
-        app() = saved;
+        {
+            Store shadow(shadowDir);
+            shadow.table = store_.table;
+            shadow.list = store_.list;
+            shadow.page = store_.page;
+            shadow.trouble = store_.trouble;
+            // What the save logs goes with the folder it saves into.
+            setLogFolder(shadowDir);
+            perform(shadow, save, project, line, name);
+        }
+        setLogFolder(dataDir);
         crashfiles::Snapshot expected = crashfiles::dataFiles(shadowDir);
         // One save may append more than one line to a history (archiving an
         // item notes it archived and completed): each line is a version of its own.
@@ -132,68 +143,73 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    static void holdList(int project)
+    static void holdList(Store &store, int project)
     {
-        if (!listTextHeld() || app().list.textProject != project || app().list.textKind != 0)
-            getListData(project, ListKindList);
+        if (!listTextHeld(store) || store.list.textKey != store.keyOf(project) ||
+            store.list.textKind != 0)
+            getListData(store, project, ListKindList);
     }
 
-    static int lineOf(int line) { return listLineCount() > 0 ? line % listLineCount() : 0; }
-
-    void perform(Save save, int project, int line, int name)
+    static int lineOf(Store &store, int line)
     {
-        const int count = app().table.projectCount;
+        return listLineCount(store) > 0 ? line % listLineCount(store) : 0;
+    }
+
+    static void perform(Store &store, Save save, int project, int line, int name)
+    {
+        const int count = store.table.projectCount;
         if (count == 0 && save != Save::CreateProject)
             save = Save::SaveTable;
         if (count > 0 && save != Save::CreateProject && save != Save::DeleteProject &&
             save != Save::SaveTable) {
-            holdList(project);
+            holdList(store, project);
             // A long list is worked down rather than added to.
-            if (save == Save::AddItem && listLineCount() > MaxHeldLines)
+            if (save == Save::AddItem && listLineCount(store) > MaxHeldLines)
                 save = Save::Complete;
         }
         const QString item = QStringLiteral("Item %1 with some words").arg(name);
         switch (save) {
         case Save::AddItem:
-            addStringToEnd(project, item);
+            addStringToEnd(store, project, item);
             break;
         case Save::Complete:
-            removeString(lineOf(line), project, 0);
+            removeString(store, lineOf(store, line), project, 0);
             break;
         case Save::MoveToEnd:
-            removeString(lineOf(line), project, 1);
+            removeString(store, lineOf(store, line), project, 1);
             break;
         case Save::Archive:
-            archiveListItem(lineOf(line), project);
+            archiveListItem(store, lineOf(store, line), project);
             break;
         case Save::RenameAndMove:
-            removeString(lineOf(line), project, 0);
-            addStringToEnd(project, QStringLiteral("Renamed ") + item);
+            removeString(store, lineOf(store, line), project, 0);
+            addStringToEnd(store, project, QStringLiteral("Renamed ") + item);
             break;
         case Save::WriteBack:
-            writeListData(project);
+            writeListData(store, project);
             break;
         case Save::OpenOtherList:
-            getListData((project + 1) % count, ListKindList);
+            getListData(store, (project + 1) % count, ListKindList);
             break;
         case Save::CreateProject:
             if (count < MaxProjects)
-                createNewProject(QStringLiteral("List%1").arg(name % 10));
+                createNewProject(store, QStringLiteral("List%1").arg(name % 10));
             break;
         case Save::DeleteProject:
             if (count > 1)
-                removeProject(nullptr, project);
+                removeProject(store, nullptr, project);
             break;
         case Save::SaveTable:
-            if (ProjectRecord *record = projectRecord(project)) {
+            if (ProjectRecord *record = store.projectRecord(project)) {
                 raiseCounter(record->completedTotal);
-                app().table.projectsDirty = 1;
+                store.table.projectsDirty = 1;
             }
-            saveProjectData();
+            saveProjectData(store);
             break;
         }
     }
 
+    Store &store_;
     std::mt19937 random_;
     int killAtStep_ = -1;
     int stepsDone_ = 0;
@@ -210,14 +226,14 @@ int main(int argc, char **argv)
     const QString dataDir = QFile::decodeName(argv[1]);
     const QString shadowDir = QFile::decodeName(argv[2]);
     const unsigned seed = unsigned(std::strtoul(argv[3], nullptr, 10));
-    resetAppContext();
     pinClock(QDateTime(QDate(2026, 3, 5), QTime(9, 30)));
-    app().dataDir = dataDir;
+    Store store(dataDir);
+    setLogFolder(dataDir);
     // As the program starts: the table loaded, then what a killed save left removed.
-    getProjectData(nullptr);
-    removeStraySaveFiles();
+    getProjectData(store, nullptr);
+    removeStraySaveFiles(store);
     say("ready");
-    Driver driver(seed, argc == 5 ? std::atoi(argv[4]) : -1);
+    Driver driver(store, seed, argc == 5 ? std::atoi(argv[4]) : -1);
     for (int number = 1;; ++number)
         driver.next(number, dataDir, shadowDir);
 }

@@ -2,7 +2,6 @@
 
 #include "support/projectfixture.h"
 
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "store/listtext.h"
 
@@ -21,7 +20,7 @@ public:
         record().completedTotal = 20;
         record().completedToday = 2;
         pinClock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)));
-        getListData(0, ListKindList);
+        getListData(store(), 0, ListKindList);
     }
     ~HomeProject() { unpinClock(); }
     HomeProject(const HomeProject &) = delete;

@@ -6,9 +6,10 @@
 // temporary files a kill left must be gone once the next start has loaded the
 // table. ZORVANE_CRASH_KILLS sets the number of kills (300 by default).
 
-#include "core/appcontext.h"
+#include "core/log.h"
 #include "store/datadir.h"
 #include "store/projecttable.h"
+#include "store/store.h"
 #include "support/crashfiles.h"
 #include "support/testmain.h"
 
@@ -204,12 +205,11 @@ private:
         dataDir = root.filePath(QStringLiteral("data"));
         shadowDir = root.filePath(QStringLiteral("shadow"));
         QVERIFY(setUpDataDir(dataDir).ok);
-        resetAppContext();
-        app().dataDir = dataDir;
-        getProjectData(nullptr);
-        saveProjectData();
-        QCOMPARE(app().table.projectsDirty, 0);
-        resetAppContext();
+        Store store(dataDir);
+        setLogFolder(dataDir);
+        getProjectData(store, nullptr);
+        saveProjectData(store);
+        QCOMPARE(store.table.projectsDirty, 0);
     }
 
     QByteArray kill(DriverRun &run, KillWay way, const QByteArray &where)

@@ -6,7 +6,6 @@
 // noted for the user), or it is told as done and the files are the new ones.
 // No temporary file is left behind either way.
 
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/fileio.h"
 #include "core/settings.h"
@@ -38,9 +37,9 @@ struct SavePath {
     // Sets up the data directory and the state the save starts from.
     std::function<void(ProjectOnDisk &)> prepare;
     // Runs the save; true when it tells success.
-    std::function<bool()> save;
+    std::function<bool(ProjectOnDisk &)> save;
     // Checks the state after a save told as failed (files are checked apart).
-    std::function<void()> stillPending;
+    std::function<void(ProjectOnDisk &)> stillPending;
     // The folder whose files the save writes; the data directory when not given.
     std::function<QString()> folder = {};
     // A save told failed that may still have stored the new files whole (a
@@ -59,68 +58,82 @@ const QStringList listLines = {QStringLiteral("Buy milk"), QStringLiteral("^Done
                                QStringLiteral("Call the bank"), QStringLiteral("-----"),
                                QStringLiteral("Later")};
 
-void changeHeldList()
+void changeHeldList(Store &store)
 {
-    QVERIFY(getListData(0, ListKindList) > 0);
-    addStringToEnd(0, QStringLiteral("A new item"));
+    QVERIFY(getListData(store, 0, ListKindList) > 0);
+    addStringToEnd(store, 0, QStringLiteral("A new item"));
 }
 
 QList<SavePath> savePaths()
 {
     return {
-        {"list write-back", [](ProjectOnDisk &) { changeHeldList(); },
-         [] { return writeListData(0) == 1; },
-         [] {
-             QVERIFY(listTextHeld());
-             QCOMPARE(app().list.listDirty, 1);
-             QVERIFY(app().list.listText->contains(u"A new item"));
+        {"list write-back", [](ProjectOnDisk &project) { changeHeldList(project.store()); },
+         [](ProjectOnDisk &project) { return writeListData(project.store(), 0) == 1; },
+         [](ProjectOnDisk &project) {
+             Store &store = project.store();
+             QVERIFY(listTextHeld(store));
+             QCOMPARE(store.list.listDirty, 1);
+             QVERIFY(store.list.listText->contains(u"A new item"));
          }},
         {"table save",
-         [](ProjectOnDisk &) {
-             app().table.projectsDirty = 1;
-             saveProjectData();
-             app().trouble = StoreTrouble {};
-             app().table.projects->front().completedTotal = 7;
-             app().table.projectsDirty = 1;
+         [](ProjectOnDisk &project) {
+             Store &store = project.store();
+             store.table.projectsDirty = 1;
+             saveProjectData(store);
+             store.trouble = StoreTrouble {};
+             store.table.projects->front().completedTotal = 7;
+             store.table.projectsDirty = 1;
          },
-         [] {
-             saveProjectData();
-             return app().table.projectsDirty == 0;
+         [](ProjectOnDisk &project) {
+             saveProjectData(project.store());
+             return project.store().table.projectsDirty == 0;
          },
-         [] {
-             QCOMPARE(app().table.projectsDirty, 1);
-             QVERIFY(app().trouble.tableSaveFailing);
-             QVERIFY(app().trouble.tableSaveFailureToTell);
+         [](ProjectOnDisk &project) {
+             Store &store = project.store();
+             QCOMPARE(store.table.projectsDirty, 1);
+             QVERIFY(store.trouble.tableSaveFailing);
+             QVERIFY(store.trouble.tableSaveFailureToTell);
          }},
         {"history line", [](ProjectOnDisk &) {},
-         [] { return historyItem(0, HistoryCompleted, QStringLiteral("Buy milk")) == 1; }, [] {}},
-        {"archive line", [](ProjectOnDisk &) {},
-         [] { return archiveItem(0, QStringLiteral("Buy milk")) == 1; }, [] {}},
-        {"new project",
-         [](ProjectOnDisk &) {
-             app().table.projectsDirty = 1;
-             saveProjectData();
-             app().trouble = StoreTrouble {};
+         [](ProjectOnDisk &project) {
+             return historyItem(project.store(), 0, HistoryCompleted, QStringLiteral("Buy milk")) ==
+                 1;
          },
-         [] {
-             if (createNewProject(QStringLiteral("Garden")) != 1)
+         [](ProjectOnDisk &) {}},
+        {"archive line", [](ProjectOnDisk &) {},
+         [](ProjectOnDisk &project) {
+             return archiveItem(project.store(), 0, QStringLiteral("Buy milk")) == 1;
+         },
+         [](ProjectOnDisk &) {}},
+        {"new project",
+         [](ProjectOnDisk &project) {
+             Store &store = project.store();
+             store.table.projectsDirty = 1;
+             saveProjectData(store);
+             store.trouble = StoreTrouble {};
+         },
+         [](ProjectOnDisk &project) {
+             Store &store = project.store();
+             if (createNewProject(store, QStringLiteral("Garden")) != 1)
                  return false;
              // Made, but its record not saved: that is told, and the next save
              // of the table stores it.
-             if (app().table.projectsDirty) {
-                 if (!app().trouble.tableSaveFailureToTell)
+             if (store.table.projectsDirty) {
+                 if (!store.trouble.tableSaveFailureToTell)
                      return false;
-                 saveProjectData();
+                 saveProjectData(store);
              }
              return true;
          },
-         [] { QCOMPARE(app().table.projectCount, 1); }},
+         [](ProjectOnDisk &project) { QCOMPARE(project.store().table.projectCount, 1); }},
         {"log line",
          [](ProjectOnDisk &project) {
              writeBytes(project.logPath(), "05.03.2026 09:29 started\r\n");
          },
-         [] { return appendBytes(app().dataDir + "/Zorvane.log", "05.03.2026 09:30 saved\r\n"); },
-         [] {}},
+         [](ProjectOnDisk &project) {
+             return appendBytes(project.logPath(), "05.03.2026 09:30 saved\r\n");
+         },
+         [](ProjectOnDisk &) {}},
     };
 }
 
@@ -128,19 +141,21 @@ QList<SavePath> savePaths()
 SavePath settingsPath()
 {
     return {"settings",
-            [](ProjectOnDisk &) {
+            [](ProjectOnDisk &project) {
                 // One data directory for every trial, so the stores' bytes compare.
                 writeSettingsStore({{SettingsKey::InstallDir, QStringLiteral("/srv/zorvane")},
                                     {SettingsKey::Lang, 0},
                                     {SettingsKey::Style, 0}});
-                app().trouble = StoreTrouble {};
+                project.settings().notStored = false;
+                project.settings().notStoredToTell = false;
             },
-            [] {
-                return storeSettings({{SettingsKey::Style, 1}, {SettingsKey::CurrDay, 5}});
+            [](ProjectOnDisk &project) {
+                return storeSettings(project.settings(),
+                                     {{SettingsKey::Style, 1}, {SettingsKey::CurrDay, 5}});
             },
-            [] {
-                QVERIFY(app().trouble.settingsNotStored);
-                QVERIFY(app().trouble.settingsNotStoredToTell);
+            [](ProjectOnDisk &project) {
+                QVERIFY(project.settings().notStored);
+                QVERIFY(project.settings().notStoredToTell);
             },
             [] { return QFileInfo(settingsStore()->fileName()).path(); },
             // QSettings writes once more when it is destroyed: when sync() failed only its
@@ -153,23 +168,24 @@ SavePath deletionPath()
 {
     return {"project deletion",
             [](ProjectOnDisk &project) {
+                Store &store = project.store();
                 writeProjectFiles(project.dir(), QStringLiteral("Garden"),
                                   {QStringLiteral("Dig"), QStringLiteral("-----")});
                 ProjectRecord garden;
                 garden.setName(u"Garden");
-                app().table.projects->push_back(garden);
-                app().table.projectCount = 2;
-                app().table.projectsDirty = 1;
-                saveProjectData();
-                app().trouble = StoreTrouble {};
+                store.table.projects->push_back(garden);
+                store.table.projectCount = 2;
+                store.table.projectsDirty = 1;
+                saveProjectData(store);
+                store.trouble = StoreTrouble {};
             },
-            [] {
-                removeProject(nullptr, 1);
-                return app().table.projectsDirty == 0;
+            [](ProjectOnDisk &project) {
+                removeProject(project.store(), nullptr, 1);
+                return project.store().table.projectsDirty == 0;
             },
-            [] {
-                QCOMPARE(app().table.projectsDirty, 1);
-                QVERIFY(app().trouble.tableSaveFailureToTell);
+            [](ProjectOnDisk &project) {
+                QCOMPARE(project.store().table.projectsDirty, 1);
+                QVERIFY(project.store().trouble.tableSaveFailureToTell);
             }};
 }
 
@@ -191,7 +207,7 @@ private:
         ProjectOnDisk project(listLines);
         path.prepare(project);
         faultshim::arm(-1);
-        const bool saved = path.save();
+        const bool saved = path.save(project);
         const QList<faultshim::Step> counted = faultshim::disarm();
         [&] { QVERIFY2(saved, path.name); }();
         after = folderFiles(folderOf(path, project));
@@ -205,7 +221,7 @@ private:
         path.prepare(project);
         const Files before = folderFiles(folderOf(path, project));
         faultshim::arm(trial.failAt, trial.error, trial.fault);
-        const bool saved = path.save();
+        const bool saved = path.save(project);
         faultshim::disarm();
         ++trials;
         const QByteArray where = QByteArray(path.name) + ", " + trial.where();
@@ -217,7 +233,7 @@ private:
                     changedNames(newFiles, after).join(", ").toUtf8() + " not the new ones";
         }
         ++toldFailed;
-        path.stillPending();
+        path.stillPending(project);
         if (QTest::currentTestFailed())
             qWarning("%s", where.constData());
         if (after != before && path.mayStoreAfterFailure && after == newFiles)

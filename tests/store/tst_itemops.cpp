@@ -1,5 +1,5 @@
-#include "core/appcontext.h"
 #include "core/clock.h"
+#include "core/log.h"
 #include "homeproject.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
@@ -21,7 +21,7 @@ class ItemOpsProject : public HomeProject {
 public:
     explicit ItemOpsProject(const QStringList &lines) : HomeProject(lines)
     {
-        app().table.projectsDirty = 0;
+        store().table.projectsDirty = 0;
     }
 };
 
@@ -83,29 +83,31 @@ private slots:
 void ItemOpsTest::completingAnItemStrikesItCountsItAndWritesAHistoryLine()
 {
     ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+    Store &store = home.store();
 
     QCOMPARE(home.record().openCount, 2);
 
-    removeString(1, 0, 0);
+    removeString(store, 1, 0, 0);
 
-    QCOMPARE(getListItem(1), QStringLiteral("^a"));
-    QCOMPARE(getListItem(2), QStringLiteral("b"));
+    QCOMPARE(getListItem(store, 1), QStringLiteral("^a"));
+    QCOMPARE(getListItem(store, 2), QStringLiteral("b"));
     QCOMPARE(home.history(), BomBytes + historyLine(QStringLiteral("x a")));
     QCOMPARE(countersOf(home.record()), (Counters {1, 21, 3}));
-    QCOMPARE(app().list.listDirty, 1);
-    QCOMPARE(app().table.projectsDirty, 1);
+    QCOMPARE(store.list.listDirty, 1);
+    QCOMPARE(store.table.projectsDirty, 1);
     QVERIFY(!home.log().contains("Exception"));
 }
 
 void ItemOpsTest::completingAReviewMarkedItemReplacesTheMark()
 {
     ItemOpsProject home({QStringLiteral("\u00B1b"), QStringLiteral("-----")});
-    const qsizetype textSize = app().list.listText->size();
+    Store &store = home.store();
+    const qsizetype textSize = store.list.listText->size();
 
-    removeString(0, 0, 0);
+    removeString(store, 0, 0, 0);
 
-    QCOMPARE(getListItem(0), QStringLiteral("^b"));
-    QCOMPARE(app().list.listText->size(), textSize);
+    QCOMPARE(getListItem(store, 0), QStringLiteral("^b"));
+    QCOMPARE(store.list.listText->size(), textSize);
     QCOMPARE(home.history(), BomBytes + historyLine(QStringLiteral("x b")));
     QCOMPARE(countersOf(home.record()), (Counters {0, 21, 3}));
 }
@@ -122,30 +124,32 @@ void ItemOpsTest::completingWhatIsNoOpenItemChangesNothing()
 {
     QFETCH(int, line);
     ItemOpsProject home({QStringLiteral("-----"), QString(), QStringLiteral("^done")});
-    const QString textBefore = *app().list.listText;
+    Store &store = home.store();
+    const QString textBefore = *store.list.listText;
 
-    removeString(line, 0, 0);
-    removeString(line, 0, 1);
-    archiveListItem(line, 0);
+    removeString(store, line, 0, 0);
+    removeString(store, line, 0, 1);
+    archiveListItem(store, line, 0);
 
-    QCOMPARE(*app().list.listText, textBefore);
+    QCOMPARE(*store.list.listText, textBefore);
     QCOMPARE(home.history(), BomBytes);
     QCOMPARE(home.archive(), BomBytes);
     QCOMPARE(countersOf(home.record()), (Counters {2, 20, 2}));
-    QCOMPARE(app().table.projectsDirty, 0);
+    QCOMPARE(store.table.projectsDirty, 0);
 }
 
 void ItemOpsTest::completingOrArchivingTheMarkerLineChangesNothing()
 {
     // The line an empty selected row stands for when the remembered line is the marker's.
     ItemOpsProject home({QStringLiteral("a"), QStringLiteral("-----"), QStringLiteral("b")});
-    const QString textBefore = *app().list.listText;
+    Store &store = home.store();
+    const QString textBefore = *store.list.listText;
 
-    removeString(1, 0, 0);
-    archiveListItem(1, 0);
+    removeString(store, 1, 0, 0);
+    archiveListItem(store, 1, 0);
 
-    QCOMPARE(*app().list.listText, textBefore);
-    QCOMPARE(app().list.markerLine, 1);
+    QCOMPARE(*store.list.listText, textBefore);
+    QCOMPARE(store.list.markerLine, 1);
     QCOMPARE(home.history(), BomBytes);
     QCOMPARE(home.archive(), BomBytes);
     QCOMPARE(countersOf(home.record()), (Counters {2, 20, 2}));
@@ -156,18 +160,19 @@ void ItemOpsTest::itemHoldingFiveHyphensStaysAnItemThroughAMarkerMove()
     // No backlog yet: the marker is the first line, the item below it holds five hyphens.
     const QString item = QStringLiteral("call bob ----- urgent");
     ItemOpsProject home({QStringLiteral("-----"), item, QStringLiteral("b")});
-    QCOMPARE(app().list.markerLine, 0);
+    Store &store = home.store();
+    QCOMPARE(store.list.markerLine, 0);
 
-    removeString(0, 0, 1);  // the marker moves to the end
-    QCOMPARE(writeListData(0), 1);
+    removeString(store, 0, 0, 1);  // the marker moves to the end
+    QCOMPARE(writeListData(store, 0), 1);
     QCOMPARE(readBytes(home.listPath()),
              utf16File({item, QStringLiteral("b"), QStringLiteral("-----")}) + QByteArray(2, '\0'));
 
-    QCOMPARE(getListData(0, ListKindList), 2);
-    QCOMPARE(app().list.markerLine, 2);
-    QCOMPARE(getListItem(0), item);
-    QCOMPARE(getListItem(1), QStringLiteral("b"));
-    QCOMPARE(app().list.listDirty, 0);
+    QCOMPARE(getListData(store, 0, ListKindList), 2);
+    QCOMPARE(store.list.markerLine, 2);
+    QCOMPARE(getListItem(store, 0), item);
+    QCOMPARE(getListItem(store, 1), QStringLiteral("b"));
+    QCOMPARE(store.list.listDirty, 0);
 }
 
 void ItemOpsTest::moveToEndStrikesTheItemAndAppendsItAgain_data()
@@ -184,29 +189,31 @@ void ItemOpsTest::moveToEndStrikesTheItemAndAppendsItAgain()
     QFETCH(QString, item);
     QFETCH(QString, moved);
     ItemOpsProject home({item, QStringLiteral("-----"), QStringLiteral("b")});
+    Store &store = home.store();
 
-    removeString(0, 0, 1);
+    removeString(store, 0, 0, 1);
 
-    QCOMPARE(getListItem(0), QStringLiteral("^call Anna"));
-    QCOMPARE(getListItem(3), moved);
-    QCOMPARE(getListItem(4), QString());
-    QCOMPARE(listLineCount(), 5);
+    QCOMPARE(getListItem(store, 0), QStringLiteral("^call Anna"));
+    QCOMPARE(getListItem(store, 3), moved);
+    QCOMPARE(getListItem(store, 4), QString());
+    QCOMPARE(listLineCount(store), 5);
     QCOMPARE(home.history(), BomBytes + historyLine(QStringLiteral("\u00BB call Anna")));
     QCOMPARE(countersOf(home.record()), (Counters {2, 21, 3}));
-    QCOMPARE(app().list.listItemCount, 3);
-    QCOMPARE(app().list.listDirty, 1);
+    QCOMPARE(store.list.listItemCount, 3);
+    QCOMPARE(store.list.listDirty, 1);
 }
 
 void ItemOpsTest::moveToEndKeepsALongItemWhole()
 {
     const QString item = QString(299, QLatin1Char('m')) + QLatin1Char('!');
     ItemOpsProject home({QStringLiteral("-----"), item});
+    Store &store = home.store();
 
-    removeString(1, 0, 1);
+    removeString(store, 1, 0, 1);
 
-    QCOMPARE(wholeListLine(2), item);
+    QCOMPARE(wholeListLine(store, 2), item);
     QCOMPARE(home.history(), BomBytes + historyLine(QStringLiteral("\u00BB ") + item.left(259)));
-    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(writeListData(store, 0), 1);
     QCOMPARE(readBytes(home.listPath()),
              utf16File({QStringLiteral("-----"), item}) + QByteArray(2, '\0'));
 }
@@ -214,40 +221,43 @@ void ItemOpsTest::moveToEndKeepsALongItemWhole()
 void ItemOpsTest::archivingCopiesTheItemAndCompletesIt()
 {
     ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("\u00B1old idea")});
+    Store &store = home.store();
 
-    archiveListItem(1, 0);
+    archiveListItem(store, 1, 0);
 
     QCOMPARE(home.archive(), BomBytes + utf16(QStringLiteral("old idea\r\n")));
     QCOMPARE(home.history(),
              BomBytes + historyLine(QStringLiteral("a old idea")) +
                  historyLine(QStringLiteral("x old idea")));
-    QCOMPARE(getListItem(1), QStringLiteral("^old idea"));
+    QCOMPARE(getListItem(store, 1), QStringLiteral("^old idea"));
     QCOMPARE(countersOf(home.record()), (Counters {0, 21, 3}));
-    QCOMPARE(app().list.listDirty, 1);
+    QCOMPARE(store.list.listDirty, 1);
 }
 
 void ItemOpsTest::archivingWithoutArchiveFileStillCompletesTheItem()
 {
     ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("old idea")});
+    Store &store = home.store();
     QVERIFY(QFile::remove(home.archivePath()));
 
-    archiveListItem(1, 0);
+    archiveListItem(store, 1, 0);
 
     QVERIFY(!QFile::exists(home.archivePath()));
     QCOMPARE(home.history(),
              BomBytes + historyLine(QStringLiteral("a old idea")) +
                  historyLine(QStringLiteral("x old idea")));
-    QCOMPARE(getListItem(1), QStringLiteral("^old idea"));
+    QCOMPARE(getListItem(store, 1), QStringLiteral("^old idea"));
     QCOMPARE(countersOf(home.record()), (Counters {0, 21, 3}));
 }
 
 void ItemOpsTest::archivingIntoAnEmptyArchiveFileStartsItWithTheByteOrderMark()
 {
     ItemOpsProject home({QStringLiteral("-----")});
+    Store &store = home.store();
     writeBytes(home.archivePath(), QByteArray());
 
-    QCOMPARE(archiveItem(0, QStringLiteral("old idea")), 1);
-    QCOMPARE(archiveItem(NoProject, QStringLiteral("old idea")), 0);
+    QCOMPARE(archiveItem(store, 0, QStringLiteral("old idea")), 1);
+    QCOMPARE(archiveItem(store, NoProject, QStringLiteral("old idea")), 0);
 
     QCOMPARE(home.archive(), BomBytes + utf16(QStringLiteral("old idea\r\n")));
 }
@@ -255,30 +265,32 @@ void ItemOpsTest::archivingIntoAnEmptyArchiveFileStartsItWithTheByteOrderMark()
 void ItemOpsTest::addingToATextNotEndingInLineEndStartsANewLine()
 {
     ItemOpsProject home({QStringLiteral("-----")});
-    app().list.listText = QStringLiteral("\uFEFF-----\r\nc");
-    app().list.lineStarts.clear();
+    Store &store = home.store();
+    store.list.listText = QStringLiteral("\uFEFF-----\r\nc");
+    store.list.lineStarts.clear();
 
-    addStringToEnd(0, QStringLiteral("d"));
+    addStringToEnd(store, 0, QStringLiteral("d"));
 
-    QCOMPARE(*app().list.listText, QStringLiteral("\uFEFF-----\r\nc\r\nd\r\n"));
-    QCOMPARE(getListItem(1), QStringLiteral("c"));
-    QCOMPARE(getListItem(2), QStringLiteral("d"));
+    QCOMPARE(*store.list.listText, QStringLiteral("\uFEFF-----\r\nc\r\nd\r\n"));
+    QCOMPARE(getListItem(store, 1), QStringLiteral("c"));
+    QCOMPARE(getListItem(store, 2), QStringLiteral("d"));
     QCOMPARE(home.record().openCount, 1);
-    QCOMPARE(app().list.listItemCount, 1);
-    QCOMPARE(app().list.listDirty, 1);
-    QCOMPARE(app().table.projectsDirty, 1);
+    QCOMPARE(store.list.listItemCount, 1);
+    QCOMPARE(store.list.listDirty, 1);
+    QCOMPARE(store.table.projectsDirty, 1);
 }
 
 void ItemOpsTest::addingAnEmptyTextChangesNothing()
 {
     ItemOpsProject home({QStringLiteral("-----")});
-    app().loggingOption = 1;
-    const QString textBefore = *app().list.listText;
+    Store &store = home.store();
+    setTracing(true);
+    const QString textBefore = *store.list.listText;
 
-    addStringToEnd(0, QString());
+    addStringToEnd(store, 0, QString());
 
-    QCOMPARE(*app().list.listText, textBefore);
-    QCOMPARE(app().list.listDirty, 0);
+    QCOMPARE(*store.list.listText, textBefore);
+    QCOMPARE(store.list.listDirty, 0);
     QCOMPARE(home.record().openCount, 0);
     QVERIFY(home.log().isEmpty());
 }
@@ -300,40 +312,43 @@ void ItemOpsTest::itemThatBeginsWithTheDoneMarkStaysOpenThroughAWriteBack()
     if (!listed.isEmpty())
         lines << listed;
     ItemOpsProject home(lines);
+    Store &store = home.store();
     const int openBefore = home.record().openCount;
 
     if (moveToEnd)
-        removeString(1, 0, 1);
+        removeString(store, 1, 0, 1);
     else
-        addStringToEnd(0, QStringLiteral("^2 is the exponent"));
-    const int added = listLineCount() - 2;
-    QVERIFY(!getListItem(added)->startsWith(DoneMark));
+        addStringToEnd(store, 0, QStringLiteral("^2 is the exponent"));
+    const int added = listLineCount(store) - 2;
+    QVERIFY(!getListItem(store, added)->startsWith(DoneMark));
 
-    QCOMPARE(writeListData(0), 1);
-    QCOMPARE(getListData(0, ListKindList), openBefore + (moveToEnd ? 0 : 1));
-    QVERIFY(getListItem(app().list.listItemCount)->endsWith(u"^2 is the exponent"));
+    QCOMPARE(writeListData(store, 0), 1);
+    QCOMPARE(getListData(store, 0, ListKindList), openBefore + (moveToEnd ? 0 : 1));
+    QVERIFY(getListItem(store, store.list.listItemCount)->endsWith(u"^2 is the exponent"));
 }
 
 void ItemOpsTest::addingForNoProjectCountsNothing()
 {
     ItemOpsProject home({QStringLiteral("-----")});
+    Store &store = home.store();
 
-    addStringToEnd(NoProject, QStringLiteral("d"));
-    addStringToEnd(-1, QStringLiteral("e"));
+    addStringToEnd(store, NoProject, QStringLiteral("d"));
+    addStringToEnd(store, -1, QStringLiteral("e"));
 
-    QCOMPARE(getListItem(1), QStringLiteral("d"));
-    QCOMPARE(getListItem(2), QStringLiteral("e"));
+    QCOMPARE(getListItem(store, 1), QStringLiteral("d"));
+    QCOMPARE(getListItem(store, 2), QStringLiteral("e"));
     QCOMPARE(home.record().openCount, 0);
-    QCOMPARE(app().table.projectsDirty, 0);
-    QCOMPARE(app().list.listDirty, 1);
+    QCOMPARE(store.table.projectsDirty, 0);
+    QCOMPARE(store.list.listDirty, 1);
 }
 
 void ItemOpsTest::firstHistoryLineCreatesTheFileWithByteOrderMark()
 {
     ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    Store &store = home.store();
     QVERIFY(QFile::remove(home.historyPath()));
 
-    removeString(1, 0, 0);
+    removeString(store, 1, 0, 0);
 
     QCOMPARE(home.history(), BomBytes + historyLine(QStringLiteral("x a")));
 }
@@ -341,26 +356,28 @@ void ItemOpsTest::firstHistoryLineCreatesTheFileWithByteOrderMark()
 void ItemOpsTest::historyLineAfterATornOneIsWholeAndReadable()
 {
     ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    Store &store = home.store();
     writeBytes(home.historyPath(), BomBytes + utf16(QStringLiteral("05.03,14:00 - x to")) + "r");
 
-    removeString(1, 0, 0);
-    QCOMPARE(writeListData(0), 1);
+    removeString(store, 1, 0, 0);
+    QCOMPARE(writeListData(store, 0), 1);
 
-    QCOMPARE(getListData(0, ListKindHistory), 1);
-    QCOMPARE(getListItem(1), QStringLiteral("05.03,14:07 - x a"));
+    QCOMPARE(getListData(store, 0, ListKindHistory), 1);
+    QCOMPARE(getListItem(store, 1), QStringLiteral("05.03,14:07 - x a"));
 }
 
 void ItemOpsTest::historyAndArchiveThatAreFifosAreNotWaitedOn()
 {
     ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    Store &store = home.store();
     for (const QString &path : {home.historyPath(), home.archivePath()}) {
         QVERIFY(QFile::remove(path));
         makeNotAFile(path, NotAFile::Fifo);
     }
-    QCOMPARE(historyItem(0, HistoryCompleted, QStringLiteral("a")), 0);
-    QCOMPARE(archiveItem(0, QStringLiteral("a")), 0);
-    archiveListItem(1, 0);
-    QCOMPARE(getListItem(1), QStringLiteral("^a"));
+    QCOMPARE(historyItem(store, 0, HistoryCompleted, QStringLiteral("a")), 0);
+    QCOMPARE(archiveItem(store, 0, QStringLiteral("a")), 0);
+    archiveListItem(store, 1, 0);
+    QCOMPARE(getListItem(store, 1), QStringLiteral("^a"));
 }
 
 void ItemOpsTest::countersAtTheEndsOfInt32StayThere_data()
@@ -386,13 +403,14 @@ void ItemOpsTest::countersAtTheEndsOfInt32StayThere()
     QFETCH(Counters, before);
     QFETCH(Counters, after);
     ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    Store &store = home.store();
     home.record().openCount = before.open;
     home.record().completedTotal = before.total;
     home.record().completedToday = before.today;
     if (complete)
-        removeString(1, 0, 0);
+        removeString(store, 1, 0, 0);
     else
-        addStringToEnd(0, QStringLiteral("b"));
+        addStringToEnd(store, 0, QStringLiteral("b"));
     QCOMPARE(countersOf(home.record()), after);
     QVERIFY(!QFileInfo::exists(home.logPath()));
 }
@@ -400,33 +418,35 @@ void ItemOpsTest::countersAtTheEndsOfInt32StayThere()
 void ItemOpsTest::completingThenAddingLeavesTheOpenCountWhereItWas()
 {
     ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+    Store &store = home.store();
     QCOMPARE(home.record().openCount, 2);
 
-    removeString(1, 0, 0);
-    addStringToEnd(0, QStringLiteral("c"));
+    removeString(store, 1, 0, 0);
+    addStringToEnd(store, 0, QStringLiteral("c"));
 
     QCOMPARE(home.record().openCount, 2);
-    QCOMPARE(app().list.listItemCount, 2);
+    QCOMPARE(store.list.listItemCount, 2);
     // Item lines "^a", "b" and "c" are still in the text, below the marker.
-    QCOMPARE(listLineCount() - 2, 3);
+    QCOMPARE(listLineCount(store) - 2, 3);
 }
 
 void ItemOpsTest::operationsWithNoTextHeldWriteTheirExceptionNotes()
 {
     ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
-    releaseListText();
+    Store &store = home.store();
+    releaseListText(store);
 
-    addStringToEnd(0, QStringLiteral("d"));
-    removeString(1, 0, 0);
-    archiveListItem(1, 0);
+    addStringToEnd(store, 0, QStringLiteral("d"));
+    removeString(store, 1, 0, 0);
+    archiveListItem(store, 1, 0);
 
     const QList<QByteArray> lines = home.log().split('\n');
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].endsWith(" - ** Exception: addStringToEnd **\r"));
     QVERIFY(lines[1].endsWith(" - ** Exception: getListItem **\r"));
     QVERIFY(lines[2].endsWith(" - ** Exception: getListItem **\r"));
-    QVERIFY(!listTextHeld());
-    QCOMPARE(app().list.listDirty, 0);
+    QVERIFY(!listTextHeld(store));
+    QCOMPARE(store.list.listDirty, 0);
     QCOMPARE(countersOf(home.record()), (Counters {1, 20, 2}));
     QCOMPARE(home.history(), BomBytes);
     QCOMPARE(home.archive(), BomBytes);
@@ -435,10 +455,11 @@ void ItemOpsTest::operationsWithNoTextHeldWriteTheirExceptionNotes()
 void ItemOpsTest::operationsWriteTheirTraceLinesWhileLoggingIsOn()
 {
     ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a")});
-    app().loggingOption = 1;
+    Store &store = home.store();
+    setTracing(true);
 
-    addStringToEnd(0, QStringLiteral("d"));
-    archiveListItem(1, 0);
+    addStringToEnd(store, 0, QStringLiteral("d"));
+    archiveListItem(store, 1, 0);
 
     const QList<QByteArray> lines = home.log().split('\n');
     QCOMPARE(lines.size(), 4);
@@ -462,10 +483,11 @@ void ItemOpsTest::historyKindsHaveTheirMarks()
     QFETCH(int, kind);
     QFETCH(QString, mark);
     ItemOpsProject home({QStringLiteral("-----")});
+    Store &store = home.store();
 
-    QCOMPARE(historyItem(0, kind, QStringLiteral("\u00B1item")), 1);
+    QCOMPARE(historyItem(store, 0, kind, QStringLiteral("\u00B1item")), 1);
     QCOMPARE(home.history(), BomBytes + historyLine(mark + QStringLiteral(" item")));
-    QCOMPARE(historyItem(NoProject, kind, QStringLiteral("item")), 0);
+    QCOMPARE(historyItem(store, NoProject, kind, QStringLiteral("item")), 0);
 }
 
 ZORVANE_TEST_MAIN_GUILESS(ItemOpsTest)

@@ -1,10 +1,11 @@
-#include "core/appcontext.h"
+#include "core/log.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -17,7 +18,7 @@ namespace {
 const QByteArray Nul2("\0\0", 2);
 const QChar Bom(0xFEFF);
 
-void holdProjects(const QStringList &names)
+void holdProjects(Store &store, const QStringList &names)
 {
     std::vector<ProjectRecord> records;
     for (const QString &name : names) {
@@ -25,13 +26,13 @@ void holdProjects(const QStringList &names)
         record.setName(name);
         records.push_back(record);
     }
-    app().table.projects = records;
-    app().table.projectCount = int(records.size());
+    store.table.projects = records;
+    store.table.projectCount = int(records.size());
 }
 
-ProjectRecord &record(int project)
+ProjectRecord &record(Store &store, int project)
 {
-    return (*app().table.projects)[size_t(project)];
+    return (*store.table.projects)[size_t(project)];
 }
 
 QByteArray goldenFile(const QString &name)
@@ -39,11 +40,11 @@ QByteArray goldenFile(const QString &name)
     return readBytes(QStringLiteral(ZORVANE_TEST_DATA "/listtext/") + name);
 }
 
-QStringList heldLines()
+QStringList heldLines(Store &store)
 {
     QStringList lines;
-    for (int line = 0; line < listLineCount(); ++line)
-        lines.append(getListItem(line).value_or(QStringLiteral("<none>")));
+    for (int line = 0; line < listLineCount(store); ++line)
+        lines.append(getListItem(store, line).value_or(QStringLiteral("<none>")));
     return lines;
 }
 
@@ -64,14 +65,12 @@ struct HeldState {
     bool operator==(const HeldState &) const = default;
 };
 
-HeldState heldState(const DataDirFixture &data)
+HeldState heldState(DataDirFixture &data)
 {
-    return HeldState {heldLines(),
-                      app().list.markerLine,
-                      app().list.listItemCount,
-                      app().list.listDirty,
-                      record(0).openCount,
-                      readBytes(data.path(QStringLiteral("Home.txt")))};
+    Store &store = data.store;
+    return HeldState {heldLines(store),           store.list.markerLine,
+                      store.list.listItemCount,   store.list.listDirty,
+                      record(store, 0).openCount, readBytes(data.path(QStringLiteral("Home.txt")))};
 }
 
 QByteArray describe(const HeldState &state)
@@ -87,8 +86,15 @@ QByteArray describe(const HeldState &state)
 
 // Writes to the list file on the writer thread while it lives.
 struct WritesInBackground {
-    WritesInBackground() { setListWritesInBackground(true); }
-    ~WritesInBackground() { setListWritesInBackground(false); }
+    explicit WritesInBackground(Store &store) : store(store)
+    {
+        setListWritesInBackground(store, true);
+    }
+    ~WritesInBackground() { setListWritesInBackground(store, false); }
+    WritesInBackground(const WritesInBackground &) = delete;
+    WritesInBackground &operator=(const WritesInBackground &) = delete;
+
+    Store &store;
 };
 
 // "Home" with the list "-----", "a", "b" held, "a" struck and the list changed,
@@ -96,20 +102,21 @@ struct WritesInBackground {
 struct StruckHomeList {
     StruckHomeList()
     {
-        holdProjects({QStringLiteral("Home")});
+        holdProjects(store, {QStringLiteral("Home")});
         writeBytes(listPath,
                    utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}));
-        getListData(0, ListKindList);
-        insertAtLineStart(1, DoneMark);
-        app().list.listDirty = 1;
+        getListData(store, 0, ListKindList);
+        insertAtLineStart(store, 1, DoneMark);
+        store.list.listDirty = 1;
     }
 
     DataDirFixture data;
+    Store &store = data.store;
     const QString listPath = data.path(QStringLiteral("Home.txt"));
-    WritesInBackground background;
+    WritesInBackground background {store};
 };
 
-using Edits = std::function<void()>;
+using Edits = std::function<void(Store &)>;
 
 }  // namespace
 
@@ -141,7 +148,7 @@ private slots:
     void fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten();
     void failedWriteBackKeepsTheTextHeldAndChanged();
     void pendingWriteBackGoesToTheProjectTheTextBelongsTo();
-    void pendingWriteBackThatFailsLoadsNothingAndKeepsTheText();
+    void pendingWriteBackThatFailsWaitsAndTheOtherListIsLoaded();
     void projectOutOfRangeLoadsNothingAndKeepsTheHeldText();
     void getListItemWithNoTextWritesTheExceptionNote();
     void traceLinesAreWrittenOnlyWhileLoggingIsOn();
@@ -157,36 +164,38 @@ private slots:
     void backgroundWriteThatFailsLeavesTheListChangedForTheNextWriteBack();
     void backgroundWritesReachTheDiskInOrderBeforeARelease();
     void closingWriteLetsTheListGoAtOnceAndStoresItWithoutItsDoneLines();
-    void closingWriteThatFailsHoldsTheListAgainChangedAndTellsTheEventLoop();
-    void listHeldAgainIsWrittenBeforeAnotherListIsLoaded();
+    void closingWriteThatFailsWaitsToBeSavedAndTellsTheEventLoop();
+    void listThatWaitsToBeSavedLetsAnotherListBeLoaded();
 };
 
 void ListTextTest::listWithMarkerIsCountedAndGivenByLine()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     writeBytes(data.path(QStringLiteral("Home.txt")),
                goldenFile(QStringLiteral("worked_example.txt")));
 
-    QCOMPARE(getListData(0, ListKindList), 3);
+    QCOMPARE(getListData(store, 0, ListKindList), 3);
 
-    QCOMPARE(app().list.markerLine, 2);
-    QCOMPARE(app().list.listDirty, 0);
-    QCOMPARE(getListItem(0), QStringLiteral("a"));
-    QCOMPARE(getListItem(2), QStringLiteral("-----"));
-    QCOMPARE(getListItem(3), QStringLiteral("c"));
-    QCOMPARE(getListItem(4), QString());
-    QVERIFY(getListItem(4).has_value());
-    QCOMPARE(getListItem(5), std::nullopt);
-    QCOMPARE(getListItem(-1), std::nullopt);
-    QCOMPARE(record(0).openCount, 3);
-    QCOMPARE(app().table.projectsDirty, 1);
+    QCOMPARE(store.list.markerLine, 2);
+    QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(getListItem(store, 0), QStringLiteral("a"));
+    QCOMPARE(getListItem(store, 2), QStringLiteral("-----"));
+    QCOMPARE(getListItem(store, 3), QStringLiteral("c"));
+    QCOMPARE(getListItem(store, 4), QString());
+    QVERIFY(getListItem(store, 4).has_value());
+    QCOMPARE(getListItem(store, 5), std::nullopt);
+    QCOMPARE(getListItem(store, -1), std::nullopt);
+    QCOMPARE(record(store, 0).openCount, 3);
+    QCOMPARE(store.table.projectsDirty, 1);
 }
 
 void ListTextTest::listFileBytesAreReadBackAsTheirLines()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     QCOMPARE(listFileBytes({}), QByteArray("\xFF\xFE", 2));
     const QStringList lines = {QStringLiteral("a"), QString(), QStringLiteral("-----"),
                                QStringLiteral("\U0001F600 b")};
@@ -194,26 +203,27 @@ void ListTextTest::listFileBytesAreReadBackAsTheirLines()
     QCOMPARE(bytes, utf16File(lines));
 
     writeBytes(data.path(QStringLiteral("Home.txt")), bytes);
-    QCOMPARE(getListData(0, ListKindList), 3);
-    QCOMPARE(app().list.listDirty, 0);
-    QCOMPARE(heldLines(), lines + QStringList {QString()});
+    QCOMPARE(getListData(store, 0, ListKindList), 3);
+    QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(heldLines(store), lines + QStringList {QString()});
 }
 
 void ListTextTest::listFileOfANewProjectHoldsNoItems()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
-    record(0).openCount = 4;
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
+    record(store, 0).openCount = 4;
     const QByteArray newList = utf16File({QStringLiteral("-----")});
     QCOMPARE(newList.size(), 16);
     writeBytes(data.path(QStringLiteral("Home.txt")), newList);
 
-    QCOMPARE(getListData(0, ListKindList), 0);
+    QCOMPARE(getListData(store, 0, ListKindList), 0);
 
-    QCOMPARE(app().list.markerLine, 0);
-    QCOMPARE(app().list.listDirty, 0);
-    QCOMPARE(record(0).openCount, 0);
-    QCOMPARE(getListItem(0), QStringLiteral("-----"));
+    QCOMPARE(store.list.markerLine, 0);
+    QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(record(store, 0).openCount, 0);
+    QCOMPARE(getListItem(store, 0), QStringLiteral("-----"));
 }
 
 void ListTextTest::missingMarkerIsAppendedAsALineOfItsOwn_data()
@@ -229,15 +239,16 @@ void ListTextTest::missingMarkerIsAppendedAsALineOfItsOwn()
 {
     QFETCH(QByteArray, file);
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     writeBytes(data.path(QStringLiteral("Home.txt")), file);
 
-    QCOMPARE(getListData(0, ListKindList), 3);
+    QCOMPARE(getListData(store, 0, ListKindList), 3);
 
-    QCOMPARE(*app().list.listText, QString(Bom) + QStringLiteral("a\r\nb\r\nc\r\n-----\r\n"));
-    QCOMPARE(app().list.markerLine, 3);
-    QCOMPARE(app().list.listDirty, 1);
-    QCOMPARE(getListItem(2), QStringLiteral("c"));
+    QCOMPARE(*store.list.listText, QString(Bom) + QStringLiteral("a\r\nb\r\nc\r\n-----\r\n"));
+    QCOMPARE(store.list.markerLine, 3);
+    QCOMPARE(store.list.listDirty, 1);
+    QCOMPARE(getListItem(store, 2), QStringLiteral("c"));
 }
 
 void ListTextTest::onlyALineOfExactlyFiveHyphensIsTheMarker_data()
@@ -264,58 +275,63 @@ void ListTextTest::onlyALineOfExactlyFiveHyphensIsTheMarker()
     QFETCH(QString, text);
     QFETCH(int, markerLine);
     QFETCH(int, dirty);
-    holdProjects({QStringLiteral("Home")});
-    app().list.listText = QString(Bom) + text;
-    app().list.listDirty = 0;
+    DataDirFixture data;
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
+    store.list.listText = QString(Bom) + text;
+    store.list.listDirty = 0;
 
-    getListItemCount(ListKindList);
+    getListItemCount(store, ListKindList);
 
-    QCOMPARE(app().list.markerLine, markerLine);
-    QCOMPARE(getListItem(markerLine), QStringLiteral("-----"));
-    QCOMPARE(app().list.listDirty, dirty);
-    releaseListText();
+    QCOMPARE(store.list.markerLine, markerLine);
+    QCOMPARE(getListItem(store, markerLine), QStringLiteral("-----"));
+    QCOMPARE(store.list.listDirty, dirty);
+    releaseListText(store);
 }
 
 void ListTextTest::historyOfOnlyTheByteOrderMarkCountsMinusOneAndGetsNoMarker()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     writeBytes(data.path(QStringLiteral("Home_History.txt")), QByteArray("\xFF\xFE", 2));
 
-    QCOMPARE(getListData(0, ListKindHistory), -1);
+    QCOMPARE(getListData(store, 0, ListKindHistory), -1);
 
-    QCOMPARE(*app().list.listText, QString(Bom));
-    QCOMPARE(app().list.listDirty, 0);
-    QCOMPARE(listLineCount(), 0);
-    QCOMPARE(getListItem(0), std::nullopt);
+    QCOMPARE(*store.list.listText, QString(Bom));
+    QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(listLineCount(store), 0);
+    QCOMPARE(getListItem(store, 0), std::nullopt);
 }
 
 void ListTextTest::writeBackDropsDoneLinesAndEndsWithTerminator()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     writeBytes(listPath, goldenFile(QStringLiteral("writeback_in.txt")));
-    getListData(0, ListKindList);
+    getListData(store, 0, ListKindList);
 
-    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(writeListData(store, 0), 1);
 
     QCOMPARE(readBytes(listPath), goldenFile(QStringLiteral("writeback_out.txt")));
-    QVERIFY(!listTextHeld());
-    QCOMPARE(app().list.listDirty, 0);
+    QVERIFY(!listTextHeld(store));
+    QCOMPARE(store.list.listDirty, 0);
     // The terminator is not part of the text when the list is loaded again.
-    QCOMPARE(getListData(0, ListKindList), 1);
-    QCOMPARE(heldLines(), QStringList({QStringLiteral("b^c"), QStringLiteral("-----"), {}}));
+    QCOMPARE(getListData(store, 0, ListKindList), 1);
+    QCOMPARE(heldLines(store), QStringList({QStringLiteral("b^c"), QStringLiteral("-----"), {}}));
 }
 
 void ListTextTest::doneLastLineWithoutLineEndIsDroppedWithTheTerminator()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
-    app().list.listText = QString(Bom) + QStringLiteral("-----\r\nb\r\n^c");
-    app().list.textProject = 0;
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
+    store.list.listText = QString(Bom) + QStringLiteral("-----\r\nb\r\n^c");
+    store.list.textKey = store.keyOf(0);
 
-    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(writeListData(store, 0), 1);
     QCOMPARE(readBytes(data.path(QStringLiteral("Home.txt"))),
              QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("-----\r\nb\r\n")));
 }
@@ -326,37 +342,39 @@ void ListTextTest::doneLastLineWithoutLineEndIsDroppedWithTheTerminator()
 void ListTextTest::listWithoutByteOrderMarkKeepsALeadingU_FEFFOfItsFirstKeptLine()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     const QString path = data.path(QStringLiteral("Home.txt"));
     writeBytes(path, utf16(QStringLiteral("^Done\r\n\uFEFF^Open\r\n-----\r\n")));
-    QVERIFY(getListData(0, ListKindList) > 0);
-    app().list.listDirty = 1;
-    QCOMPARE(writeListData(0), 1);
+    QVERIFY(getListData(store, 0, ListKindList) > 0);
+    store.list.listDirty = 1;
+    QCOMPARE(writeListData(store, 0), 1);
     const QByteArray once = readBytes(path);
 
-    QVERIFY(getListData(0, ListKindList) > 0);
-    QCOMPARE(getListItem(0), QStringLiteral("\uFEFF^Open"));
-    app().list.listDirty = 1;
-    QCOMPARE(writeListData(0), 1);
+    QVERIFY(getListData(store, 0, ListKindList) > 0);
+    QCOMPARE(getListItem(store, 0), QStringLiteral("\uFEFF^Open"));
+    store.list.listDirty = 1;
+    QCOMPARE(writeListData(store, 0), 1);
     QCOMPARE(readBytes(path), once);
 }
 
 void ListTextTest::longLinesAreCutInTheCopyOnlyAndWrittenBackWhole()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     const QString of300 = QString(300, QLatin1Char('p'));
     const QString of10000 = QString(9999, QLatin1Char('q')) + QLatin1Char('Z');
     const QByteArray file = utf16File({QStringLiteral("-----"), of300, of10000});
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     writeBytes(listPath, file);
-    getListData(0, ListKindList);
+    getListData(store, 0, ListKindList);
 
-    QCOMPARE(getListItem(1), of300.left(259));
-    QCOMPARE(getListItem(2), of10000.left(259));
-    QCOMPARE(wholeListLine(2), of10000);
+    QCOMPARE(getListItem(store, 1), of300.left(259));
+    QCOMPARE(getListItem(store, 2), of10000.left(259));
+    QCOMPARE(wholeListLine(store, 2), of10000);
 
-    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(writeListData(store, 0), 1);
     QCOMPARE(readBytes(listPath), file + Nul2);
 }
 
@@ -414,16 +432,17 @@ void ListTextTest::oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost()
     QFETCH(int, count);
     QFETCH(int, markerLine);
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     writeBytes(listPath, file);
 
-    QCOMPARE(getListData(0, ListKindList), count);
-    QCOMPARE(*app().list.listText, heldText);
-    QCOMPARE(app().list.markerLine, markerLine);
-    QCOMPARE(getListItem(markerLine), QStringLiteral("-----"));
+    QCOMPARE(getListData(store, 0, ListKindList), count);
+    QCOMPARE(*store.list.listText, heldText);
+    QCOMPARE(store.list.markerLine, markerLine);
+    QCOMPARE(getListItem(store, markerLine), QStringLiteral("-----"));
 
-    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(writeListData(store, 0), 1);
     QCOMPARE(readBytes(listPath), utf16(heldText) + Nul2);
 }
 
@@ -432,7 +451,8 @@ void ListTextTest::lineEndsAndMarkerAreFoundAtEveryPosition()
     // Long texts are walked in blocks of units: every offset of a line end, a
     // lone LF, a U+0000 and the marker against the block edges gives the same lines.
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     for (int pad = 0; pad < 40; ++pad) {
         const QString first(pad, QLatin1Char('a'));
@@ -443,44 +463,47 @@ void ListTextTest::lineEndsAndMarkerAreFoundAtEveryPosition()
             third + QStringLiteral("\r\n") + tail + QChar(0) + QStringLiteral("e\r\n");
         writeBytes(listPath, QByteArray("\xFF\xFE", 2) + utf16(text));
 
-        QCOMPARE(getListData(0, ListKindList), 3);
-        QCOMPARE(app().list.markerLine, 2);
-        QCOMPARE(heldLines(), QStringList({first, second, third, tail + QStringLiteral("e"), {}}));
+        QCOMPARE(getListData(store, 0, ListKindList), 3);
+        QCOMPARE(store.list.markerLine, 2);
+        QCOMPARE(heldLines(store),
+                 QStringList({first, second, third, tail + QStringLiteral("e"), {}}));
     }
 }
 
 void ListTextTest::historyAndArchiveLoadWithTheSameRules()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     writeBytes(data.path(QStringLiteral("Home_History.txt")),
                QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("05.03,14:07 - x a\n")) + Nul2 +
                    utf16(QStringLiteral("05.03,14:08 - x b")) + QByteArray("\x0D"));
     writeBytes(data.path(QStringLiteral("Home_Archive.txt")), QByteArray("a\r\n-- b\r\n"));
 
-    QCOMPARE(getListData(0, ListKindHistory), 1);
-    QCOMPARE(heldLines(),
+    QCOMPARE(getListData(store, 0, ListKindHistory), 1);
+    QCOMPARE(heldLines(store),
              QStringList(
                  {QStringLiteral("05.03,14:07 - x a"), QStringLiteral("05.03,14:08 - x b"), {}}));
-    QCOMPARE(getListData(0, ListKindArchive), 1);
-    QCOMPARE(heldLines(), QStringList({QStringLiteral("a"), QStringLiteral("-- b"), {}}));
-    QCOMPARE(app().list.listDirty, 0);
+    QCOMPARE(getListData(store, 0, ListKindArchive), 1);
+    QCOMPARE(heldLines(store), QStringList({QStringLiteral("a"), QStringLiteral("-- b"), {}}));
+    QCOMPARE(store.list.listDirty, 0);
 }
 
 void ListTextTest::missingListFileOpensAsEmptyChangedList()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
-    record(0).openCount = 2;
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
+    record(store, 0).openCount = 2;
 
-    QCOMPARE(getListData(0, ListKindList), 0);
+    QCOMPARE(getListData(store, 0, ListKindList), 0);
 
-    QCOMPARE(*app().list.listText, QString(Bom) + QStringLiteral("-----\r\n"));
-    QCOMPARE(app().list.listDirty, 1);
-    QCOMPARE(app().list.markerLine, 0);
-    QCOMPARE(record(0).openCount, 0);
-    appendListLine(u"milk");
-    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(*store.list.listText, QString(Bom) + QStringLiteral("-----\r\n"));
+    QCOMPARE(store.list.listDirty, 1);
+    QCOMPARE(store.list.markerLine, 0);
+    QCOMPARE(record(store, 0).openCount, 0);
+    appendListLine(store, u"milk");
+    QCOMPARE(writeListData(store, 0), 1);
     QCOMPARE(readBytes(data.path(QStringLiteral("Home.txt"))),
              utf16File({QStringLiteral("-----"), QStringLiteral("milk")}) + Nul2);
 }
@@ -488,10 +511,11 @@ void ListTextTest::missingListFileOpensAsEmptyChangedList()
 void ListTextTest::missingHistoryFileHoldsNoText()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
 
-    QCOMPARE(getListData(0, ListKindHistory), 0);
-    QVERIFY(!listTextHeld());
+    QCOMPARE(getListData(store, 0, ListKindHistory), 0);
+    QVERIFY(!listTextHeld(store));
     QVERIFY(!QFile::exists(data.path(QStringLiteral("Home_History.txt"))));
 }
 
@@ -508,7 +532,8 @@ void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten()
 {
     QFETCH(QString, kind);
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     const qint64 hugeSize = (qint64(1) << 30) + 2;
     if (kind == u"folder") {
@@ -521,10 +546,10 @@ void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten()
         QVERIFY(huge.resize(hugeSize));  // sparse: takes no room on disk
     }
 
-    QCOMPARE(getListData(0, ListKindList), 0);
-    QVERIFY(!listTextHeld());
-    QCOMPARE(app().list.listDirty, 0);
-    QCOMPARE(writeListData(0), 0);
+    QCOMPARE(getListData(store, 0, ListKindList), 0);
+    QVERIFY(!listTextHeld(store));
+    QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(writeListData(store, 0), 0);
     const QFileInfo after(listPath);
     if (kind == u"folder")
         QVERIFY(after.isDir());
@@ -537,23 +562,24 @@ void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten()
 void ListTextTest::failedWriteBackKeepsTheTextHeldAndChanged()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     writeBytes(listPath, utf16File({QStringLiteral("-----"), QStringLiteral("a")}));
-    getListData(0, ListKindList);
-    appendListLine(u"b");
-    app().list.listDirty = 1;
+    getListData(store, 0, ListKindList);
+    appendListLine(store, u"b");
+    store.list.listDirty = 1;
     // The file is replaced by a folder that holds a file, so no rename can replace it.
     QVERIFY(QFile::remove(listPath));
     QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
 
-    QCOMPARE(writeListData(0), 0);
-    QVERIFY(listTextHeld());
-    QCOMPARE(app().list.listDirty, 1);
-    QCOMPARE(app().list.textProject, 0);
+    QCOMPARE(writeListData(store, 0), 0);
+    QVERIFY(listTextHeld(store));
+    QCOMPARE(store.list.listDirty, 1);
+    QCOMPARE(store.list.textKey, projectKey(QStringLiteral("Home")));
 
     QVERIFY(QDir(listPath).removeRecursively());
-    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(writeListData(store, 0), 1);
     QCOMPARE(readBytes(listPath),
              utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}) + Nul2);
 }
@@ -561,92 +587,107 @@ void ListTextTest::failedWriteBackKeepsTheTextHeldAndChanged()
 void ListTextTest::pendingWriteBackGoesToTheProjectTheTextBelongsTo()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home"), QStringLiteral("Work")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home"), QStringLiteral("Work")});
     writeBytes(data.path(QStringLiteral("Home.txt")), utf16File({QStringLiteral("-----")}));
     const QByteArray workList = utf16File({QStringLiteral("-----"), QStringLiteral("w")});
     writeBytes(data.path(QStringLiteral("Work.txt")), workList);
     writeBytes(data.path(QStringLiteral("Work_History.txt")), QByteArray("\xFF\xFE", 2));
-    getListData(0, ListKindList);
-    appendListLine(u"h");
-    app().list.listDirty = 1;
+    getListData(store, 0, ListKindList);
+    appendListLine(store, u"h");
+    store.list.listDirty = 1;
 
-    QCOMPARE(getListData(1, ListKindHistory), -1);
+    QCOMPARE(getListData(store, 1, ListKindHistory), -1);
 
     QCOMPARE(readBytes(data.path(QStringLiteral("Home.txt"))),
              utf16File({QStringLiteral("-----"), QStringLiteral("h")}) + Nul2);
     QCOMPARE(readBytes(data.path(QStringLiteral("Work.txt"))), workList);
-    QCOMPARE(app().list.textProject, 1);
-    QCOMPARE(app().list.textKind, int(ListKindHistory));
+    QCOMPARE(store.list.textKey, projectKey(QStringLiteral("Work")));
+    QCOMPARE(store.list.textKind, int(ListKindHistory));
     // A history text is released, never written, when the next text is loaded.
-    app().list.listDirty = 1;
-    QCOMPARE(getListData(1, ListKindList), 1);
+    store.list.listDirty = 1;
+    QCOMPARE(getListData(store, 1, ListKindList), 1);
     QCOMPARE(readBytes(data.path(QStringLiteral("Work.txt"))), workList);
     QCOMPARE(readBytes(data.path(QStringLiteral("Work_History.txt"))), QByteArray("\xFF\xFE", 2));
 }
 
-void ListTextTest::pendingWriteBackThatFailsLoadsNothingAndKeepsTheText()
+// The changed list that cannot be written never stands in for the other one:
+// it waits, changed, until its own screen opens it again.
+void ListTextTest::pendingWriteBackThatFailsWaitsAndTheOtherListIsLoaded()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home"), QStringLiteral("Work")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home"), QStringLiteral("Work")});
     const QString homePath = data.path(QStringLiteral("Home.txt"));
     writeBytes(homePath, utf16File({QStringLiteral("-----")}));
-    writeBytes(data.path(QStringLiteral("Work.txt")), utf16File({QStringLiteral("-----")}));
-    getListData(0, ListKindList);
-    appendListLine(u"h");
-    app().list.listDirty = 1;
+    writeBytes(data.path(QStringLiteral("Work.txt")),
+               utf16File({QStringLiteral("-----"), QStringLiteral("w")}));
+    getListData(store, 0, ListKindList);
+    appendListLine(store, u"h");
+    store.list.listDirty = 1;
     QVERIFY(QFile::remove(homePath));
     QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
 
-    QCOMPARE(getListData(1, ListKindList), 0);
+    QCOMPARE(getListData(store, 1, ListKindList), 1);
 
-    QCOMPARE(app().list.textProject, 0);
-    QCOMPARE(app().list.listDirty, 1);
-    QCOMPARE(heldLines(), QStringList({QStringLiteral("-----"), QStringLiteral("h"), {}}));
+    QCOMPARE(store.list.textKey, projectKey(QStringLiteral("Work")));
+    QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(heldLines(store), QStringList({QStringLiteral("-----"), QStringLiteral("w"), {}}));
+    QVERIFY(listWaitsToBeSaved(store, projectKey(QStringLiteral("Home"))));
+    QVERIFY(!listWaitsToBeSaved(store, projectKey(QStringLiteral("Work"))));
+
+    QCOMPARE(openListData(store, 0), 1);
+    QVERIFY(holdsChangedListOf(store, 0));
+    QVERIFY(!listWaitsToBeSaved(store, projectKey(QStringLiteral("Home"))));
+    QCOMPARE(heldLines(store), QStringList({QStringLiteral("-----"), QStringLiteral("h"), {}}));
 }
 
 void ListTextTest::projectOutOfRangeLoadsNothingAndKeepsTheHeldText()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     writeBytes(data.path(QStringLiteral("Home.txt")),
                utf16File({QStringLiteral("-----"), QStringLiteral("a")}));
-    getListData(0, ListKindList);
-    app().list.listDirty = 1;
+    getListData(store, 0, ListKindList);
+    store.list.listDirty = 1;
 
-    QCOMPARE(getListData(1, ListKindList), 0);
-    QCOMPARE(getListData(-1, ListKindList), 0);
-    QCOMPARE(getListData(NoProject, ListKindList), 0);
+    QCOMPARE(getListData(store, 1, ListKindList), 0);
+    QCOMPARE(getListData(store, -1, ListKindList), 0);
+    QCOMPARE(getListData(store, NoProject, ListKindList), 0);
 
-    QCOMPARE(getListItem(1), QStringLiteral("a"));
-    QCOMPARE(app().list.listDirty, 1);
-    QCOMPARE(app().list.listItemCount, 1);
+    QCOMPARE(getListItem(store, 1), QStringLiteral("a"));
+    QCOMPARE(store.list.listDirty, 1);
+    QCOMPARE(store.list.listItemCount, 1);
 }
 
 void ListTextTest::getListItemWithNoTextWritesTheExceptionNote()
 {
     DataDirFixture data;
+    Store &store = data.store;
 
-    QCOMPARE(getListItem(0), std::nullopt);
+    QCOMPARE(getListItem(store, 0), std::nullopt);
 
     QVERIFY(logBytes(data).endsWith(" - ** Exception: getListItem **\r\n"));
     QCOMPARE(logBytes(data).count('\n'), 1);
-    QCOMPARE(getListItemCount(ListKindList), 0);
+    QCOMPARE(getListItemCount(store, ListKindList), 0);
     QCOMPARE(logBytes(data).count('\n'), 1);
 }
 
 void ListTextTest::traceLinesAreWrittenOnlyWhileLoggingIsOn()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     writeBytes(data.path(QStringLiteral("Home.txt")), utf16File({QStringLiteral("-----")}));
-    getListData(0, ListKindList);
-    writeListData(0);
+    getListData(store, 0, ListKindList);
+    writeListData(store, 0);
     QVERIFY(!QFile::exists(data.path(QStringLiteral("Zorvane.log"))));
 
-    app().loggingOption = 1;
-    getListData(5, ListKindList);
-    getListData(0, ListKindList);
-    writeListData(0);
+    setTracing(true);
+    getListData(store, 5, ListKindList);
+    getListData(store, 0, ListKindList);
+    writeListData(store, 0);
 
     const QList<QByteArray> lines = logBytes(data).split('\n');
     QCOMPARE(lines.size(), 3);
@@ -657,17 +698,18 @@ void ListTextTest::traceLinesAreWrittenOnlyWhileLoggingIsOn()
 void ListTextTest::editsKeepEveryLaterLineInPlace()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     writeBytes(data.path(QStringLiteral("Home.txt")),
                utf16File({QStringLiteral("a"), QStringLiteral("-----"), QStringLiteral("b"),
                           QStringLiteral("c")}));
-    getListData(0, ListKindList);
+    getListData(store, 0, ListKindList);
 
-    insertAtLineStart(0, ReviewMark);
-    replaceLineStart(2, DoneMark);
-    appendListLine(u"d\ne");
+    insertAtLineStart(store, 0, ReviewMark);
+    replaceLineStart(store, 2, DoneMark);
+    appendListLine(store, u"d\ne");
 
-    QCOMPARE(heldLines(),
+    QCOMPARE(heldLines(store),
              QStringList({QStringLiteral("\u00B1a"),
                           QStringLiteral("-----"),
                           QStringLiteral("^"),
@@ -675,40 +717,42 @@ void ListTextTest::editsKeepEveryLaterLineInPlace()
                           QStringLiteral("d"),
                           QStringLiteral("e"),
                           {}}));
-    QCOMPARE(*app().list.listText,
+    QCOMPARE(*store.list.listText,
              QString(Bom) + QStringLiteral("\u00B1a\r\n-----\r\n^\r\nc\r\nd\r\ne\r\n"));
 }
 
 void ListTextTest::markingManyLinesAtOnceGivesWhatMarkingThemOneByOneGives()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     writeBytes(data.path(QStringLiteral("Home.txt")),
                utf16File({QStringLiteral("a"), QString(), QStringLiteral("b"), QStringLiteral("c"),
                           QStringLiteral("-----"), QStringLiteral("d")}));
-    getListData(0, ListKindList);
-    const QStringList original = heldLines();
+    getListData(store, 0, ListKindList);
+    const QStringList original = heldLines(store);
     for (const int line : {0, 1, 3, 6})
-        insertAtLineStart(line, ReviewMark);
-    const QString oneByOne = *app().list.listText;
-    const QStringList oneByOneLines = heldLines();
-    QCOMPARE(getListData(0, ListKindList), 5);
-    QCOMPARE(heldLines(), original);
+        insertAtLineStart(store, line, ReviewMark);
+    const QString oneByOne = *store.list.listText;
+    const QStringList oneByOneLines = heldLines(store);
+    QCOMPARE(getListData(store, 0, ListKindList), 5);
+    QCOMPARE(heldLines(store), original);
 
     // Lines out of order or beyond the end are left out.
     const std::vector<int> lines {0, 1, 3, 2, 6, 40};
-    insertAtLineStarts(lines, ReviewMark);
+    insertAtLineStarts(store, lines, ReviewMark);
 
-    QCOMPARE(*app().list.listText, oneByOne);
-    QCOMPARE(heldLines(), oneByOneLines);
-    QCOMPARE(heldLines()[4], QStringLiteral("-----"));
-    QCOMPARE(heldLines()[6], QStringLiteral("\u00B1"));
+    QCOMPARE(*store.list.listText, oneByOne);
+    QCOMPARE(heldLines(store), oneByOneLines);
+    QCOMPARE(heldLines(store)[4], QStringLiteral("-----"));
+    QCOMPARE(heldLines(store)[6], QStringLiteral("\u00B1"));
 }
 
 void ListTextTest::largeListLoadsAndWritesBackWhole()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     const QString line = QStringLiteral("an item of the large list, number ");
     QString text(Bom);
     const int lines = 650000;
@@ -721,10 +765,10 @@ void ListTextTest::largeListLoadsAndWritesBackWhole()
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     writeBytes(listPath, file);
 
-    QCOMPARE(getListData(0, ListKindList), lines);
-    QCOMPARE(getListItem(lines), line + QString::number(lines - 1));
+    QCOMPARE(getListData(store, 0, ListKindList), lines);
+    QCOMPARE(getListItem(store, lines), line + QString::number(lines - 1));
 
-    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(writeListData(store, 0), 1);
     const QByteArray written = readBytes(listPath);
     QCOMPARE(written.size(), file.size() + 2);
     QVERIFY(written.startsWith(file));
@@ -735,49 +779,56 @@ void ListTextTest::writeBackOfTheHeldListKeepsWhatLoadingItAgainGives_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<Edits>("edits");
     const auto list = [](const QStringList &lines) { return utf16File(lines); };
-    QTest::newRow("a struck item and an added one") << list({"a", "b", "-----", "c"}) << Edits([] {
-        insertAtLineStart(0, DoneMark);
-        appendListLine(u"d");
-    });
+    QTest::newRow("a struck item and an added one")
+        << list({"a", "b", "-----", "c"}) << Edits([](Store &store) {
+               insertAtLineStart(store, 0, DoneMark);
+               appendListLine(store, u"d");
+           });
     QTest::newRow("review marks, one of them struck")
-        << list({"a", "b", "c", "-----", "d"}) << Edits([] {
+        << list({"a", "b", "c", "-----", "d"}) << Edits([](Store &store) {
                const std::vector<int> backlog {0, 1, 2};
-               insertAtLineStarts(backlog, ReviewMark);
-               replaceLineStart(1, DoneMark);
+               insertAtLineStarts(store, backlog, ReviewMark);
+               replaceLineStart(store, 1, DoneMark);
            });
     QTest::newRow("a review mark in the file struck")
-        << list({"\u00B1a", "-----", "b"}) << Edits([] { replaceLineStart(0, DoneMark); });
-    QTest::newRow("the marker moved to the end") << list({"-----", "a", "b"}) << Edits([] {
-        insertAtLineStart(0, DoneMark);
-        appendListLine(BacklogMarker);
-    });
+        << list({"\u00B1a", "-----", "b"})
+        << Edits([](Store &store) { replaceLineStart(store, 0, DoneMark); });
+    QTest::newRow("the marker moved to the end")
+        << list({"-----", "a", "b"}) << Edits([](Store &store) {
+               insertAtLineStart(store, 0, DoneMark);
+               appendListLine(store, BacklogMarker);
+           });
     QTest::newRow("five hyphens in a struck item above the marker")
-        << list({"a", "x-----y", "-----", "b"}) << Edits([] { insertAtLineStart(1, DoneMark); });
+        << list({"a", "x-----y", "-----", "b"})
+        << Edits([](Store &store) { insertAtLineStart(store, 1, DoneMark); });
     QTest::newRow("the marker struck and no new one")
-        << list({"a", "-----", "b"}) << Edits([] { insertAtLineStart(1, DoneMark); });
-    QTest::newRow("a done line in the file") << list({"^a", "b", "-----"}) << Edits([] {});
-    QTest::newRow("every item struck") << list({"-----", "a", "b"}) << Edits([] {
-        insertAtLineStart(1, DoneMark);
-        insertAtLineStart(2, DoneMark);
+        << list({"a", "-----", "b"})
+        << Edits([](Store &store) { insertAtLineStart(store, 1, DoneMark); });
+    QTest::newRow("a done line in the file") << list({"^a", "b", "-----"}) << Edits([](Store &) {});
+    QTest::newRow("every item struck") << list({"-----", "a", "b"}) << Edits([](Store &store) {
+        insertAtLineStart(store, 1, DoneMark);
+        insertAtLineStart(store, 2, DoneMark);
     });
-    QTest::newRow("written back twice") << list({"a", "b", "-----", "c", "d"}) << Edits([] {
-        insertAtLineStart(1, DoneMark);
-        app().list.listDirty = 1;
-        getListData(0, ListKindList);
-        insertAtLineStart(2, DoneMark);
-        appendListLine(u"e");
-        insertAtLineStart(0, ReviewMark);
-    });
+    QTest::newRow("written back twice")
+        << list({"a", "b", "-----", "c", "d"}) << Edits([](Store &store) {
+               insertAtLineStart(store, 1, DoneMark);
+               store.list.listDirty = 1;
+               getListData(store, 0, ListKindList);
+               insertAtLineStart(store, 2, DoneMark);
+               appendListLine(store, u"e");
+               insertAtLineStart(store, 0, ReviewMark);
+           });
     QTest::newRow("the backlog marked for review, one item struck")
-        << list({"a", "", "^b", "c", "-----", "d"}) << Edits([] {
-               markLinesForReview(4);
-               replaceLineStart(3, DoneMark);
+        << list({"a", "", "^b", "c", "-----", "d"}) << Edits([](Store &store) {
+               markLinesForReview(store, 4);
+               replaceLineStart(store, 3, DoneMark);
            });
     QTest::newRow("a text without byte-order mark")
         << utf16(QStringLiteral("a\r\n-----\r\nb\r\n"))
-        << Edits([] { insertAtLineStart(0, DoneMark); });
-    QTest::newRow("a last line without line end") << QByteArray("\xFF\xFE", 2) +
-            utf16(QStringLiteral("-----\r\nb")) << Edits([] { appendListLine(u"c"); });
+        << Edits([](Store &store) { insertAtLineStart(store, 0, DoneMark); });
+    QTest::newRow("a last line without line end")
+        << QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("-----\r\nb"))
+        << Edits([](Store &store) { appendListLine(store, u"c"); });
 }
 
 void ListTextTest::writeBackOfTheHeldListKeepsWhatLoadingItAgainGives()
@@ -785,17 +836,18 @@ void ListTextTest::writeBackOfTheHeldListKeepsWhatLoadingItAgainGives()
     QFETCH(QByteArray, file);
     QFETCH(Edits, edits);
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     writeBytes(data.path(QStringLiteral("Home.txt")), file);
-    getListData(0, ListKindList);
-    edits();
-    app().list.listDirty = 1;
+    getListData(store, 0, ListKindList);
+    edits(store);
+    store.list.listDirty = 1;
 
-    const int count = getListData(0, ListKindList);
+    const int count = getListData(store, 0, ListKindList);
     const HeldState kept = heldState(data);
     QCOMPARE(count, kept.itemCount);
-    releaseListText();
-    getListData(0, ListKindList);
+    releaseListText(store);
+    getListData(store, 0, ListKindList);
     const HeldState loaded = heldState(data);
 
     QVERIFY2(kept == loaded,
@@ -805,19 +857,20 @@ void ListTextTest::writeBackOfTheHeldListKeepsWhatLoadingItAgainGives()
 void ListTextTest::twoMarksOnOneLineStandInFrontOfEachOther()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     writeBytes(data.path(QStringLiteral("Home.txt")),
                utf16File({QStringLiteral("a"), QStringLiteral("-----"), QStringLiteral("b")}));
-    getListData(0, ListKindList);
+    getListData(store, 0, ListKindList);
 
-    insertAtLineStart(2, ReviewMark);
-    insertAtLineStart(2, QLatin1Char('!'));
-    insertAtLineStart(0, QLatin1Char('*'));
+    insertAtLineStart(store, 2, ReviewMark);
+    insertAtLineStart(store, 2, QLatin1Char('!'));
+    insertAtLineStart(store, 0, QLatin1Char('*'));
 
-    QCOMPARE(heldLines(),
+    QCOMPARE(heldLines(store),
              QStringList(
                  {QStringLiteral("*a"), QStringLiteral("-----"), QStringLiteral("!\u00B1b"), {}}));
-    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(writeListData(store, 0), 1);
     QCOMPARE(
         readBytes(data.path(QStringLiteral("Home.txt"))),
         utf16File({QStringLiteral("*a"), QStringLiteral("-----"), QStringLiteral("!\u00B1b")}) +
@@ -830,34 +883,37 @@ void ListTextTest::reviewMarksOfABacklogReadAsIfPutInLineByLine_data()
     QTest::addColumn<Edits>("before");
     QTest::addColumn<int>("above");
     QTest::addColumn<Edits>("after");
-    const Edits nothing = [] {};
+    const Edits nothing = [](Store &) {};
     QTest::newRow("items, empty, done and marked lines")
         << QStringList {"a", "", "^b", "\u00B1c", "d", "-----", "e"} << nothing << 5 << nothing;
     QTest::newRow("marked items struck, one over its review mark")
-        << QStringList {"a", "b", "c", "-----"} << nothing << 3 << Edits([] {
-               replaceLineStart(0, DoneMark);
-               insertAtLineStart(3, DoneMark);
+        << QStringList {"a", "b", "c", "-----"} << nothing << 3 << Edits([](Store &store) {
+               replaceLineStart(store, 0, DoneMark);
+               insertAtLineStart(store, 3, DoneMark);
            });
     QTest::newRow("after struck lines")
-        << QStringList {"a", "\u00B1b", "c", "-----", "d"} << Edits([] {
-               insertAtLineStart(0, DoneMark);
-               replaceLineStart(1, DoneMark);
+        << QStringList {"a", "\u00B1b", "c", "-----", "d"} << Edits([](Store &store) {
+               insertAtLineStart(store, 0, DoneMark);
+               replaceLineStart(store, 1, DoneMark);
            })
         << 3 << nothing;
     QTest::newRow("after a write-back that kept the list")
-        << QStringList {"a", "b", "c", "-----", "d"} << Edits([] {
-               insertAtLineStart(1, DoneMark);
-               app().list.listDirty = 1;
-               getListData(0, ListKindList);
+        << QStringList {"a", "b", "c", "-----", "d"} << Edits([](Store &store) {
+               insertAtLineStart(store, 1, DoneMark);
+               store.list.listDirty = 1;
+               getListData(store, 0, ListKindList);
            })
         << 2 << nothing;
     QTest::newRow("a line with a mark of its own")
-        << QStringList {"a", "b", "-----"} << Edits([] { insertAtLineStart(0, QLatin1Char('*')); })
-        << 2 << nothing;
-    QTest::newRow("marked twice") << QStringList {"a", "b", "c", "-----"} << Edits([] {
-        for (const int line : {0, 1})
-            insertAtLineStart(line, ReviewMark);
-    }) << 3 << nothing;
+        << QStringList {"a", "b", "-----"}
+        << Edits([](Store &store) { insertAtLineStart(store, 0, QLatin1Char('*')); }) << 2
+        << nothing;
+    QTest::newRow("marked twice") << QStringList {"a", "b", "c", "-----"}
+                                  << Edits([](Store &store) {
+                                         for (const int line : {0, 1})
+                                             insertAtLineStart(store, line, ReviewMark);
+                                     })
+                                  << 3 << nothing;
 }
 
 void ListTextTest::reviewMarksOfABacklogReadAsIfPutInLineByLine()
@@ -867,28 +923,29 @@ void ListTextTest::reviewMarksOfABacklogReadAsIfPutInLineByLine()
     QFETCH(int, above);
     QFETCH(Edits, after);
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     auto marked = [&](const std::function<void()> &mark) {
         writeBytes(listPath, utf16File(lines));
-        getListData(0, ListKindList);
-        before();
+        getListData(store, 0, ListKindList);
+        before(store);
         mark();
-        after();
-        const QStringList shown = heldLines();
-        const QString whole = *app().list.listText;
-        writeListData(0);
+        after(store);
+        const QStringList shown = heldLines(store);
+        const QString whole = *store.list.listText;
+        writeListData(store, 0);
         return std::make_tuple(shown, whole, readBytes(listPath));
     };
 
-    const auto oneByOne = marked([above] {
+    const auto oneByOne = marked([&store, above] {
         for (int line = 0; line < above; ++line) {
-            const QString item = getListItem(line).value_or(QString());
+            const QString item = getListItem(store, line).value_or(QString());
             if (!item.isEmpty() && !item.startsWith(DoneMark) && !item.startsWith(ReviewMark))
-                insertAtLineStart(line, ReviewMark);
+                insertAtLineStart(store, line, ReviewMark);
         }
     });
-    const auto atOnce = marked([above] { markLinesForReview(above); });
+    const auto atOnce = marked([&store, above] { markLinesForReview(store, above); });
 
     QCOMPARE(std::get<0>(atOnce), std::get<0>(oneByOne));
     QCOMPARE(std::get<1>(atOnce), std::get<1>(oneByOne));
@@ -897,135 +954,151 @@ void ListTextTest::reviewMarksOfABacklogReadAsIfPutInLineByLine()
 
 void ListTextTest::backgroundWriteStoresTheTextAsItWasWhenWritten()
 {
-    const StruckHomeList home;
+    StruckHomeList home;
+    Store &store = home.store;
     const QString &listPath = home.listPath;
 
-    QCOMPARE(getListData(0, ListKindList), 1);
+    QCOMPARE(getListData(store, 0, ListKindList), 1);
     // The list goes on changing, and outgrows its room, while the write may still run.
     for (int i = 0; i < 2000; ++i)
-        appendListLine(QString(40, QLatin1Char('x')));
-    insertAtLineStart(1, DoneMark);
-    finishListWrites();
+        appendListLine(store, QString(40, QLatin1Char('x')));
+    insertAtLineStart(store, 1, DoneMark);
+    finishListWrites(store);
 
     QCOMPARE(readBytes(listPath), utf16File({QStringLiteral("-----"), QStringLiteral("b")}) + Nul2);
-    QCOMPARE(app().list.listDirty, 0);
-    QCOMPARE(getListItem(1), QStringLiteral("^b"));
+    QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(getListItem(store, 1), QStringLiteral("^b"));
 }
 
 void ListTextTest::backgroundWriteThatFailsLeavesTheListChangedForTheNextWriteBack()
 {
-    const StruckHomeList home;
+    StruckHomeList home;
+    Store &store = home.store;
     const QString &listPath = home.listPath;
     // The file is replaced by a folder that holds a file, so no rename can replace it.
     QVERIFY(QFile::remove(listPath));
     QVERIFY(QDir(home.data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
 
-    QCOMPARE(getListData(0, ListKindList), 1);
-    finishListWrites();
+    QCOMPARE(getListData(store, 0, ListKindList), 1);
+    finishListWrites(store);
 
-    QVERIFY(listTextHeld());
-    QCOMPARE(app().list.listDirty, 1);
+    QVERIFY(listTextHeld(store));
+    QCOMPARE(store.list.listDirty, 1);
     QVERIFY(QDir(listPath).removeRecursively());
-    QCOMPARE(writeListData(0), 1);
+    QCOMPARE(writeListData(store, 0), 1);
     QCOMPARE(readBytes(listPath), utf16File({QStringLiteral("-----"), QStringLiteral("b")}) + Nul2);
 }
 
 void ListTextTest::backgroundWritesReachTheDiskInOrderBeforeARelease()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
     const QString listPath = data.path(QStringLiteral("Home.txt"));
     writeBytes(listPath,
                utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b"),
                           QStringLiteral("c")}));
-    WritesInBackground background;
-    getListData(0, ListKindList);
+    WritesInBackground background(store);
+    getListData(store, 0, ListKindList);
     for (int write = 0; write < 3; ++write) {
-        insertAtLineStart(1, DoneMark);
-        app().list.listDirty = 1;
-        getListData(0, ListKindList);
+        insertAtLineStart(store, 1, DoneMark);
+        store.list.listDirty = 1;
+        getListData(store, 0, ListKindList);
     }
 
-    releaseListText();
+    releaseListText(store);
 
     QCOMPARE(readBytes(listPath), utf16File({QStringLiteral("-----")}) + Nul2);
 }
 
 void ListTextTest::closingWriteLetsTheListGoAtOnceAndStoresItWithoutItsDoneLines()
 {
-    const StruckHomeList home;
+    StruckHomeList home;
+    Store &store = home.store;
     const QString &listPath = home.listPath;
+    QSignalSpy ended(&store, &Store::closingWriteEnded);
 
-    QVERIFY(closeListText(0));
-    QVERIFY(!listTextHeld());
-    finishListWrites();
+    QVERIFY(closeListText(store, 0));
+    QVERIFY(!listTextHeld(store));
+    finishListWrites(store);
 
     QCOMPARE(readBytes(listPath), utf16File({QStringLiteral("-----"), QStringLiteral("b")}) + Nul2);
-    QVERIFY(!listTextHeld());
-    QCOMPARE(takeListThatFailedToClose(), NoProject);
+    QVERIFY(!listTextHeld(store));
+    QVERIFY(store.listsWaitingToBeSaved().empty());
+    QTRY_COMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0), (QVariantList {projectKey(QStringLiteral("Home")), true}));
 }
 
-void ListTextTest::closingWriteThatFailsHoldsTheListAgainChangedAndTellsTheEventLoop()
+void ListTextTest::closingWriteThatFailsWaitsToBeSavedAndTellsTheEventLoop()
 {
-    const StruckHomeList home;
+    StruckHomeList home;
+    Store &store = home.store;
     const QString &listPath = home.listPath;
-    appendListLine(QStringLiteral("c"));
-    int told = 0;
-    setClosingWritesEndedHandler([&told] { ++told; });
+    const QString key = projectKey(QStringLiteral("Home"));
+    appendListLine(store, QStringLiteral("c"));
+    QSignalSpy ended(&store, &Store::closingWriteEnded);
     // The file is replaced by a folder that holds a file, so no rename can replace it.
     QVERIFY(QFile::remove(listPath));
     QVERIFY(QDir(home.data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
 
-    QVERIFY(closeListText(0));
-    QVERIFY(!listTextHeld());
+    QVERIFY(closeListText(store, 0));
+    QVERIFY(!listTextHeld(store));
     // Nothing but the event loop takes the outcome in.
-    QTRY_VERIFY(told > 0);
-    setClosingWritesEndedHandler({});
+    QTRY_COMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0), (QVariantList {key, false}));
 
-    QVERIFY(holdsChangedListOf(0));
-    QCOMPARE(takeListThatFailedToClose(), 0);
-    QCOMPARE(takeListThatFailedToClose(), NoProject);
-    // Held as the write would have stored it: the done line is gone.
-    QCOMPARE(openListData(0), 2);
-    QCOMPARE(getListItem(1), QStringLiteral("b"));
-    QCOMPARE(getListItem(2), QStringLiteral("c"));
-    QVERIFY(!writeBackUnsavedLists());
-    QVERIFY(holdsChangedListOf(0));
+    QVERIFY(!listTextHeld(store));
+    QVERIFY(listWaitsToBeSaved(store, key));
+    QVERIFY(!writeBackUnsavedLists(store));
+    QVERIFY(listWaitsToBeSaved(store, key));
+    // Held again as the write would have stored it: the done line is gone.
+    QCOMPARE(openListData(store, 0), 2);
+    QVERIFY(!listWaitsToBeSaved(store, key));
+    QVERIFY(holdsChangedListOf(store, 0));
+    QCOMPARE(getListItem(store, 1), QStringLiteral("b"));
+    QCOMPARE(getListItem(store, 2), QStringLiteral("c"));
+    QVERIFY(!writeBackUnsavedLists(store));
+    QVERIFY(holdsChangedListOf(store, 0));
 
     QVERIFY(QDir(listPath).removeRecursively());
-    QVERIFY(writeBackUnsavedLists());
-    QVERIFY(!listTextHeld());
+    QVERIFY(writeBackUnsavedLists(store));
+    QVERIFY(!listTextHeld(store));
     QCOMPARE(readBytes(listPath),
              utf16File({QStringLiteral("-----"), QStringLiteral("b"), QStringLiteral("c")}) + Nul2);
+    QCOMPARE(ended.count(), 1);
 }
 
-void ListTextTest::listHeldAgainIsWrittenBeforeAnotherListIsLoaded()
+// A list whose closing write failed waits while other lists are loaded, and
+// is written at the end of the program without its screen opening it again.
+void ListTextTest::listThatWaitsToBeSavedLetsAnotherListBeLoaded()
 {
     DataDirFixture data;
-    holdProjects({QStringLiteral("Home"), QStringLiteral("Work")});
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home"), QStringLiteral("Work")});
     const QString homePath = data.path(QStringLiteral("Home.txt"));
+    const QString homeKey = projectKey(QStringLiteral("Home"));
     writeBytes(homePath, utf16File({QStringLiteral("-----"), QStringLiteral("a")}));
     writeBytes(data.path(QStringLiteral("Work.txt")),
                utf16File({QStringLiteral("-----"), QStringLiteral("w")}));
-    WritesInBackground background;
-    getListData(0, ListKindList);
-    appendListLine(QStringLiteral("b"));
-    app().list.listDirty = 1;
+    WritesInBackground background(store);
+    getListData(store, 0, ListKindList);
+    appendListLine(store, QStringLiteral("b"));
+    store.list.listDirty = 1;
     QVERIFY(QFile::remove(homePath));
     QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
-    QVERIFY(closeListText(0));
+    QVERIFY(closeListText(store, 0));
 
-    // Opening the other list finds the first held again and cannot write it:
-    // nothing is loaded over it.
-    QCOMPARE(getListData(1, ListKindList), 0);
-    QVERIFY(holdsChangedListOf(0));
+    QCOMPARE(getListData(store, 1, ListKindList), 1);
+    QCOMPARE(getListItem(store, 1), QStringLiteral("w"));
+    QVERIFY(listWaitsToBeSaved(store, homeKey));
+    QVERIFY(!holdsChangedListOf(store, 0));
 
     QVERIFY(QDir(homePath).removeRecursively());
-    QCOMPARE(getListData(1, ListKindList), 1);
+    QVERIFY(writeBackUnsavedLists(store));
     QCOMPARE(readBytes(homePath),
              utf16File({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")}) + Nul2);
-    QCOMPARE(getListItem(1), QStringLiteral("w"));
-    QCOMPARE(takeListThatFailedToClose(), 0);
+    QVERIFY(!listWaitsToBeSaved(store, homeKey));
+    QCOMPARE(getListItem(store, 1), QStringLiteral("w"));
 }
 
 ZORVANE_TEST_MAIN_GUILESS(ListTextTest)

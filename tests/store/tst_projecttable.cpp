@@ -1,5 +1,5 @@
-#include "core/appcontext.h"
 #include "core/clock.h"
+#include "core/log.h"
 #include "core/settings.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
@@ -82,10 +82,10 @@ QStringList entriesOf(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QStringList heldNames()
+QStringList heldNames(const Store &store)
 {
     QStringList names;
-    for (const ProjectRecord &r : *app().table.projects)
+    for (const ProjectRecord &r : *store.table.projects)
         names.append(r.nameString());
     return names;
 }
@@ -98,9 +98,9 @@ QList<int> rowsOf(int count)
     return rows;
 }
 
-void verifyCountMatchesTable()
+void verifyCountMatchesTable(const Store &store)
 {
-    const ProjectTable &table = app().table;
+    const ProjectTable &table = store.table;
     QVERIFY(table.projects);
     QCOMPARE(size_t(table.projectCount), table.projects->size());
 }
@@ -140,20 +140,21 @@ private slots:
     void withoutProjectFileTheDefaultTableIsShownAndSaved()
     {
         DataDirFixture data;
+        Store &store = data.store;
         RecordingRows rows;
-        QCOMPARE(getProjectData(&rows), 2);
-        QCOMPARE(heldNames(), (QStringList {QStringLiteral("Home"), QStringLiteral("Work")}));
-        QCOMPARE((*app().table.projects)[0].openCount, 4);
-        QCOMPARE((*app().table.projects)[1].openCount, 5);
-        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(getProjectData(store, &rows), 2);
+        QCOMPARE(heldNames(store), (QStringList {QStringLiteral("Home"), QStringLiteral("Work")}));
+        QCOMPARE((*store.table.projects)[0].openCount, 4);
+        QCOMPARE((*store.table.projects)[1].openCount, 5);
+        QCOMPARE(store.table.projectsDirty, 1);
         QCOMPARE(rows.itemData, (QList<int> {0, 1}));
         QCOMPARE(rows.refreshes, 1);
         QVERIFY(!QFileInfo::exists(data.path(QStringLiteral("proj.dat"))));
         QCOMPARE(entriesOf(data.dir()), QStringList());
 
-        saveProjectData();
+        saveProjectData(store);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), golden("default-table.dat"));
-        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(store.table.projectsDirty, 0);
     }
 
     void projectFileOfAnySizeGivesItsWholeRecords_data()
@@ -172,30 +173,32 @@ private slots:
         QFETCH(int, size);
         QFETCH(int, records);
         DataDirFixture data;
+        Store &store = data.store;
         const QByteArray file = (recordBytes(QStringLiteral("Home"), {4, 1, 0, 0, 0}) +
                                  recordBytes(QStringLiteral("Work"), {-5, 7, 1, 3, 2}) +
                                  recordBytes(QStringLiteral("Car")))
                                     .left(size);
         writeBytes(data.path(QStringLiteral("proj.dat")), file);
         RecordingRows rows;
-        QCOMPARE(getProjectData(&rows), records);
-        verifyCountMatchesTable();
-        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(getProjectData(store, &rows), records);
+        verifyCountMatchesTable(store);
+        QCOMPARE(store.table.projectsDirty, 0);
         QCOMPARE(rows.itemData, records ? rowsOf(records) : QList<int> {NoProject});
 
-        app().table.projectsDirty = 1;
-        saveProjectData();
+        store.table.projectsDirty = 1;
+        saveProjectData(store);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), file.left(records * 100));
     }
 
     void recordFieldsAreLittleEndian()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeBytes(data.path(QStringLiteral("proj.dat")),
                    recordBytes(QStringLiteral("Gr\u00F6\u00DFe \u20AC"),
                                {1, -2, 0x01020304, 7, 2147483647}));
-        getProjectData(nullptr);
-        const ProjectRecord &r = (*app().table.projects)[0];
+        getProjectData(store, nullptr);
+        const ProjectRecord &r = (*store.table.projects)[0];
         QCOMPARE(r.nameString(), QStringLiteral("Gr\u00F6\u00DFe \u20AC"));
         QCOMPARE(r.openCount, 1);
         QCOMPARE(r.completedTotal, -2);
@@ -223,12 +226,13 @@ private slots:
         QFETCH(QByteArray, record);
         QFETCH(QString, shown);
         DataDirFixture data;
+        Store &store = data.store;
         writeBytes(data.path(QStringLiteral("proj.dat")),
                    record + recordBytes(QStringLiteral("B")));
-        getProjectData(nullptr);
-        QCOMPARE(heldNames().first(), shown);
-        app().table.projectsDirty = 1;
-        saveProjectData();
+        getProjectData(store, nullptr);
+        QCOMPARE(heldNames(store).first(), shown);
+        store.table.projectsDirty = 1;
+        saveProjectData(store);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))),
                  record + recordBytes(QStringLiteral("B")));
     }
@@ -246,20 +250,21 @@ private slots:
     {
         QFETCH(bool, changedBehind);
         DataDirFixture data;
+        Store &store = data.store;
         const QString path = data.path(QStringLiteral("proj.dat"));
         const QByteArray home = recordBytes(QStringLiteral("Home"), {4, 1, 0, 0, 0});
         writeBytes(path, home + recordBytes(QStringLiteral("Work"), {5, 7, 1, 3, 2}));
-        getProjectData(nullptr);
+        getProjectData(store, nullptr);
         QByteArray onDisk = home + recordBytes(QStringLiteral("Work"), {5, 7, 1, 3, 2});
         if (changedBehind) {
             onDisk = home + recordBytes(QStringLiteral("Work"), {5, 8, 1, 3, 2});
             writeBytes(path, onDisk);
         }
-        (*app().table.projects)[1].openCount = 6;
-        app().table.projectsDirty = 1;
+        (*store.table.projects)[1].openCount = 6;
+        store.table.projectsDirty = 1;
 
-        QCOMPARE(saveOpenCountInPlace(1, 5), !changedBehind);
-        QCOMPARE(app().table.projectsDirty, changedBehind ? 1 : 0);
+        QCOMPARE(saveOpenCountInPlace(store, 1, 5), !changedBehind);
+        QCOMPARE(store.table.projectsDirty, changedBehind ? 1 : 0);
         QCOMPARE(readBytes(path),
                  changedBehind ? onDisk
                                : home + recordBytes(QStringLiteral("Work"), {6, 7, 1, 3, 2}));
@@ -268,6 +273,7 @@ private slots:
     void randomBytesLoadAndSaveWithoutTheirDeletedRecords()
     {
         DataDirFixture data;
+        Store &store = data.store;
         QByteArray file(1024 * 1024, '\0');
         QRandomGenerator random(20261107);
         for (char &byte : file)
@@ -277,8 +283,8 @@ private slots:
             file[i * 1000] = file[i * 1000 + 1] = '\0';
         writeBytes(data.path(QStringLiteral("proj.dat")), file);
         RecordingRows rows;
-        QCOMPARE(getProjectData(&rows), 1024 * 1024 / 100);
-        verifyCountMatchesTable();
+        QCOMPARE(getProjectData(store, &rows), 1024 * 1024 / 100);
+        verifyCountMatchesTable(store);
         QCOMPARE(rows.itemData.size(), 10485);
         QCOMPARE(rows.columnWidth, 222);
 
@@ -288,8 +294,8 @@ private slots:
                 expected += file.mid(i * 100, 100);
         }
         QCOMPARE(expected.size(), 10475 * 100);
-        app().table.projectsDirty = 1;
-        saveProjectData();
+        store.table.projectsDirty = 1;
+        saveProjectData(store);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), expected);
         QCOMPARE(entriesOf(data.dir()), QStringList {QStringLiteral("proj.dat")});
     }
@@ -319,6 +325,7 @@ private slots:
         QFETCH(int, scrolls);
         QFETCH(int, column);
         DataDirFixture data;
+        Store &store = data.store;
         QByteArray file;
         for (int i = 0; i < projects; ++i)
             file += recordBytes(QStringLiteral("P%1").arg(i));
@@ -327,33 +334,35 @@ private slots:
         rows.dpi = dpi;
         rows.height = height;
         rows.width = width;
-        getProjectData(&rows);
-        QCOMPARE(app().table.projectListScrolls, scrolls);
+        getProjectData(store, &rows);
+        QCOMPARE(store.table.projectListScrolls, scrolls);
         QCOMPARE(rows.columnWidth, column);
     }
 
     void deletedRecordsOfTheFileAreShownAsRows()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeBytes(data.path(QStringLiteral("proj.dat")),
                    recordBytes(QStringLiteral("A")) + recordBytes(QString()) +
                        recordBytes(QStringLiteral("C")));
         RecordingRows rows;
-        QCOMPARE(getProjectData(&rows), 3);
+        QCOMPARE(getProjectData(store, &rows), 3);
         QCOMPARE(rows.itemData, (QList<int> {0, 1, 2}));
     }
 
     void reloadSavesAChangedTableFirst()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeProjects(data, {QStringLiteral("A"), QStringLiteral("B")});
-        getProjectData(nullptr);
-        (*app().table.projects)[1].completedTotal = 9;
-        app().table.projectsDirty = 1;
+        getProjectData(store, nullptr);
+        (*store.table.projects)[1].completedTotal = 9;
+        store.table.projectsDirty = 1;
         RecordingRows rows;
-        QCOMPARE(getProjectData(&rows), 2);
-        QCOMPARE(app().table.projectsDirty, 0);
-        QCOMPARE((*app().table.projects)[1].completedTotal, 9);
+        QCOMPARE(getProjectData(store, &rows), 2);
+        QCOMPARE(store.table.projectsDirty, 0);
+        QCOMPARE((*store.table.projects)[1].completedTotal, 9);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))).mid(184, 4),
                  QByteArray("\x09\0\0\0", 4));
     }
@@ -361,31 +370,34 @@ private slots:
     void withoutDataDirectoryNoFileIsReadOrWritten()
     {
         DataDirFixture data;
-        app().dataDir.clear();
+        Store &store = data.store;
+        store.dataDir.clear();
+        setLogFolder(QString());
         const QString before = QDir::currentPath();
         QDir::setCurrent(data.dir());
         RecordingRows rows;
-        const int count = getProjectData(&rows);
-        saveProjectData();
-        const int created = createNewProject(QStringLiteral("Shopping"));
-        app().table.projectsDirty = 1;
-        saveProjectData();
+        const int count = getProjectData(store, &rows);
+        saveProjectData(store);
+        const int created = createNewProject(store, QStringLiteral("Shopping"));
+        store.table.projectsDirty = 1;
+        saveProjectData(store);
         QDir::setCurrent(before);
 
         QCOMPARE(count, 0);
-        verifyCountMatchesTable();
+        verifyCountMatchesTable(store);
         QCOMPARE(rows.itemData, QList<int> {NoProject});
         QCOMPARE(created, 0);
-        QCOMPARE(app().table.projectCount, 0);
+        QCOMPARE(store.table.projectCount, 0);
         QCOMPARE(entriesOf(data.dir()), QStringList());
     }
 
     void newProjectGetsItsThreeFilesAndTheLastRecord()
     {
         DataDirFixture data;
-        getProjectData(nullptr);
-        saveProjectData();
-        QCOMPARE(createNewProject(QStringLiteral("Shopping")), 1);
+        Store &store = data.store;
+        getProjectData(store, nullptr);
+        saveProjectData(store);
+        QCOMPARE(createNewProject(store, QStringLiteral("Shopping")), 1);
         QCOMPARE(readBytes(data.path(QStringLiteral("Shopping.txt"))),
                  golden("new-project-list.txt"));
         QCOMPARE(golden("new-project-list.txt").size(), 16);
@@ -393,33 +405,35 @@ private slots:
                  QByteArray("\xFF\xFE"));
         QCOMPARE(readBytes(data.path(QStringLiteral("Shopping_History.txt"))),
                  QByteArray("\xFF\xFE"));
-        verifyCountMatchesTable();
-        QCOMPARE(heldNames().last(), QStringLiteral("Shopping"));
+        verifyCountMatchesTable(store);
+        QCOMPARE(heldNames(store).last(), QStringLiteral("Shopping"));
         // On disk at once: a program killed now still has the record of the files.
-        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(store.table.projectsDirty, 0);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))),
                  golden("default-table.dat") + recordBytes(QStringLiteral("Shopping")));
 
         RecordingRows rows;
-        QCOMPARE(getProjectData(&rows), 3);
+        QCOMPARE(getProjectData(store, &rows), 3);
         QCOMPARE(rows.itemData, (QList<int> {0, 1, 2}));
     }
 
     void newProjectWithoutHeldTableStartsOne()
     {
         DataDirFixture data;
-        QCOMPARE(createNewProject(QStringLiteral("Shopping")), 1);
-        QCOMPARE(heldNames(), QStringList {QStringLiteral("Shopping")});
-        QCOMPARE(app().table.projectCount, 1);
+        Store &store = data.store;
+        QCOMPARE(createNewProject(store, QStringLiteral("Shopping")), 1);
+        QCOMPARE(heldNames(store), QStringList {QStringLiteral("Shopping")});
+        QCOMPARE(store.table.projectCount, 1);
     }
 
     void newProjectWithEmptyNameCreatesNothing()
     {
         DataDirFixture data;
-        getProjectData(nullptr);
-        QCOMPARE(checkNewProjectName(QString()), ProjectNameProblem::Empty);
-        QCOMPARE(createNewProject(QString()), 0);
-        QCOMPARE(app().table.projectCount, 2);
+        Store &store = data.store;
+        getProjectData(store, nullptr);
+        QCOMPARE(checkNewProjectName(store, QString()), ProjectNameProblem::Empty);
+        QCOMPARE(createNewProject(store, QString()), 0);
+        QCOMPARE(store.table.projectCount, 2);
         QCOMPARE(entriesOf(data.dir()), QStringList());
     }
 
@@ -484,8 +498,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(ProjectNameProblem, problem);
         DataDirFixture data;
-        getProjectData(nullptr);
-        saveProjectData();
+        Store &store = data.store;
+        getProjectData(store, nullptr);
+        saveProjectData(store);
         for (const QString &file :
              {QStringLiteral("notes.txt"), QStringLiteral("OLD_archive.TXT"),
               QStringLiteral("trip_History.txt"), QStringLiteral("Home_History.txt"),
@@ -493,13 +508,13 @@ private slots:
             writeBytes(data.path(file), "kept");
         const QStringList filesBefore = entriesOf(data.dir());
 
-        QCOMPARE(checkNewProjectName(name), problem);
-        QCOMPARE(createNewProject(name), 0);
+        QCOMPARE(checkNewProjectName(store, name), problem);
+        QCOMPARE(createNewProject(store, name), 0);
         QCOMPARE(entriesOf(data.dir()), filesBefore);
         for (const char *file : {"notes.txt", "OLD_archive.TXT", "trip_History.txt"})
             QCOMPARE(readBytes(data.path(QLatin1String(file))), QByteArray("kept"));
-        QCOMPARE(app().table.projectCount, 2);
-        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(store.table.projectCount, 2);
+        QCOMPARE(store.table.projectsDirty, 0);
     }
 
     void acceptedNames_data()
@@ -522,10 +537,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, stored);
         DataDirFixture data;
-        getProjectData(nullptr);
-        QCOMPARE(checkNewProjectName(name), ProjectNameProblem::None);
-        QCOMPARE(createNewProject(name), 1);
-        QCOMPARE(heldNames().last(), stored);
+        Store &store = data.store;
+        getProjectData(store, nullptr);
+        QCOMPARE(checkNewProjectName(store, name), ProjectNameProblem::None);
+        QCOMPARE(createNewProject(store, name), 1);
+        QCOMPARE(heldNames(store).last(), stored);
         QCOMPARE(readBytes(data.path(stored + QStringLiteral(".txt"))),
                  golden("new-project-list.txt"));
         QVERIFY(QFileInfo::exists(data.path(stored + QStringLiteral("_Archive.txt"))));
@@ -566,8 +582,9 @@ private slots:
         QFETCH(QVariantMap, files);
         QFETCH(bool, created);
         DataDirFixture data;
-        getProjectData(nullptr);
-        saveProjectData();
+        Store &store = data.store;
+        getProjectData(store, nullptr);
+        saveProjectData(store);
         for (auto it = files.begin(); it != files.end(); ++it) {
             if (it.value().toByteArray() == "<folder>")
                 makeNotAFile(data.path(it.key()), NotAFile::Folder);
@@ -576,7 +593,7 @@ private slots:
         }
         const QStringList before = entriesOf(data.dir());
 
-        QCOMPARE(createNewProject(QStringLiteral("Shopping")), int(created));
+        QCOMPARE(createNewProject(store, QStringLiteral("Shopping")), int(created));
         if (!created) {
             QCOMPARE(entriesOf(data.dir()), before);
             for (auto it = files.begin(); it != files.end(); ++it) {
@@ -590,36 +607,39 @@ private slots:
                                "proj.dat"}));
         QCOMPARE(readBytes(data.path("Shopping.txt")), golden("new-project-list.txt"));
         QCOMPARE(readBytes(data.path("Shopping_History.txt")), QByteArray("\xFF\xFE"));
-        QCOMPARE(heldNames().last(), QStringLiteral("Shopping"));
+        QCOMPARE(heldNames(store).last(), QStringLiteral("Shopping"));
     }
 
     void filesOfARecordAreNeverTakenOver()
     {
         DataDirFixture data;
-        getProjectData(nullptr);
-        saveProjectData();
+        Store &store = data.store;
+        getProjectData(store, nullptr);
+        saveProjectData(store);
         // Home's history holds only its byte-order mark, as a new project's would.
         writeBytes(data.path("Home_History.txt"), "\xFF\xFE");
-        QCOMPARE(checkNewProjectName(QStringLiteral("home_history")),
+        QCOMPARE(checkNewProjectName(store, QStringLiteral("home_history")),
                  ProjectNameProblem::AlreadyExists);
-        QCOMPARE(createNewProject(QStringLiteral("home_history")), 0);
+        QCOMPARE(createNewProject(store, QStringLiteral("home_history")), 0);
         QCOMPARE(readBytes(data.path("Home_History.txt")), QByteArray("\xFF\xFE"));
     }
 
     void namesAreComparedInNfcIgnoringCase()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeBytes(data.path("proj.dat"), recordBytes(QStringLiteral("Caf\u00E9")));
-        getProjectData(nullptr);
+        getProjectData(store, nullptr);
         for (const QString &name : {QStringLiteral("Cafe\u0301"), QStringLiteral("CAF\u00C9"),
                                     QStringLiteral("cafe\u0301")})
-            QCOMPARE(checkNewProjectName(name), ProjectNameProblem::AlreadyExists);
-        QCOMPARE(checkNewProjectName(QStringLiteral("Cafe")), ProjectNameProblem::None);
+            QCOMPARE(checkNewProjectName(store, name), ProjectNameProblem::AlreadyExists);
+        QCOMPARE(checkNewProjectName(store, QStringLiteral("Cafe")), ProjectNameProblem::None);
     }
 
     void deletingARecordRemovesOnlyFilesNoOtherRecordUses()
     {
         DataDirFixture data;
+        Store &store = data.store;
         const QStringList names {"Home", "Home", "Home_History", "a\nb"};
         QByteArray table;
         for (const QString &name : names)
@@ -631,53 +651,55 @@ private slots:
                 writeBytes(data.path(name + QLatin1String(suffix) + ".txt"), name.toUtf8());
         // Records the create rules would refuse (a duplicate, a line feed) stay visible.
         RecordingRows rows;
-        QCOMPARE(getProjectData(&rows), 4);
+        QCOMPARE(getProjectData(store, &rows), 4);
 
-        removeProject(&rows, 1);  // the second "Home": every file is the first one's
-        QCOMPARE(heldNames(), (QStringList {"Home", "Home_History", "a\nb"}));
+        removeProject(store, &rows, 1);  // the second "Home": every file is the first one's
+        QCOMPARE(heldNames(store), (QStringList {"Home", "Home_History", "a\nb"}));
         QCOMPARE(readBytes(data.path("Home.txt")), QByteArray("Home"));
-        removeProject(&rows, 1);  // its list file is Home's history
+        removeProject(store, &rows, 1);  // its list file is Home's history
         QCOMPARE(readBytes(data.path("Home_History.txt")), QByteArray("Home"));
         QVERIFY(!QFileInfo::exists(data.path("Home_History_Archive.txt")));
-        removeProject(&rows, 1);
-        QCOMPARE(heldNames(), QStringList {"Home"});
+        removeProject(store, &rows, 1);
+        QCOMPARE(heldNames(store), QStringList {"Home"});
         QCOMPARE(entriesOf(data.dir()),
                  (QStringList {"Home.txt", "Home_Archive.txt", "Home_History.txt", "proj.dat"}));
-        removeProject(&rows, 0);
+        removeProject(store, &rows, 0);
         QCOMPARE(entriesOf(data.dir()), QStringList {"proj.dat"});
     }
 
     void listFileThatCannotBeWrittenCreatesNoRecord()
     {
         DataDirFixture data;
-        getProjectData(nullptr);
-        saveProjectData();
+        Store &store = data.store;
+        getProjectData(store, nullptr);
+        saveProjectData(store);
         int created = 1;
         {
             // Room for nothing but the byte-order mark.
             const FileSizeLimit limit(2);
-            created = createNewProject(QStringLiteral("Shopping"));
+            created = createNewProject(store, QStringLiteral("Shopping"));
         }
         QCOMPARE(created, 0);
-        QCOMPARE(app().table.projectCount, 2);
-        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(store.table.projectCount, 2);
+        QCOMPARE(store.table.projectsDirty, 0);
         QCOMPARE(entriesOf(data.dir()), QStringList {QStringLiteral("proj.dat")});
 
-        app().dataDir = data.path(QStringLiteral("missing"));
-        QCOMPARE(createNewProject(QStringLiteral("Shopping")), 0);
-        QCOMPARE(app().table.projectCount, 2);
+        store.dataDir = data.path(QStringLiteral("missing"));
+        QCOMPARE(createNewProject(store, QStringLiteral("Shopping")), 0);
+        QCOMPARE(store.table.projectCount, 2);
     }
 
     void removingTheFirstOfThreeDeletesItsFilesAndMovesTheOthersDown()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeProjects(data, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
         RecordingRows rows;
-        getProjectData(&rows);
-        removeProject(&rows, 0);
-        QCOMPARE(heldNames(), (QStringList {QStringLiteral("B"), QStringLiteral("C")}));
-        QCOMPARE(app().table.projectCount, 2);
-        QCOMPARE(app().table.projectsDirty, 0);
+        getProjectData(store, &rows);
+        removeProject(store, &rows, 0);
+        QCOMPARE(heldNames(store), (QStringList {QStringLiteral("B"), QStringLiteral("C")}));
+        QCOMPARE(store.table.projectCount, 2);
+        QCOMPARE(store.table.projectsDirty, 0);
         QCOMPARE(rows.itemData, (QList<int> {0, 1}));
         const QByteArray saved = readBytes(data.path(QStringLiteral("proj.dat")));
         QCOMPARE(saved.size(), 200);
@@ -692,30 +714,34 @@ private slots:
     }
 
     // A list let go with "Done" is still on its way to its file when its
-    // project is deleted: the delete waits for it, and a list held again after
-    // that write failed goes with its project.
+    // project is deleted: the delete waits for it, and a list that waits to be
+    // saved after that write failed goes with its project.
     void removingAProjectRightAfterDoneWaitsForItsListWrite()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeProjects(data, {QStringLiteral("A"), QStringLiteral("B")});
         RecordingRows rows;
-        getProjectData(&rows);
-        getListData(0, ListKindList);
-        appendListLine(QStringLiteral("added"));
-        app().list.listDirty = 1;
+        getProjectData(store, &rows);
+        getListData(store, 0, ListKindList);
+        appendListLine(store, QStringLiteral("added"));
+        store.list.listDirty = 1;
         // A folder that holds a file takes the list file's place: the write fails.
         QVERIFY(QFile::remove(data.path(QStringLiteral("A.txt"))));
         QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("A.txt/keep")));
-        setListWritesInBackground(true);
-        QVERIFY(closeListText(0));
+        setListWritesInBackground(store, true);
+        QVERIFY(closeListText(store, 0));
 
-        removeProject(&rows, 0);
-        const bool settled = !listWritesUnsettled();
-        setListWritesInBackground(false);
+        removeProject(store, &rows, 0);
+        const bool settled = !listWritesUnsettled(store);
+        setListWritesInBackground(store, false);
 
         QVERIFY(settled);
-        QVERIFY(!listTextHeld());
-        QCOMPARE(heldNames(), QStringList {QStringLiteral("B")});
+        QVERIFY(!listTextHeld(store));
+        QVERIFY(!listWaitsToBeSaved(store, projectKey(QStringLiteral("A"))));
+        // Nothing of the deleted project is left for the end of the program to save.
+        QVERIFY(writeBackUnsavedLists(store));
+        QCOMPARE(heldNames(store), QStringList {QStringLiteral("B")});
         QVERIFY(!QFileInfo::exists(data.path(QStringLiteral("A_History.txt"))));
     }
 
@@ -732,22 +758,23 @@ private slots:
     {
         QFETCH(int, index);
         DataDirFixture data;
+        Store &store = data.store;
         writeProjects(data, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
         const QStringList filesBefore = entriesOf(data.dir());
         const QByteArray fileBefore = readBytes(data.path(QStringLiteral("proj.dat")));
         RecordingRows rows;
-        getProjectData(&rows);
+        getProjectData(store, &rows);
         rows.refreshes = 0;
-        removeProject(&rows, index);
-        QCOMPARE(app().table.projectCount, 3);
-        QCOMPARE(app().table.projectsDirty, 0);
+        removeProject(store, &rows, index);
+        QCOMPARE(store.table.projectCount, 3);
+        QCOMPARE(store.table.projectsDirty, 0);
         QCOMPARE(rows.refreshes, 0);
         QCOMPARE(entriesOf(data.dir()), filesBefore);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), fileBefore);
 
-        resetAppContext();
-        app().dataDir = data.dir();
-        removeProject(&rows, 0);
+        // A fresh store on the same folder holds no table: there is no record to remove.
+        Store fresh(data.dir());
+        removeProject(fresh, &rows, 0);
         QCOMPARE(entriesOf(data.dir()), filesBefore);
     }
 
@@ -764,10 +791,10 @@ private slots:
     {
         QFETCH(QString, storedName);
         QTemporaryDir outer;
-        resetAppContext();
         const QString dataDir = outer.filePath(QStringLiteral("data"));
         QVERIFY(QDir().mkpath(dataDir + QStringLiteral("/sub")));
-        app().dataDir = dataDir;
+        Store store(dataDir);
+        setLogFolder(dataDir);
         const QStringList victims {outer.filePath(QStringLiteral("victim.txt")),
                                    outer.filePath(QStringLiteral("victim_History.txt")),
                                    outer.filePath(QStringLiteral(".txt")),
@@ -780,9 +807,9 @@ private slots:
         writeBytes(dataDir + QStringLiteral("/proj.dat"),
                    recordBytes(storedName) + recordBytes(QStringLiteral("B")));
         RecordingRows rows;
-        getProjectData(&rows);
-        removeProject(&rows, 0);
-        QCOMPARE(heldNames(), QStringList {QStringLiteral("B")});
+        getProjectData(store, &rows);
+        removeProject(store, &rows, 0);
+        QCOMPARE(heldNames(store), QStringList {QStringLiteral("B")});
         for (const QString &victim : victims)
             QVERIFY2(QFileInfo::exists(victim), qPrintable(victim));
     }
@@ -790,28 +817,31 @@ private slots:
     void heldListFollowsItsProjectWhenRecordsMoveDown()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeProjects(data, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-        getProjectData(nullptr);
-        app().list.listText = QStringLiteral("\uFEFF-----\r\n");
-        app().list.listDirty = 1;
-        app().list.textProject = 2;
-        removeProject(nullptr, 0);
-        QCOMPARE(app().list.textProject, 1);
-        QVERIFY(app().list.listText);
+        getProjectData(store, nullptr);
+        store.list.listText = QStringLiteral("\uFEFF-----\r\n");
+        store.list.listDirty = 1;
+        store.list.textKey = store.keyOf(2);
+        removeProject(store, nullptr, 0);
+        QCOMPARE(store.list.textKey, projectKey(QStringLiteral("C")));
+        QCOMPARE(store.projectIndexOf(store.list.textKey), 1);
+        QVERIFY(store.list.listText);
 
-        removeProject(nullptr, 1);
-        QVERIFY(!app().list.listText);
-        QCOMPARE(app().list.textProject, NoProject);
-        QCOMPARE(heldNames(), QStringList {QStringLiteral("B")});
+        removeProject(store, nullptr, 1);
+        QVERIFY(!store.list.listText);
+        QVERIFY(store.list.textKey.isEmpty());
+        QCOMPARE(heldNames(store), QStringList {QStringLiteral("B")});
     }
 
     void cleanTableIsNotSaved()
     {
         DataDirFixture data;
-        app().loggingOption = 1;
-        getProjectData(nullptr);
-        app().table.projectsDirty = 0;
-        saveProjectData();
+        Store &store = data.store;
+        setTracing(true);
+        getProjectData(store, nullptr);
+        store.table.projectsDirty = 0;
+        saveProjectData(store);
         QVERIFY(!QFileInfo::exists(data.path(QStringLiteral("proj.dat"))));
         QCOMPARE(logLines(data), QStringList {QStringLiteral("getProjectData")});
     }
@@ -819,27 +849,28 @@ private slots:
     void failedSaveKeepsTheTableChangedAndTheOldFileWhole()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeProjects(data, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
         const QByteArray old = readBytes(data.path(QStringLiteral("proj.dat")));
-        getProjectData(nullptr);
-        (*app().table.projects)[0].openCount = 40;
-        app().table.projectsDirty = 1;
+        getProjectData(store, nullptr);
+        (*store.table.projects)[0].openCount = 40;
+        store.table.projectsDirty = 1;
         {
             const FileSizeLimit limit(100);
-            saveProjectData();
+            saveProjectData(store);
         }
-        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(store.table.projectsDirty, 1);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), old);
 
-        const QString dataDir = app().dataDir;
-        app().dataDir = data.path(QStringLiteral("missing"));
-        saveProjectData();
-        QCOMPARE(app().table.projectsDirty, 1);
-        QVERIFY(!QFileInfo::exists(app().dataDir));
+        const QString dataDir = store.dataDir;
+        store.dataDir = data.path(QStringLiteral("missing"));
+        saveProjectData(store);
+        QCOMPARE(store.table.projectsDirty, 1);
+        QVERIFY(!QFileInfo::exists(store.dataDir));
 
-        app().dataDir = dataDir;
-        saveProjectData();
-        QCOMPARE(app().table.projectsDirty, 0);
+        store.dataDir = dataDir;
+        saveProjectData(store);
+        QCOMPARE(store.table.projectsDirty, 0);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))).mid(80, 4),
                  QByteArray("\x28\0\0\0", 4));
     }
@@ -847,47 +878,49 @@ private slots:
     void saveIntoAReadOnlyDataDirectoryFails()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeProjects(data, {QStringLiteral("A")});
         const QByteArray old = readBytes(data.path(QStringLiteral("proj.dat")));
-        getProjectData(nullptr);
-        app().table.projectsDirty = 1;
+        getProjectData(store, nullptr);
+        store.table.projectsDirty = 1;
         QFile::setPermissions(data.dir(), QFile::ReadOwner | QFile::ExeOwner);
         const bool stillWritable = ::access(QFile::encodeName(data.dir()).constData(), W_OK) == 0;
         if (!stillWritable)
-            saveProjectData();
+            saveProjectData(store);
         QFile::setPermissions(data.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (stillWritable)
             QSKIP("permissions do not bind this user (root)");
-        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(store.table.projectsDirty, 1);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), old);
     }
 
     void reloadAfterAFailedSaveKeepsTheChangesInMemory()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeProjects(data, {QStringLiteral("A"), QStringLiteral("B")});
         const QByteArray old = readBytes(data.path(QStringLiteral("proj.dat")));
         RecordingRows rows;
-        getProjectData(&rows);
+        getProjectData(store, &rows);
         {
             const FileSizeLimit limit(100);
-            QCOMPARE(createNewProject(QStringLiteral("C")), 1);
-            QCOMPARE(app().table.projectsDirty, 1);
-            QCOMPARE(getProjectData(&rows), 3);
+            QCOMPARE(createNewProject(store, QStringLiteral("C")), 1);
+            QCOMPARE(store.table.projectsDirty, 1);
+            QCOMPARE(getProjectData(store, &rows), 3);
             // A deletion whose table cannot be saved does not happen: the record
             // on disk keeps its files.
-            removeProject(&rows, 0);
+            removeProject(store, &rows, 0);
         }
-        QCOMPARE(heldNames(),
+        QCOMPARE(heldNames(store),
                  (QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
-        verifyCountMatchesTable();
+        verifyCountMatchesTable(store);
         QCOMPARE(rows.itemData, (QList<int> {0, 1, 2}));
-        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(store.table.projectsDirty, 1);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))), old);
         QCOMPARE(readBytes(data.path(QStringLiteral("A.txt"))), QByteArray("A"));
 
-        QCOMPARE(getProjectData(&rows), 3);
-        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(getProjectData(store, &rows), 3);
+        QCOMPARE(store.table.projectsDirty, 0);
         QCOMPARE(readBytes(data.path(QStringLiteral("proj.dat"))),
                  old + recordBytes(QStringLiteral("C")));
     }
@@ -895,6 +928,7 @@ private slots:
     void unreadableProjectFileIsNeverReplaced()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeProjects(data, {QStringLiteral("A")});
         const QString path = data.path(QStringLiteral("proj.dat"));
         const QByteArray old = readBytes(path);
@@ -904,11 +938,11 @@ private slots:
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
             QSKIP("permissions do not bind this user (root)");
         }
-        QCOMPARE(getProjectData(nullptr), 2);
-        QCOMPARE(app().table.projectsDirty, 1);
-        saveProjectData();
+        QCOMPARE(getProjectData(store, nullptr), 2);
+        QCOMPARE(store.table.projectsDirty, 1);
+        saveProjectData(store);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(store.table.projectsDirty, 1);
         QCOMPARE(readBytes(path), old);
     }
 
@@ -926,20 +960,21 @@ private slots:
         QFETCH(NotAFile, kind);
         QFETCH(FileProblem, problem);
         DataDirFixture data;
+        Store &store = data.store;
         const QString path = data.path(QStringLiteral("proj.dat"));
         makeNotAFile(path, kind);
-        QCOMPARE(getProjectData(nullptr), 2);
-        QCOMPARE(app().table.projectsDirty, 1);
-        QCOMPARE(app().trouble.unreadableTable, problem);
-        QVERIFY(app().trouble.unreadableTableToTell);
-        app().trouble.unreadableTableToTell = false;  // the screens told it
+        QCOMPARE(getProjectData(store, nullptr), 2);
+        QCOMPARE(store.table.projectsDirty, 1);
+        QCOMPARE(store.trouble.unreadableTable, problem);
+        QVERIFY(store.trouble.unreadableTableToTell);
+        store.trouble.unreadableTableToTell = false;  // the screens told it
 
-        QCOMPARE(createNewProject(QStringLiteral("Shopping")), 1);
-        QCOMPARE(getProjectData(nullptr), 3);
-        QCOMPARE(app().table.projectsDirty, 1);
+        QCOMPARE(createNewProject(store, QStringLiteral("Shopping")), 1);
+        QCOMPARE(getProjectData(store, nullptr), 3);
+        QCOMPARE(store.table.projectsDirty, 1);
         // The start's message said the file is kept as it is: nothing more to tell.
-        QVERIFY(!app().trouble.unreadableTableToTell);
-        QVERIFY(!app().trouble.tableSaveFailureToTell);
+        QVERIFY(!store.trouble.unreadableTableToTell);
+        QVERIFY(!store.trouble.tableSaveFailureToTell);
         const QFileInfo after(path);
         QVERIFY(after.exists() && !after.isFile());
     }
@@ -947,37 +982,39 @@ private slots:
     void failedSaveIsToldOnceForEachRunOfFailures()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeProjects(data, {QStringLiteral("A")});
-        getProjectData(nullptr);
-        const QString dataDir = app().dataDir;
-        app().dataDir = data.path(QStringLiteral("gone"));  // the folder went away
+        getProjectData(store, nullptr);
+        const QString dataDir = store.dataDir;
+        store.dataDir = data.path(QStringLiteral("gone"));  // the folder went away
         for (int attempt = 0; attempt < 3; ++attempt) {
-            app().table.projectsDirty = 1;
-            saveProjectData();
-            QVERIFY(app().trouble.tableSaveFailing);
-            QCOMPARE(app().trouble.tableSaveFailureToTell, attempt == 0);
-            app().trouble.tableSaveFailureToTell = false;  // the screens told it
+            store.table.projectsDirty = 1;
+            saveProjectData(store);
+            QVERIFY(store.trouble.tableSaveFailing);
+            QCOMPARE(store.trouble.tableSaveFailureToTell, attempt == 0);
+            store.trouble.tableSaveFailureToTell = false;  // the screens told it
         }
-        app().dataDir = dataDir;
-        saveProjectData();
-        QCOMPARE(app().table.projectsDirty, 0);
-        QVERIFY(!app().trouble.tableSaveFailing);
+        store.dataDir = dataDir;
+        saveProjectData(store);
+        QCOMPARE(store.table.projectsDirty, 0);
+        QVERIFY(!store.trouble.tableSaveFailing);
 
-        app().dataDir = data.path(QStringLiteral("gone"));
-        app().table.projectsDirty = 1;
-        saveProjectData();
-        QVERIFY(app().trouble.tableSaveFailureToTell);
-        QCOMPARE(app().trouble.unreadableTable, FileProblem::None);
+        store.dataDir = data.path(QStringLiteral("gone"));
+        store.table.projectsDirty = 1;
+        saveProjectData(store);
+        QVERIFY(store.trouble.tableSaveFailureToTell);
+        QCOMPARE(store.trouble.unreadableTable, FileProblem::None);
     }
 
     void faultWhileFillingRowsIsCaughtAndGivesTheCountReached()
     {
         DataDirFixture data;
+        Store &store = data.store;
         writeProjects(data, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
         RecordingRows rows;
         rows.failAtRow = 1;
-        QCOMPARE(getProjectData(&rows), 3);
-        verifyCountMatchesTable();
+        QCOMPARE(getProjectData(store, &rows), 3);
+        verifyCountMatchesTable(store);
         QCOMPARE(logLines(data), QStringList {QStringLiteral("** Exception: getProjectData **")});
     }
 
@@ -998,24 +1035,25 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(bool, resets);
         DataDirFixture data;
-        QVariantMap store {{SettingsKey::InstallDir, data.dir()}};
+        Store &store = data.store;
+        QVariantMap values {{SettingsKey::InstallDir, data.dir()}};
         if (storedDay)
-            store.insert(SettingsKey::CurrDay, storedDay);
-        writeSettingsStore(store);
+            values.insert(SettingsKey::CurrDay, storedDay);
+        writeSettingsStore(values);
         const QString storeFile = settingsStore()->fileName();
         const QByteArray storeBefore = readBytes(storeFile);
         writeProjects(data, {QStringLiteral("A"), QStringLiteral("B")});
-        getProjectData(nullptr);
-        app().currDay = storedDay;
+        getProjectData(store, nullptr);
+        data.settings.currDay = storedDay;
         pinClock(QDateTime(today, QTime(8, 0)));
 
-        checkDailyStatistics();
-        QCOMPARE(app().table.projectsDirty, int(resets));
-        for (const ProjectRecord &r : *app().table.projects) {
+        checkDailyStatistics(store, data.settings);
+        QCOMPARE(store.table.projectsDirty, int(resets));
+        for (const ProjectRecord &r : *store.table.projects) {
             QCOMPARE(r.completedToday, resets ? 0 : 3);
             QCOMPARE(r.completedTotal, 2);
         }
-        QCOMPARE(app().currDay, resets ? today.day() : storedDay);
+        QCOMPARE(data.settings.currDay, resets ? today.day() : storedDay);
         if (resets) {
             QCOMPARE(settingsStore()->value(SettingsKey::CurrDay).toInt(), today.day());
         } else {
@@ -1036,39 +1074,41 @@ private slots:
     {
         QFETCH(bool, storeExists);
         DataDirFixture data;
+        Store &store = data.store;
         if (storeExists)
             writeSettingsStore({{SettingsKey::InstallDir, data.dir()}});
         writeProjects(data, {QStringLiteral("A")});
-        getProjectData(nullptr);
-        app().currDay = 6;
+        getProjectData(store, nullptr);
+        data.settings.currDay = 6;
         pinClock(QDateTime(QDate(2026, 11, 7), QTime(8, 0)));
         {
             const FileSizeLimit full(0);
-            checkDailyStatistics();
+            checkDailyStatistics(store, data.settings);
         }
-        QCOMPARE((*app().table.projects)[0].completedToday, 0);
-        QCOMPARE(app().table.projectsDirty, 1);
-        QCOMPARE(app().currDay, 7);
-        QCOMPARE(app().trouble.settingsNotStoredToTell, storeExists);
+        QCOMPARE((*store.table.projects)[0].completedToday, 0);
+        QCOMPARE(store.table.projectsDirty, 1);
+        QCOMPARE(data.settings.currDay, 7);
+        QCOMPARE(data.settings.notStoredToTell, storeExists);
         QCOMPARE(QFileInfo::exists(settingsStore()->fileName()), storeExists);
 
-        (*app().table.projects)[0].completedToday = 1;
+        (*store.table.projects)[0].completedToday = 1;
         pinClock(QDateTime(QDate(2026, 11, 7), QTime(21, 0)));
-        checkDailyStatistics();
-        QCOMPARE((*app().table.projects)[0].completedToday, 1);
+        checkDailyStatistics(store, data.settings);
+        QCOMPARE((*store.table.projects)[0].completedToday, 1);
         pinClock(QDateTime(QDate(2026, 11, 8), QTime(8, 0)));
-        checkDailyStatistics();
-        QCOMPARE((*app().table.projects)[0].completedToday, 0);
-        QCOMPARE(app().currDay, 8);
+        checkDailyStatistics(store, data.settings);
+        QCOMPARE((*store.table.projects)[0].completedToday, 0);
+        QCOMPARE(data.settings.currDay, 8);
     }
 
     void dailyResetWithoutTableMarksItChanged()
     {
         DataDirFixture data;
+        Store &store = data.store;
         pinClock(QDateTime(QDate(2026, 11, 7), QTime(8, 0)));
-        checkDailyStatistics();
-        QCOMPARE(app().table.projectsDirty, 1);
-        saveProjectData();
+        checkDailyStatistics(store, data.settings);
+        QCOMPARE(store.table.projectsDirty, 1);
+        saveProjectData(store);
         QCOMPARE(entriesOf(data.dir()), QStringList());
     }
 
@@ -1087,10 +1127,11 @@ private slots:
         QFETCH(int, storedDay);
         QFETCH(QString, line);
         DataDirFixture data;
-        app().loggingOption = 1;
-        app().currDay = storedDay;
+        Store &store = data.store;
+        setTracing(true);
+        data.settings.currDay = storedDay;
         pinClock(QDateTime(QDate(2026, 11, 7), QTime(9, 4, 7)));
-        checkDailyStatistics();
+        checkDailyStatistics(store, data.settings);
         QCOMPARE(readBytes(data.path(QStringLiteral("Zorvane.log"))),
                  "07.11,09:04:07 - " + line.toLatin1() + "\r\n");
     }
@@ -1098,14 +1139,15 @@ private slots:
     void traceLinesOfTheTableOperations()
     {
         DataDirFixture data;
-        app().loggingOption = 1;
-        getProjectData(nullptr);
-        saveProjectData();
-        saveProjectData();
-        createNewProject(QStringLiteral("Shopping"));
-        createNewProject(QStringLiteral("Caf\u00E9 \u20AC\r\n"));
-        createNewProject(QString());
-        removeProject(nullptr, -1);
+        Store &store = data.store;
+        setTracing(true);
+        getProjectData(store, nullptr);
+        saveProjectData(store);
+        saveProjectData(store);
+        createNewProject(store, QStringLiteral("Shopping"));
+        createNewProject(store, QStringLiteral("Caf\u00E9 \u20AC\r\n"));
+        createNewProject(store, QString());
+        removeProject(store, nullptr, -1);
         QCOMPARE(logLines(data),
                  (QStringList {QStringLiteral("getProjectData"), QStringLiteral("saveProjectData"),
                                QStringLiteral("createNewProject: Shopping"),
@@ -1117,13 +1159,14 @@ private slots:
     void noTraceLinesWithLoggingOff()
     {
         DataDirFixture data;
-        getProjectData(nullptr);
-        saveProjectData();
-        createNewProject(QStringLiteral("Shopping"));
-        getProjectData(nullptr);
-        removeProject(nullptr, 2);
+        Store &store = data.store;
+        getProjectData(store, nullptr);
+        saveProjectData(store);
+        createNewProject(store, QStringLiteral("Shopping"));
+        getProjectData(store, nullptr);
+        removeProject(store, nullptr, 2);
         pinClock(QDateTime(QDate(2026, 11, 7), QTime(8, 0)));
-        checkDailyStatistics();
+        checkDailyStatistics(store, data.settings);
         QVERIFY(!QFileInfo::exists(data.path(QStringLiteral("Zorvane.log"))));
     }
 };

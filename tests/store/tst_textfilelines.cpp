@@ -1,4 +1,3 @@
-#include "core/appcontext.h"
 #include "store/listtext.h"
 #include "store/textfilelines.h"
 #include "support/projectfixture.h"
@@ -49,12 +48,13 @@ void TextFileLinesTest::historyLinesAreReadAsTheLoaderCountsThem()
     ProjectOnDisk project({QStringLiteral("-----")});
     writeBytes(project.historyPath(), utf16File(history));
 
-    const std::optional<TextFileLines> lines = readTextFileLines(0, ListKindHistory);
+    const std::optional<TextFileLines> lines =
+        readTextFileLines(project.store(), 0, ListKindHistory);
     QVERIFY(lines);
     QCOMPARE(allLines(*lines), history);
     QCOMPARE(lines->line(-1), QString());
     QCOMPARE(lines->line(4), QString());
-    QCOMPARE(getListData(0, ListKindHistory) + 1, lines->lineCount());
+    QCOMPARE(getListData(project.store(), 0, ListKindHistory) + 1, lines->lineCount());
 }
 
 void TextFileLinesTest::oddFilesGiveWhatCanBeShown_data()
@@ -82,7 +82,8 @@ void TextFileLinesTest::oddFilesGiveWhatCanBeShown()
     QVERIFY(!bytes.isEmpty());
     writeBytes(project.historyPath(), bytes);
 
-    const std::optional<TextFileLines> lines = readTextFileLines(0, ListKindHistory);
+    const std::optional<TextFileLines> lines =
+        readTextFileLines(project.store(), 0, ListKindHistory);
     QVERIFY(lines);
     QCOMPARE(allLines(*lines), expected);
     QCOMPARE(readBytes(project.historyPath()), bytes);
@@ -96,7 +97,8 @@ void TextFileLinesTest::longLineIsCutToARowsCopyOutsideAPair()
     const QString huge = pairAtTheCut + QString(512 * 1024, QLatin1Char('z'));
     writeBytes(project.archivePath(), utf16File({huge, QStringLiteral("next")}));
 
-    const std::optional<TextFileLines> lines = readTextFileLines(0, ListKindArchive);
+    const std::optional<TextFileLines> lines =
+        readTextFileLines(project.store(), 0, ListKindArchive);
     QVERIFY(lines);
     QCOMPARE(lines->lineCount(), 2);
     QCOMPARE(lines->line(0), QString(258, QLatin1Char('w')));
@@ -122,7 +124,7 @@ void TextFileLinesTest::missingOrUnreadableFileGivesNoLines()
     if (folder)
         QVERIFY(QDir(home.dir()).mkdir(QFileInfo(home.historyPath()).fileName()));
 
-    QVERIFY(!readTextFileLines(project, ListKindHistory));
+    QVERIFY(!readTextFileLines(home.store(), project, ListKindHistory));
     QCOMPARE(QFileInfo::exists(home.historyPath()), folder);
     QVERIFY(!QFileInfo::exists(home.logPath()));
 }
@@ -130,19 +132,21 @@ void TextFileLinesTest::missingOrUnreadableFileGivesNoLines()
 void TextFileLinesTest::readingLeavesTheHeldListAsItWas()
 {
     ProjectOnDisk project({QStringLiteral("a"), QStringLiteral("-----")});
+    Store &store = project.store();
     writeBytes(project.historyPath(), utf16File({QStringLiteral("05.03,14:07 - x z")}));
-    getListData(0, ListKindList);
-    appendListLine(u"b");
-    app().list.listDirty = 1;
-    const QString heldBefore = *app().list.listText;
+    getListData(store, 0, ListKindList);
+    appendListLine(store, u"b");
+    store.list.listDirty = 1;
+    const QString heldBefore = *store.list.listText;
 
-    QVERIFY(readTextFileLines(0, ListKindHistory));
+    QVERIFY(readTextFileLines(store, 0, ListKindHistory));
 
-    QVERIFY(listTextHeld());
-    QCOMPARE(*app().list.listText, heldBefore);
-    QCOMPARE(app().list.listDirty, 1);
-    QCOMPARE(app().list.textKind, int(ListKindList));
-    QCOMPARE(getListItem(2), std::optional<QString>(QStringLiteral("b")));
+    QVERIFY(listTextHeld(store));
+    QCOMPARE(*store.list.listText, heldBefore);
+    QCOMPARE(store.list.listDirty, 1);
+    QCOMPARE(store.list.textKind, int(ListKindList));
+    QCOMPARE(store.list.textKey, projectKey(QStringLiteral("Home")));
+    QCOMPARE(getListItem(store, 2), std::optional<QString>(QStringLiteral("b")));
 }
 
 ZORVANE_TEST_MAIN_GUILESS(TextFileLinesTest)

@@ -1,4 +1,3 @@
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "homeproject.h"
 #include "store/itemops.h"
@@ -26,8 +25,7 @@ class UndoProject : public HomeProject {
 public:
     explicit UndoProject(const QStringList &lines) : HomeProject(lines)
     {
-        app().openProject = Project;
-        app().page.pageActions = 3;
+        store().page.pageActions = 3;
     }
 };
 
@@ -35,12 +33,12 @@ public:
 // codes: "c2" completes line 2, "m2" moves it to the end, "a2" archives it,
 // "r2=text" renames and moves it (the entry dialog confirmed with text; "r2="
 // cancelled), "+text" adds text.
-void act(const QString &code)
+void act(Store &store, const QString &code)
 {
     if (code.startsWith(QLatin1Char('+'))) {
-        const UndoStepStart start = beginUndoStep(UndoAction::Add, Project, -1);
-        addStringToEnd(Project, code.mid(1));
-        finishUndoStep(start);
+        const UndoStepStart start = beginUndoStep(store, UndoAction::Add, Project, -1);
+        addStringToEnd(store, Project, code.mid(1));
+        finishUndoStep(store, start);
         return;
     }
     const qsizetype equals = code.indexOf(QLatin1Char('='));
@@ -50,23 +48,23 @@ void act(const QString &code)
         : kind == 'a'                     ? UndoAction::Archive
         : kind == 'r'                     ? UndoAction::RenameAndMove
                                           : UndoAction::Completed;
-    const UndoStepStart start = beginUndoStep(action, Project, line);
+    const UndoStepStart start = beginUndoStep(store, action, Project, line);
     if (kind == 'c' || kind == 'm')
-        removeString(line, Project, kind == 'm');
+        removeString(store, line, Project, kind == 'm');
     else if (kind == 'a')
-        archiveListItem(line, Project);
+        archiveListItem(store, line, Project);
     else {
-        removeString(line, Project, 0);
-        addStringToEnd(Project, code.mid(equals + 1));
+        removeString(store, line, Project, 0);
+        addStringToEnd(store, Project, code.mid(equals + 1));
     }
-    ++app().page.pageActions;
-    finishUndoStep(start);
+    ++store.page.pageActions;
+    finishUndoStep(store, start);
 }
 
-void actAll(const QStringList &codes)
+void actAll(Store &store, const QStringList &codes)
 {
     for (const QString &code : codes)
-        act(code);
+        act(store, code);
 }
 
 // What an undo must put back and a redo bring again.
@@ -78,13 +76,14 @@ struct Held {
     bool operator==(const Held &) const = default;
 };
 
-Held heldNow(const HomeProject &home)
+Held heldNow(HomeProject &home)
 {
+    const Store &store = home.store();
     const ProjectRecord &record = home.record();
-    return {*app().list.listText,
+    return {*store.list.listText,
             {record.openCount, record.completedTotal, record.completedToday,
-             app().list.listItemCount, app().page.pageActions},
-            app().list.markerLine,
+             store.list.listItemCount, store.page.pageActions},
+            store.list.markerLine,
             home.archive()};
 }
 
@@ -156,27 +155,28 @@ void UndoStepsTest::undoingAllThenRedoingAllGivesWhatTheActionsGave()
     QByteArray onceWritten;
     {
         UndoProject once(lines);
-        actAll(actions);
-        QVERIFY(writeListData(Project));
+        actAll(once.store(), actions);
+        QVERIFY(writeListData(once.store(), Project));
         onceWritten = readBytes(once.listPath());
     }
 
     UndoProject home(lines);
+    Store &store = home.store();
     const Held before = heldNow(home);
-    actAll(actions);
+    actAll(store, actions);
     const Held done = heldNow(home);
     const QByteArray actionHistory = home.history();
-    QCOMPARE(undoStepCount(), actions.size());
+    QCOMPARE(undoStepCount(store), actions.size());
 
     for (int i = 0; i < actions.size(); ++i)
-        QVERIFY(undoLastStep());
-    QVERIFY(!undoLastStep());
+        QVERIFY(undoLastStep(store));
+    QVERIFY(!undoLastStep(store));
     QCOMPARE(heldNow(home), before);
-    QCOMPARE(redoStepCount(), actions.size());
+    QCOMPARE(redoStepCount(store), actions.size());
 
     for (int i = 0; i < actions.size(); ++i)
-        QVERIFY(redoLastStep());
-    QVERIFY(!redoLastStep());
+        QVERIFY(redoLastStep(store));
+    QVERIFY(!redoLastStep(store));
     QCOMPARE(heldNow(home), done);
 
     // The history keeps everything: the actions, one line for each undo, the actions again.
@@ -190,20 +190,21 @@ void UndoStepsTest::undoingAllThenRedoingAllGivesWhatTheActionsGave()
     QCOMPARE(undoLines.count(Stamp + QChar(0x00AB) + QLatin1Char(' ')), actions.size());
     QCOMPARE(undoLines.count(QStringLiteral("\r\n")), actions.size());
 
-    QVERIFY(writeListData(Project));
+    QVERIFY(writeListData(store, Project));
     QCOMPARE(readBytes(home.listPath()), onceWritten);
 }
 
 void UndoStepsTest::undoBringsBackTheReviewMarkThatBecameADoneMark()
 {
     UndoProject home({QStringLiteral("\u00B1b"), QStringLiteral("-----")});
-    act(QStringLiteral("c0"));
-    QCOMPARE(getListItem(0), QStringLiteral("^b"));
+    Store &store = home.store();
+    act(store, QStringLiteral("c0"));
+    QCOMPARE(getListItem(store, 0), QStringLiteral("^b"));
 
-    QVERIFY(undoLastStep());
+    QVERIFY(undoLastStep(store));
 
-    QCOMPARE(getListItem(0), QStringLiteral("\u00B1b"));
-    QVERIFY(writeListData(Project));
+    QCOMPARE(getListItem(store, 0), QStringLiteral("\u00B1b"));
+    QVERIFY(writeListData(store, Project));
     QCOMPARE(readBytes(home.listPath()),
              utf16File({QStringLiteral("\u00B1b"), QStringLiteral("-----")}) + QByteArray(2, '\0'));
 }
@@ -211,27 +212,28 @@ void UndoStepsTest::undoBringsBackTheReviewMarkThatBecameADoneMark()
 void UndoStepsTest::undoWritesItsOwnHistoryLineAndRedoWritesTheActionsLines()
 {
     UndoProject home({QStringLiteral("-----"), QStringLiteral("\u00B1a"), QStringLiteral("b")});
-    act(QStringLiteral("a1"));
-    act(QStringLiteral("+new"));
+    Store &store = home.store();
+    act(store, QStringLiteral("a1"));
+    act(store, QStringLiteral("+new"));
     const QByteArray afterActions =
         BomBytes + historyLine(QStringLiteral("a a")) + historyLine(QStringLiteral("x a"));
     QCOMPARE(home.history(), afterActions);
 
-    QVERIFY(undoLastStep());
-    QVERIFY(undoLastStep());
+    QVERIFY(undoLastStep(store));
+    QVERIFY(undoLastStep(store));
     const QByteArray afterUndos = afterActions + historyLine(QStringLiteral("\u00AB new")) +
         historyLine(QStringLiteral("\u00AB a"));
     QCOMPARE(home.history(), afterUndos);
     QCOMPARE(home.archive(), BomBytes);
     QCOMPARE(home.record().currentLine, 1);
 
-    QVERIFY(redoLastStep());
+    QVERIFY(redoLastStep(store));
     QCOMPARE(home.history(),
              afterUndos + historyLine(QStringLiteral("a a")) + historyLine(QStringLiteral("x a")));
     QCOMPARE(home.archive(), BomBytes + utf16(QStringLiteral("a\r\n")));
 
     // The history viewer reads the undo lines as lines of their own.
-    const std::optional<TextFileLines> lines = readTextFileLines(Project, ListKindHistory);
+    const std::optional<TextFileLines> lines = readTextFileLines(store, Project, ListKindHistory);
     QVERIFY(lines);
     QCOMPARE(lines->lineCount(), 6);
     QCOMPARE(lines->line(2), Stamp + QStringLiteral("\u00AB new"));
@@ -241,18 +243,19 @@ void UndoStepsTest::undoWritesItsOwnHistoryLineAndRedoWritesTheActionsLines()
 void UndoStepsTest::undoOfAnArchiveLeavesAnArchiveFileThatChangedSince()
 {
     UndoProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
-    act(QStringLiteral("a1"));
+    Store &store = home.store();
+    act(store, QStringLiteral("a1"));
     const QByteArray changed = home.archive() + utf16(QStringLiteral("put here by hand\r\n"));
     writeBytes(home.archivePath(), changed);
 
-    QVERIFY(undoLastStep());
+    QVERIFY(undoLastStep(store));
 
     QCOMPARE(home.archive(), changed);
-    QCOMPARE(getListItem(1), QStringLiteral("a"));
+    QCOMPARE(getListItem(store, 1), QStringLiteral("a"));
     QVERIFY(
         home.log().contains("* Undo: the archive file changed since, its last line is kept: a"));
     // The line is still in the archive: doing the step again adds no second one.
-    QVERIFY(redoLastStep());
+    QVERIFY(redoLastStep(store));
     QCOMPARE(home.archive(), changed);
 }
 
@@ -270,28 +273,30 @@ void UndoStepsTest::actionsThatChangeNothingAreNoSteps()
 {
     QFETCH(QString, action);
     UndoProject home({QStringLiteral("^done"), QStringLiteral("-----"), QStringLiteral("a")});
-    act(QStringLiteral("c2"));
+    Store &store = home.store();
+    act(store, QStringLiteral("c2"));
 
-    act(action);
+    act(store, action);
 
-    QCOMPARE(undoStepCount(), 1);
-    QVERIFY(undoLastStep());
-    QCOMPARE(getListItem(2), QStringLiteral("a"));
+    QCOMPARE(undoStepCount(store), 1);
+    QVERIFY(undoLastStep(store));
+    QCOMPARE(getListItem(store, 2), QStringLiteral("a"));
 }
 
 void UndoStepsTest::aNewActionEndsTheStepsThatCouldBeRedone()
 {
     UndoProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
-    actAll({QStringLiteral("c1"), QStringLiteral("c2")});
-    QVERIFY(undoLastStep());
-    QCOMPARE(nextRedoAction(), UndoAction::Completed);
+    Store &store = home.store();
+    actAll(store, {QStringLiteral("c1"), QStringLiteral("c2")});
+    QVERIFY(undoLastStep(store));
+    QCOMPARE(nextRedoAction(store), UndoAction::Completed);
 
-    act(QStringLiteral("m2"));
+    act(store, QStringLiteral("m2"));
 
-    QCOMPARE(redoStepCount(), 0);
-    QVERIFY(!redoLastStep());
-    QCOMPARE(nextUndoAction(), UndoAction::MoveToEnd);
-    QCOMPARE(undoStepCount(), 2);
+    QCOMPARE(redoStepCount(store), 0);
+    QVERIFY(!redoLastStep(store));
+    QCOMPARE(nextUndoAction(store), UndoAction::MoveToEnd);
+    QCOMPARE(undoStepCount(store), 2);
 }
 
 // A page turn that ends a pass writes the list back and keeps holding it
@@ -300,33 +305,34 @@ void UndoStepsTest::undoAfterAWriteBackThatKeptTheTextBringsTheLineBack()
 {
     UndoProject home(
         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("-----"), QStringLiteral("c")});
-    actAll({QStringLiteral("c0"), QStringLiteral("m1")});
-    QCOMPARE(getListData(Project, ListKindList), 2);
-    QCOMPARE(*app().list.listText, QStringLiteral("\uFEFF-----\r\nc\r\nb\r\n"));
-    QCOMPARE(undoStepCount(), 2);
+    Store &store = home.store();
+    actAll(store, {QStringLiteral("c0"), QStringLiteral("m1")});
+    QCOMPARE(getListData(store, Project, ListKindList), 2);
+    QCOMPARE(*store.list.listText, QStringLiteral("\uFEFF-----\r\nc\r\nb\r\n"));
+    QCOMPARE(undoStepCount(store), 2);
 
-    QVERIFY(undoLastStep());
-    QCOMPARE(*app().list.listText, QStringLiteral("\uFEFFb\r\n-----\r\nc\r\n"));
-    QVERIFY(undoLastStep());
+    QVERIFY(undoLastStep(store));
+    QCOMPARE(*store.list.listText, QStringLiteral("\uFEFFb\r\n-----\r\nc\r\n"));
+    QVERIFY(undoLastStep(store));
 
-    QCOMPARE(*app().list.listText, QStringLiteral("\uFEFFa\r\nb\r\n-----\r\nc\r\n"));
-    QCOMPARE(app().list.markerLine, 2);
-    QCOMPARE(app().list.listItemCount, 3);
+    QCOMPARE(*store.list.listText, QStringLiteral("\uFEFFa\r\nb\r\n-----\r\nc\r\n"));
+    QCOMPARE(store.list.markerLine, 2);
+    QCOMPARE(store.list.listItemCount, 3);
     QCOMPARE(home.record().openCount, 3);
     QCOMPARE(home.record().currentLine, 0);
-    QCOMPARE(app().list.listDirty, 1);
+    QCOMPARE(store.list.listDirty, 1);
 
     // Done again, the struck lines leave the text as the write-back had left them.
-    QVERIFY(redoLastStep());
-    QVERIFY(redoLastStep());
-    QCOMPARE(*app().list.listText, QStringLiteral("\uFEFF-----\r\nc\r\nb\r\n"));
-    QCOMPARE(app().list.markerLine, 0);
-    QCOMPARE(app().list.listItemCount, 2);
+    QVERIFY(redoLastStep(store));
+    QVERIFY(redoLastStep(store));
+    QCOMPARE(*store.list.listText, QStringLiteral("\uFEFF-----\r\nc\r\nb\r\n"));
+    QCOMPARE(store.list.markerLine, 0);
+    QCOMPARE(store.list.listItemCount, 2);
     QCOMPARE(home.record().openCount, 2);
 
-    QVERIFY(undoLastStep());
-    QVERIFY(undoLastStep());
-    QVERIFY(writeListData(Project));
+    QVERIFY(undoLastStep(store));
+    QVERIFY(undoLastStep(store));
+    QVERIFY(writeListData(store, Project));
     QCOMPARE(readBytes(home.listPath()),
              utf16File({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("-----"),
                         QStringLiteral("c")}) +
@@ -336,32 +342,34 @@ void UndoStepsTest::undoAfterAWriteBackThatKeptTheTextBringsTheLineBack()
 void UndoStepsTest::stepsEndWhenTheListIsReleasedOrLoadedAgain()
 {
     UndoProject home({QStringLiteral("-----"), QStringLiteral("a")});
-    act(QStringLiteral("c1"));
-    QVERIFY(writeListData(Project));
-    QCOMPARE(undoStepCount(), 0);
-    QVERIFY(!undoLastStep());
+    Store &store = home.store();
+    act(store, QStringLiteral("c1"));
+    QVERIFY(writeListData(store, Project));
+    QCOMPARE(undoStepCount(store), 0);
+    QVERIFY(!undoLastStep(store));
 
-    getListData(Project, ListKindList);
-    act(QStringLiteral("+b"));
-    QCOMPARE(undoStepCount(), 1);
-    getListData(Project, ListKindHistory);
-    QCOMPARE(undoStepCount(), 0);
-    QCOMPARE(nextUndoAction(), std::nullopt);
+    getListData(store, Project, ListKindList);
+    act(store, QStringLiteral("+b"));
+    QCOMPARE(undoStepCount(store), 1);
+    getListData(store, Project, ListKindHistory);
+    QCOMPARE(undoStepCount(store), 0);
+    QCOMPARE(nextUndoAction(store), std::nullopt);
 }
 
 void UndoStepsTest::undoWithoutStepsOrTextChangesNothing()
 {
     UndoProject home({QStringLiteral("-----"), QStringLiteral("a")});
+    Store &store = home.store();
     const Held before = heldNow(home);
-    QVERIFY(!undoLastStep());
-    QVERIFY(!redoLastStep());
+    QVERIFY(!undoLastStep(store));
+    QVERIFY(!redoLastStep(store));
     QCOMPARE(heldNow(home), before);
     QCOMPARE(home.history(), BomBytes);
 
-    releaseListText();
-    act(QStringLiteral("c1"));
-    QCOMPARE(undoStepCount(), 0);
-    QVERIFY(!undoLastStep());
+    releaseListText(store);
+    act(store, QStringLiteral("c1"));
+    QCOMPARE(undoStepCount(store), 0);
+    QVERIFY(!undoLastStep(store));
 }
 
 ZORVANE_TEST_MAIN_GUILESS(UndoStepsTest)

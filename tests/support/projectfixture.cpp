@@ -1,6 +1,5 @@
 #include "projectfixture.h"
 
-#include "core/appcontext.h"
 
 #include <vector>
 
@@ -18,14 +17,14 @@ ProjectOnDisk::ProjectOnDisk(const QStringList &lines, const QString &name) : na
 {
     ProjectRecord record;
     record.setName(name);
-    app().table.projects = std::vector<ProjectRecord> {record};
-    app().table.projectCount = 1;
+    data_.store.table.projects = std::vector<ProjectRecord> {record};
+    data_.store.table.projectCount = 1;
     writeProjectFiles(dir(), name, lines);
 }
 
 ProjectRecord &ProjectOnDisk::record() const
 {
-    return (*app().table.projects)[0];
+    return (*data_.store.table.projects)[0];
 }
 
 }  // namespace testsupport

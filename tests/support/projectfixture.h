@@ -14,9 +14,9 @@ namespace testsupport {
 // byte-order mark.
 void writeProjectFiles(const QString &folder, const QString &name, const QStringList &lines);
 
-// One project on disk: a fresh data directory set as app().dataDir (the context
-// reset) with the project's three files written by writeProjectFiles, and its
-// record, named `name`, the only one of the table held in memory.
+// One project on disk: a fresh data directory with a store of its own, the
+// project's three files written by writeProjectFiles, and its record, named
+// `name`, the only one of the store's table.
 class ProjectOnDisk {
 public:
     explicit ProjectOnDisk(const QStringList &lines, const QString &name = QStringLiteral("Home"));
@@ -28,9 +28,11 @@ public:
     QString historyPath() const { return path(name_ + QStringLiteral("_History.txt")); }
     QString logPath() const { return path(QStringLiteral("Zorvane.log")); }
     ProjectRecord &record() const;
+    Store &store() { return data_.store; }
+    Settings &settings() { return data_.settings; }
 
 private:
-    DataDirFixture data_;
+    mutable DataDirFixture data_;
     QString name_;
 };
 

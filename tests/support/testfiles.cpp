@@ -1,6 +1,7 @@
 #include "testfiles.h"
 
-#include "core/appcontext.h"
+#include "core/log.h"
+#include "i18n/strings.h"
 #include "core/clock.h"
 
 #include <QDir>
@@ -71,11 +72,13 @@ void makeNotAFile(const QString &path, NotAFile kind)
         QVERIFY(QDir().mkdir(path));
 }
 
-DataDirFixture::DataDirFixture()
+DataDirFixture::DataDirFixture() : store(folder.path())
 {
-    resetAppContext();
+    settings.dataDir = folder.path();
     unpinClock();
-    app().dataDir = folder.path();
+    setInterfaceLanguage(0, folder.path());
+    setLogFolder(folder.path());
+    setTracing(false);
 }
 
 QString DataDirFixture::path(const QString &fileName) const

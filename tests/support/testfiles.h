@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/settings.h"
+#include "store/store.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -30,7 +33,9 @@ QByteArray utf16(const QString &text);
 enum class NotAFile { Fifo, Folder };
 void makeNotAFile(const QString &path, NotAFile kind);
 
-// A fresh data directory set as app().dataDir for one test; the context is reset.
+// A fresh data directory for one test, with a store and settings of its own on
+// it; what the process shows (language, style, log) is put back to English,
+// the white style and no trace, with the log in this folder, and the clock unpinned.
 class DataDirFixture {
 public:
     DataDirFixture();
@@ -39,6 +44,10 @@ public:
 
 private:
     QTemporaryDir folder;
+
+public:
+    Settings settings;
+    Store store;
 };
 
 }  // namespace testsupport

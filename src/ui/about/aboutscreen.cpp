@@ -1,6 +1,7 @@
 #include "ui/about/aboutscreen.h"
 
-#include "core/appcontext.h"
+#include "core/log.h"
+#include "core/settings.h"
 #include "core/version.h"
 #include "ui/about/donateaddress.h"
 #include "ui/about/systemsound.h"
@@ -61,8 +62,8 @@ QPoint linkCorner(AboutScreen::Link link)
 
 }  // namespace
 
-AboutScreen::AboutScreen(QWidget *parent)
-    : Screen(parent), picture_(picture(132)), strip_(picture(131)),
+AboutScreen::AboutScreen(Settings &settings, QWidget *parent)
+    : Screen(parent), settings_(settings), picture_(picture(132)), strip_(picture(131)),
       titleFont_(tahomaFont(9, QFont::Bold)), smallFont_(tahomaFont(8.5)),
       linkFont_(tahomaFont(9.5, QFont::DemiBold))
 {
@@ -208,10 +209,12 @@ void AboutScreen::openDonatePage()
 // Held in memory only: the next start reads the stored setting again.
 void AboutScreen::switchLog()
 {
-    if (app().loggingOption) {
-        app().loggingOption = 0;
+    if (settings_.loggingOption) {
+        settings_.loggingOption = 0;
+        setTracing(false);
         return;
     }
-    app().loggingOption = 1;
+    settings_.loggingOption = 1;
+    setTracing(true);
     playConfirmationSound();
 }

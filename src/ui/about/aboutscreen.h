@@ -5,17 +5,19 @@
 #include <QFont>
 #include <QImage>
 
+struct Settings;
+
 // The About screen: the program's picture, name, version and a line about
 // it, always in the white style's colours, and two painted links: "Credits"
 // shows the credits text, "Donate" opens the support page in the browser.
 // A tap on the picture (or Ctrl+L) switches the diagnostic log on, with a
-// sound, or off, silently, for the rest of the run.
+// sound, or off, silently, for the rest of the run (settings.loggingOption).
 class AboutScreen : public Screen {
     Q_OBJECT
 public:
     enum class Link { None, Credits, Donate };
 
-    explicit AboutScreen(QWidget *parent = nullptr);
+    explicit AboutScreen(Settings &settings, QWidget *parent = nullptr);
 
     QString topBarTitle() const override { return QStringLiteral("About Zorvane"); }
     bool showsOkButton() const override { return true; }
@@ -46,6 +48,7 @@ private:
     void switchLog();
     void paintLink(QPainter &painter, Link link);
 
+    Settings &settings_;
     QImage picture_;
     QImage strip_;
     QFont titleFont_;

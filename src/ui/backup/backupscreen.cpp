@@ -1,10 +1,11 @@
 #include "ui/backup/backupscreen.h"
 
-#include "core/appcontext.h"
 #include "core/clock.h"
+#include "core/settings.h"
 #include "i18n/backuptexts.h"
 #include "i18n/strings.h"
 #include "store/projecttable.h"
+#include "store/store.h"
 #include "ui/backup/backupprogress.h"
 #include "ui/backup/lastbackup.h"
 #include "ui/backup/picturebutton.h"
@@ -174,8 +175,9 @@ void tell(QWidget *owner, const QString &text)
 
 }  // namespace
 
-BackupScreen::BackupScreen(ProjectRows *projectList, BackupPlacesSource places)
-    : projectList_(projectList), places_(std::move(places)),
+BackupScreen::BackupScreen(Store &store, Settings &settings, ProjectRows *projectList,
+                           BackupPlacesSource places)
+    : store_(store), settings_(settings), projectList_(projectList), places_(std::move(places)),
       targetLabel_(makeLabel(this, QStringLiteral("backupToLabel"), Qt::AlignLeft)),
       targets_(new TargetList(this)),
       lastLabel_(makeLabel(this, QStringLiteral("lastBackupLabel"), Qt::AlignLeft)),
@@ -193,7 +195,7 @@ BackupScreen::BackupScreen(ProjectRows *projectList, BackupPlacesSource places)
     targets_->setFont(screenFont());
     targets_->addItem(StorageCardEntry, TargetStorageCard);
     targets_->addItem(DocumentsFolderEntry, TargetDocumentsFolder);
-    targets_->setCurrentIndex(app().backupTarget == TargetDocumentsFolder ? 1 : 0);
+    targets_->setCurrentIndex(settings_.backupTarget == TargetDocumentsFolder ? 1 : 0);
 
     backup_->setObjectName(QStringLiteral("backupButton"));
     backup_->setText(getString(Text::Backup));
@@ -268,7 +270,7 @@ void BackupScreen::layOut()
 
 void BackupScreen::keepTarget()
 {
-    app().backupTarget = targets_->currentData().toInt();
+    settings_.backupTarget = targets_->currentData().toInt();
 }
 
 void BackupScreen::backUp()
@@ -283,7 +285,7 @@ void BackupScreen::backUp()
         const QString text = lastBackupText(localNow(), QLocale::system());
         lastValue_->setText(text);
         fitText(lastValue_);
-        writeBackupLast(text);
+        writeBackupLast(settings_, text);
     }
     tell(this, backupMessage(result));
 }
@@ -304,7 +306,7 @@ void BackupScreen::restore()
     // The engine has cleared projectsDirty, so the reload reads the restored
     // project file instead of saving the old table over it.
     if (result.outcome == BackupOutcome::Finished)
-        getProjectData(projectList_);
+        getProjectData(store_, projectList_);
     tell(this, restoreMessage(result));
 }
 
@@ -321,7 +323,8 @@ BackupResult BackupScreen::run(BackupDirection direction)
     running_ = &progress;
     backup_->setEnabled(false);
     restore_->setEnabled(false);
-    const BackupResult result = backupData(direction, places_(), progress.callback());
+    const BackupResult result =
+        backupData(store_, settings_.backupTarget, direction, places_(), progress.callback());
     running_ = nullptr;
     backup_->setEnabled(true);
     restore_->setEnabled(true);

@@ -11,25 +11,29 @@ class PictureButton;
 class ProjectRows;
 class QComboBox;
 class QLabel;
+class Store;
+struct Settings;
 
 // Where the places a backup can go are read from when a button is pressed:
 // the system's volumes and folders, or a test's own.
 using BackupPlacesSource = std::function<BackupPlaces()>;
 
-// The target list's entries, by the item data each holds (app().backupTarget).
+// The target list's entries, by the item data each holds (settings.backupTarget).
 inline constexpr int TargetStorageCard = 0;
 inline constexpr int TargetDocumentsFolder = 1;
 
 // The Backup screen: the target ("To Storage Card" or "To Documents Folder"),
 // the time of the last successful backup, and the Backup and Restore buttons.
-// A restore that finished reloads the project table into projectList's rows,
-// so the project list shows the restored projects. Opened with
-// openScreen<BackupScreen>(projectList); "Done", "ok" and Escape close it,
-// keeping the chosen target for the run.
+// It backs up store's data folder. A restore that finished reloads the project
+// table into projectList's rows, so the project list shows the restored
+// projects. Opened with openScreen<BackupScreen>(store, settings, projectList);
+// "Done", "ok" and Escape close it, keeping the chosen target in settings for
+// the run.
 class BackupScreen : public Screen {
     Q_OBJECT
 public:
-    explicit BackupScreen(ProjectRows *projectList, BackupPlacesSource places = systemBackupPlaces);
+    BackupScreen(Store &store, Settings &settings, ProjectRows *projectList,
+                 BackupPlacesSource places = systemBackupPlaces);
     ~BackupScreen() override;
 
     bool showsOkButton() const override { return true; }
@@ -62,6 +66,8 @@ private:
     BackupResult run(BackupDirection direction);
     bool closeAfterRun();
 
+    Store &store_;
+    Settings &settings_;
     ProjectRows *projectList_;
     BackupPlacesSource places_;
     QLabel *targetLabel_;

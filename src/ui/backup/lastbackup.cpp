@@ -58,7 +58,7 @@ QString readBackupLast()
     return cutToUnits(text, LastBackupTextUnits);
 }
 
-bool writeBackupLast(const QString &text)
+bool writeBackupLast(Settings &settings, const QString &text)
 {
-    return storeSettings({{SettingsKey::BackupLast, text}});
+    return storeSettings(settings, {{SettingsKey::BackupLast, text}});
 }

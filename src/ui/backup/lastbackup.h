@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 
+struct Settings;
+
 // What the Backup screen shows before any backup was stored.
 inline constexpr QLatin1StringView NoLastBackup {"...."};
 
@@ -22,4 +24,4 @@ QString readBackupLast();
 
 // Stores text as `backupLast`, into an existing settings store only (see
 // storeSettings); false when it was not stored.
-bool writeBackupLast(const QString &text);
+bool writeBackupLast(Settings &settings, const QString &text);

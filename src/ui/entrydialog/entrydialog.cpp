@@ -1,11 +1,11 @@
 #include "ui/entrydialog/entrydialog.h"
 
-#include "core/appcontext.h"
 #include "core/textcut.h"
 #include "i18n/refusalreasons.h"
 #include "i18n/strings.h"
 #include "store/itemops.h"
 #include "store/projecttable.h"
+#include "store/store.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -90,8 +90,8 @@ QImage dimmed(QImage picture)
 
 }  // namespace
 
-EntryDialog::EntryDialog(QWidget *owner, int parameter)
-    : parameter_(parameter), backdrop_(dimmed(pictureOf(hostWindow(owner)))),
+EntryDialog::EntryDialog(Store &store, QWidget *owner, int parameter, const QString &prefill)
+    : store_(store), parameter_(parameter), backdrop_(dimmed(pictureOf(hostWindow(owner)))),
       edit_(new QLineEdit(this)), reason_(new QLabel(this))
 {
     setObjectName(QStringLiteral("entryDialog"));
@@ -119,8 +119,8 @@ EntryDialog::EntryDialog(QWidget *owner, int parameter)
     reason_->hide();
     connect(edit_, &QLineEdit::textEdited, this, [this] { refuse(QString()); });
 
-    if (!app().prefillText.isEmpty())
-        edit_->setText(app().prefillText);
+    if (!prefill.isEmpty())
+        edit_->setText(prefill);
     // The frame places the dialog when it opens; without a frame it covers its
     // owner's window. It joins that window only now that the backdrop is
     // taken: grabbing a window lays out its children, this one too.
@@ -129,12 +129,6 @@ EntryDialog::EntryDialog(QWidget *owner, int parameter)
         setParent(host);
         setGeometry(host->rect());
     }
-}
-
-// The prefill serves one opening, confirmed or not.
-EntryDialog::~EntryDialog()
-{
-    app().prefillText.clear();
 }
 
 Screen::SoftKey EntryDialog::leftSoftKey() const
@@ -172,11 +166,11 @@ void EntryDialog::confirm(int id)
 {
     const QString text = takenText(edit_->text());
     if (parameter_ != NewProject) {
-        addStringToEnd(parameter_, text);
+        addStringToEnd(store_, parameter_, text);
         finish(id);
         return;
     }
-    const ProjectNameProblem problem = checkNewProjectName(text);
+    const ProjectNameProblem problem = checkNewProjectName(store_, text);
     if (problem == ProjectNameProblem::Empty) {
         finish(id);  // nothing to create, as with an empty item
         return;
@@ -185,7 +179,7 @@ void EntryDialog::confirm(int id)
         refuse(refusalFor(problem));
         return;
     }
-    if (createNewProject(text) != 1) {
+    if (createNewProject(store_, text) != 1) {
         refuse(refusalText(RefusalReason::NotCreated));
         return;
     }

@@ -2,27 +2,29 @@
 
 #include "ui/kit/screen.h"
 
+#include <QString>
+
 #include <QImage>
 
 class QLabel;
 class QLineEdit;
+class Store;
 
 // Most UTF-16 code units of the entered text that are used.
 inline constexpr int EntryTextLimit = 98;
 
 // The one-line entry that floats over the current screen: a new project's
-// name (parameter -1) or a new item appended to project `parameter`. It shows
-// app().prefillText when that is not empty, and empties it when it closes,
-// confirmed or not. Opened with openScreen<EntryDialog>(owner, parameter); its
-// result is CommandOk or CommandDone when confirmed, CommandCancel when closed
-// with nothing stored.
+// name (parameter -1) or a new item appended to project `parameter`, of
+// store. It opens showing `prefill` (Rename and move passes the item's text).
+// Opened with openScreen<EntryDialog>(store, owner, parameter); its result is
+// CommandOk or CommandDone when confirmed, CommandCancel when closed with
+// nothing stored.
 class EntryDialog : public Screen {
     Q_OBJECT
 public:
     // It floats over the frame, or without one over owner's window; what lies
     // behind it there is its backdrop, taken now, before it is shown.
-    EntryDialog(QWidget *owner, int parameter);
-    ~EntryDialog() override;
+    EntryDialog(Store &store, QWidget *owner, int parameter, const QString &prefill = {});
 
     bool showsOkButton() const override { return true; }
     SoftKey leftSoftKey() const override;
@@ -46,6 +48,7 @@ private:
     void refuse(const QString &reason);
     void layOut();
 
+    Store &store_;
     int parameter_;
     QImage backdrop_;
     QLineEdit *edit_ = nullptr;

@@ -2,13 +2,20 @@
 
 #include "ui/kit/screen.h"
 
+class Store;
+
 // The screen the item list's gestures act on, as they see it: it shows one
-// project's list, brings it up to date and shows its header buttons' look.
+// project's list of one store, brings it up to date and shows its header
+// buttons' look.
 // ItemListScreen is the one; the gestures need no more of it than this.
 class GestureTarget : public Screen {
     Q_OBJECT
 public:
     using Screen::Screen;
+
+    // The store whose list is shown, and the record index of the project shown.
+    virtual Store &store() const = 0;
+    virtual int project() const = 0;
 
     // True when the screen was opened with a record index of the held table.
     virtual bool showsProject() const = 0;

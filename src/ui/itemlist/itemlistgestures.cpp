@@ -1,8 +1,8 @@
 #include "ui/itemlist/itemlistgestures.h"
 
-#include "core/appcontext.h"
 #include "core/log.h"
 #include "i18n/strings.h"
+#include "store/store.h"
 #include "store/undosteps.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/gesturetarget.h"
@@ -128,23 +128,23 @@ void ItemListGestures::undoLast()
 {
     if (!screen_->showsProject() || screen_->isFinished())
         return;
-    if (undoLastStep())
-        screen_->refreshListView(app().openProject);
+    if (undoLastStep(screen_->store()))
+        screen_->refreshListView(screen_->project());
 }
 
 void ItemListGestures::redoLast()
 {
     if (!screen_->showsProject() || screen_->isFinished())
         return;
-    if (redoLastStep())
-        screen_->refreshListView(app().openProject);
+    if (redoLastStep(screen_->store()))
+        screen_->refreshListView(screen_->project());
 }
 
 // On the last row of a full page the same key pressed again turns the page:
 // typically the second press of the down arrow.
 bool ItemListGestures::keyDown(int key)
 {
-    const PageState &page = app().page;
+    const PageState &page = screen_->store().page;
     const bool turnsPage = key == lastKey && !keepsItsOwnMeaning(key) &&
         page.rowsShown == page.rowsPerPage && page.selectedRow == page.rowsShown - 1;
     lastKey = key;
@@ -200,7 +200,7 @@ bool ItemListGestures::strokeEnded(QPointF point)
 // selection there): on to the next page.
 void ItemListGestures::selectionChanging(int row)
 {
-    const int rowsShown = app().page.rowsShown;
+    const int rowsShown = screen_->store().page.rowsShown;
     if (rowsShown > 0 && row >= rowsShown)
         pageForward();
 }
@@ -209,28 +209,29 @@ void ItemListGestures::itemMenuAt(QPoint globalPoint)
 {
     if (!screen_->showsProject() || screen_->isFinished())
         return;
-    const int command = trackItemMenu(screen_, globalPoint);
+    Store &store = screen_->store();
+    const int command = trackItemMenu(store, screen_, globalPoint);
     if (command == ItemMenuDismissed)
         return;
     if (command == ItemUndo) {
         undoLast();
         return;
     }
-    const int project = app().openProject;
-    const ProjectRecord *record = projectRecord(project);
+    const int project = screen_->project();
+    const ProjectRecord *record = store.projectRecord(project);
     if (!record)
         return;
     const int line = record->currentLine;
-    const UndoStepStart step = beginUndoStep(undoActionOf(command), project, line);
-    runItemAction(screen_, command, line, project);
-    notePageAction();
-    finishUndoStep(step);
+    const UndoStepStart step = beginUndoStep(store, undoActionOf(command), project, line);
+    runItemAction(store, screen_, command, line, project);
+    notePageAction(store);
+    finishUndoStep(store, step);
     screen_->refreshListView(project);
 }
 
 void ItemListGestures::itemMenuAtSelectedRow()
 {
-    const QRect row = rows_->rowRect(app().page.selectedRow);
+    const QRect row = rows_->rowRect(screen_->store().page.selectedRow);
     const QPoint corner(ScaleX(20), row.y() + row.height() - ScaleY(2));
     itemMenuAt(rows_->mapToGlobal(corner));
 }
@@ -264,10 +265,11 @@ void ItemListGestures::addItem()
 {
     if (!screen_->showsProject() || screen_->isFinished())
         return;
-    const int project = app().openProject;
-    const UndoStepStart step = beginUndoStep(UndoAction::Add, project, -1);
-    openScreen<EntryDialog>(screen_, project);
-    finishUndoStep(step);
+    Store &store = screen_->store();
+    const int project = screen_->project();
+    const UndoStepStart step = beginUndoStep(store, UndoAction::Add, project, -1);
+    openScreen<EntryDialog>(store, screen_, project);
+    finishUndoStep(store, step);
     screen_->refreshListView(project);
 }
 
@@ -275,11 +277,12 @@ void ItemListGestures::pageForward()
 {
     if (!screen_->showsProject() || screen_->isFinished())
         return;
-    const int project = app().shownProject;
-    nextPage(project, [this] { return askReviewQuestion(screen_); });
+    Store &store = screen_->store();
+    const int project = screen_->project();
+    nextPage(store, project, [this] { return askReviewQuestion(screen_); });
     screen_->refreshListView(project);
     firstRowTimer_.start();
-    app().table.projectsDirty = 1;
+    store.table.projectsDirty = 1;
     rows_->selectRow(0);
 }
 

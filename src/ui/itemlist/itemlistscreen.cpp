@@ -1,9 +1,9 @@
 #include "ui/itemlist/itemlistscreen.h"
 
-#include "core/appcontext.h"
 #include "core/log.h"
 #include "i18n/strings.h"
 #include "store/listtext.h"
+#include "store/store.h"
 #include "store/undosteps.h"
 #include "ui/itemlist/itemlistgestures.h"
 #include "ui/itemlist/itemrows.h"
@@ -24,21 +24,19 @@ const QString AddShortcut = QStringLiteral("Ctrl+N");
 
 }  // namespace
 
-ItemListScreen::ItemListScreen(int project, QWidget *parent)
-    : ItemListScreen(project, Opening::Plain, parent)
+ItemListScreen::ItemListScreen(Store &store, int project, QWidget *parent)
+    : ItemListScreen(store, project, Opening::Plain, parent)
 { }
 
-ItemListScreen::ItemListScreen(int project, Opening opening, QWidget *parent)
-    : GestureTarget(parent), project_(project), opening_(opening), rows_(new ItemRows(this)),
-      gestures_(new ItemListGestures(this, rows_))
+ItemListScreen::ItemListScreen(Store &store, int project, Opening opening, QWidget *parent)
+    : GestureTarget(parent), store_(store), project_(project), opening_(opening),
+      rows_(new ItemRows(this)), gestures_(new ItemListGestures(this, rows_))
 {
     setObjectName(QStringLiteral("itemListScreen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     rows_->setObjectName(QStringLiteral("itemRows"));
     rows_->setGestures(gestures_);
     setFocusProxy(rows_);
-    app().shownProject = project;
-    app().openProject = project;
 }
 
 ItemListScreen::~ItemListScreen() = default;
@@ -69,14 +67,20 @@ void ItemListScreen::open()
     addButtonState_ = HeaderButtonShown;
     placeRows();
     rows_->setColumnWidth(width() - ScaleX(2));
-    resetPageState(rowsPerPageFor(headerBandHeight(), height(), ScaleY(2), ScaleY(20)));
-    showsProject_ = projectRecord(project_) != nullptr;
+    resetPageState(store_, rowsPerPageFor(headerBandHeight(), height(), ScaleY(2), ScaleY(20)));
+    showsProject_ = store_.projectRecord(project_) != nullptr;
     if (!showsProject_)
         return;
-    openListData(project_);
-    rows_->insertRows(app().page.rowsPerPage);
-    computePageData(project_);
-    rows_->showPage(app().page.selectedRow);
+    openListData(store_, project_);
+    // The held text is this project's or none; should it be another's, none
+    // of its lines is shown or acted on, as for a project that is not there.
+    if (store_.list.listText && store_.list.textKey != store_.keyOf(project_)) {
+        showsProject_ = false;
+        return;
+    }
+    rows_->insertRows(store_.page.rowsPerPage);
+    computePageData(store_, project_);
+    rows_->showPage(store_.page.selectedRow);
     if (opening_ == Opening::AfterFailedSave)
         QMetaObject::invokeMethod(this, &ItemListScreen::tellListNotSaved, Qt::QueuedConnection);
 }
@@ -96,7 +100,7 @@ void ItemListScreen::resizeEvent(QResizeEvent *)
 
 QString ItemListScreen::title() const
 {
-    const ProjectRecord *record = projectRecord(project_);
+    const ProjectRecord *record = store_.projectRecord(project_);
     return record ? record->nameString() : QStringLiteral("none");
 }
 
@@ -149,23 +153,23 @@ bool ItemListScreen::event(QEvent *event)
 
 void ItemListScreen::refreshListView(int project)
 {
-    computePageData(project);
+    computePageData(store_, project);
     if (tracing()) {
-        const PageState &page = app().page;
+        const PageState &page = store_.page;
         writeLog(QStringLiteral("refreshListView: Proj:%1, Page:%2, Sel:%3")
                      .arg(project)
                      .arg(page.rowsPerPage)
                      .arg(page.selectedRow)
                      .toLatin1());
     }
-    rows_->showPage(app().page.selectedRow);
+    rows_->showPage(store_.page.selectedRow);
 }
 
 bool ItemListScreen::writeBack()
 {
-    if (!app().list.listDirty || !listTextHeld())
+    if (!store_.list.listDirty || !listTextHeld(store_))
         return true;
-    if (writeListData(app().openProject))
+    if (writeListData(store_, project_))
         return true;
     tellListNotSaved();
     return false;
@@ -173,7 +177,7 @@ bool ItemListScreen::writeBack()
 
 bool ItemListScreen::closeList()
 {
-    if (closeListText(app().openProject))
+    if (closeListText(store_, project_))
         return true;
     tellListNotSaved();
     return false;
@@ -195,13 +199,13 @@ void ItemListScreen::command(int id)
     case CommandDone:
         if (!closeList())
             return;
-        clearUndoSteps();
+        clearUndoSteps(store_);
         finish(id);
         break;
     case CommandCancel:
-        if (listTextHeld())
-            releaseListText();
-        clearUndoSteps();
+        if (listTextHeld(store_))
+            releaseListText(store_);
+        clearUndoSteps(store_);
         finish(id);
         break;
     case CommandAddItem:
@@ -225,9 +229,9 @@ bool ItemListScreen::programClosing()
         return true;
     if (!writeBack())
         return false;
-    if (listTextHeld())
-        releaseListText();
-    clearUndoSteps();
+    if (listTextHeld(store_))
+        releaseListText(store_);
+    clearUndoSteps(store_);
     finish(CommandOk);
     return true;
 }

@@ -5,13 +5,14 @@
 
 class ItemListGestures;
 class ItemRows;
+class Store;
 
 // Commands of the item list besides the shared ones.
 enum ItemListCommand { CommandAddItem = 124 };
 
 // The item list screen: one project's list, a page at a time, under a header
 // band with the project's name, "<" (back) and "+" (add). Opened with
-// openScreen<ItemListScreen>(project).
+// openScreen<ItemListScreen>(store, project).
 class ItemListScreen : public GestureTarget {
     Q_OBJECT
 public:
@@ -19,8 +20,8 @@ public:
     // list could not be saved as it closed, telling the user so.
     enum class Opening { Plain, AfterFailedSave };
 
-    explicit ItemListScreen(int project, QWidget *parent = nullptr);
-    ItemListScreen(int project, Opening opening, QWidget *parent = nullptr);
+    ItemListScreen(Store &store, int project, QWidget *parent = nullptr);
+    ItemListScreen(Store &store, int project, Opening opening, QWidget *parent = nullptr);
     ~ItemListScreen() override;
 
     bool showsOkButton() const override { return true; }
@@ -29,6 +30,8 @@ public:
     void command(int id) override;
     bool programClosing() override;
 
+    Store &store() const override { return store_; }
+    int project() const override { return project_; }
     bool showsProject() const override { return showsProject_; }
     void refreshListView(int project) override;
     void setHeaderButtons(int backState, int addState) override;
@@ -36,6 +39,8 @@ public:
     int addButtonState() const override { return addButtonState_; }
 
     ItemRows *rows() const { return rows_; }
+    // The project's name, as the header shows it.
+    QString title() const;
 
 protected:
     void escapePressed() override;
@@ -49,7 +54,6 @@ protected:
 private:
     void open();
     void placeRows();
-    QString title() const;
     // Writes the list back when it changed; false when that failed (the user has been told).
     bool writeBack();
     // Writes the list back as the screen closes and lets it go; false when
@@ -57,6 +61,7 @@ private:
     bool closeList();
     void tellListNotSaved();
 
+    Store &store_;
     int project_;
     Opening opening_ = Opening::Plain;
     bool opened_ = false;

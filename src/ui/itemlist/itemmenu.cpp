@@ -1,11 +1,11 @@
 #include "ui/itemlist/itemmenu.h"
 
-#include "core/appcontext.h"
 #include "core/textcut.h"
 #include "i18n/strings.h"
 #include "i18n/undotexts.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
+#include "store/store.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/popupmenu.h"
@@ -57,7 +57,7 @@ void addUndoEntry(QMenu &menu, const QString &text)
 
 }  // namespace
 
-int trackItemMenu(QWidget *owner, QPoint globalPoint)
+int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint)
 {
     static constexpr std::array<std::pair<int, StringId>, 4> entries {{
         {ItemCompleted, Text::Completed},
@@ -69,7 +69,7 @@ int trackItemMenu(QWidget *owner, QPoint globalPoint)
     menu.setObjectName(QStringLiteral("itemMenu"));
     for (const auto &[command, text] : entries)
         menu.addAction(getString(text))->setData(command);
-    if (const std::optional<UndoAction> undo = nextUndoAction())
+    if (const std::optional<UndoAction> undo = nextUndoAction(store))
         addUndoEntry(menu, undoText(undoTextOf(*undo)));
     const QAction *chosen = execPopupMenu(menu, globalPoint);
     return chosen ? chosen->data().toInt() : ItemMenuDismissed;
@@ -89,20 +89,20 @@ UndoAction undoActionOf(int command)
     }
 }
 
-void runItemAction(QWidget *screen, int command, int line, int project)
+void runItemAction(Store &store, QWidget *screen, int command, int line, int project)
 {
     switch (command) {
     case ItemCompleted:
-        removeString(line, project, 0);
+        removeString(store, line, project, 0);
         break;
     case ItemMoveToEnd:
-        removeString(line, project, 1);
+        removeString(store, line, project, 1);
         break;
     case ItemArchive:
-        archiveListItem(line, project);
+        archiveListItem(store, line, project);
         break;
     case ItemRenameAndMove:
-        renameAndMove(screen, line, project);
+        renameAndMove(store, screen, line, project);
         break;
     default:
         break;
@@ -113,17 +113,16 @@ void runItemAction(QWidget *screen, int command, int line, int project)
 // a text marked changed that is not held could never be written back. The
 // marker line is no item: a selection left on it (after a write-back dropped
 // the lines around it) must not turn it into one.
-void renameAndMove(QWidget *screen, int line, int project)
+void renameAndMove(Store &store, QWidget *screen, int line, int project)
 {
-    if (!listTextHeld() || line == app().list.markerLine)
+    if (!listTextHeld(store) || line == store.list.markerLine)
         return;
-    const std::optional<QString> item = getListItem(line);
+    const std::optional<QString> item = getListItem(store, line);
     if (item && !item->isEmpty() && !item->startsWith(DoneMark)) {
-        removeString(line, project, 0);
-        app().prefillText = prefillFor(*item);
-        openScreen<EntryDialog>(screen, project);
+        removeString(store, line, project, 0);
+        openScreen<EntryDialog>(store, screen, project, prefillFor(*item));
     }
-    app().list.listDirty = 1;
+    store.list.listDirty = 1;
 }
 
 QString prefillFor(const QString &line)

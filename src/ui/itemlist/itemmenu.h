@@ -6,6 +6,7 @@
 #include <QString>
 
 class QWidget;
+class Store;
 
 // The commands of the item menu, in the order it shows them.
 enum ItemMenuCommand {
@@ -20,17 +21,18 @@ enum ItemMenuCommand {
 // Shows the item menu at globalPoint and returns the command chosen, or
 // ItemMenuDismissed. While an action or addition can be taken back, the menu
 // ends with "Undo" and that action's name (ItemUndo).
-int trackItemMenu(QWidget *owner, QPoint globalPoint);
+int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint);
 
 // The undo step an item action makes.
 UndoAction undoActionOf(int command);
 
 // Runs one of the four item actions on line `line` of project `project`.
-void runItemAction(QWidget *screen, int command, int line, int project);
+void runItemAction(Store &store, QWidget *screen, int command, int line, int project);
 
 // Strikes the line through as completed and lets the user enter it again,
-// edited, at the end of the list (through the entry dialog).
-void renameAndMove(QWidget *screen, int line, int project);
+// edited, at the end of the list (through the entry dialog, opened with the
+// line's text).
+void renameAndMove(Store &store, QWidget *screen, int line, int project);
 
 // The entry dialog's prefill holds 99 code units: a longer line is cut there,
 // never between the halves of a surrogate pair.

@@ -1,7 +1,8 @@
 #include "ui/itemlist/itemrows.h"
 
-#include "core/appcontext.h"
 #include "store/listtext.h"
+#include "store/store.h"
+#include "ui/itemlist/gesturetarget.h"
 #include "ui/itemlist/rowgestures.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
@@ -28,7 +29,7 @@ int rowHeight()
 
 }  // namespace
 
-ItemRows::ItemRows(QWidget *parent) : QWidget(parent)
+ItemRows::ItemRows(GestureTarget *screen) : QWidget(screen), screen_(screen)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -95,12 +96,13 @@ void ItemRows::refreshNow()
 
 std::optional<ItemRows::RowContent> ItemRows::rowContent(int row) const
 {
-    if (row < 0 || row >= rowCount_ || row >= app().page.rowsPerPage || !listTextHeld())
+    Store &store = screen_->store();
+    if (row < 0 || row >= rowCount_ || row >= store.page.rowsPerPage || !listTextHeld(store))
         return std::nullopt;
-    const std::optional<int> line = rowToLine(row);
+    const std::optional<int> line = rowToLine(store, row);
     if (!line)
         return std::nullopt;
-    std::optional<QString> text = getListItem(*line);
+    std::optional<QString> text = getListItem(store, *line);
     if (!text || text->isEmpty())
         return std::nullopt;
     return RowContent {*line, std::move(*text)};
@@ -114,7 +116,8 @@ void ItemRows::recordShownRows() const
 {
     for (int row = 0; row < rowCount_; ++row) {
         if (const std::optional<RowContent> content = rowContent(row))
-            notePaintedRow(row, content->line, row == selection_);
+            notePaintedRow(screen_->store(), screen_->project(), row, content->line,
+                           row == selection_);
     }
 }
 
@@ -131,7 +134,7 @@ void ItemRows::paintEvent(QPaintEvent *)
         lastPaintedLine = content->line;
     }
     if (lastPaintedLine)
-        paintPageIndicator(painter, *lastPaintedLine > app().list.markerLine);
+        paintPageIndicator(painter, *lastPaintedLine > screen_->store().list.markerLine);
 }
 
 void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) const
@@ -160,7 +163,8 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
         }
     }
 
-    const QRect textRect = rowTextRect(r, ScaleX(3), rTop);
+    const Store &store = screen_->store();
+    const QRect textRect = rowTextRect(r, ScaleX(3), rTop, store.table.projectListScrolls);
     QString shown = content.text;
     painter.setFont(fonts().itemFont);
     if (done) {
@@ -181,7 +185,7 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
         paintRowSeparator(painter, textRect.y() + textRect.height(), width());
     const int lineLeft = ScaleY(5);
     const int lineRight = width() - ScaleY(5);
-    const int markerLine = app().list.markerLine;
+    const int markerLine = store.list.markerLine;
     if (content.line + 1 == markerLine)
         fillPenLine(painter, lineLeft, lineRight, rBottom - ScaleY(1), ScaleX(2),
                     FixedColour::markerLine);
@@ -193,7 +197,7 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
 // Over the lower right corner of the list; red on a page of active items.
 void ItemRows::paintPageIndicator(QPainter &painter, bool activePage) const
 {
-    const PageState &page = app().page;
+    const PageState &page = screen_->store().page;
     const QRgb colour = activePage ? FixedColour::activePageIndicator : currentPalette().text;
     ::paintPageIndicator(
         painter, {.currentPage = page.currentPage, .lastPage = page.lastPage, .colour = colour},

@@ -8,16 +8,18 @@
 
 #include <optional>
 
+class GestureTarget;
 class RowGestures;
 
 // The list area of the item list screen: a fixed number of rows, each showing
 // the line of the current page that the page model gives it. It never scrolls;
 // the page model moves the lines through it. It keeps its own selected row, like
 // a list view, and hands the input that matters to the screen's gestures.
+// The list and the project are the screen's (its store and project).
 class ItemRows : public QWidget {
     Q_OBJECT
 public:
-    explicit ItemRows(QWidget *parent = nullptr);
+    explicit ItemRows(GestureTarget *screen);
 
     void setGestures(RowGestures *gestures) { gestures_ = gestures; }
 
@@ -73,6 +75,7 @@ private:
     void moveSelectionBy(int step);
     void longPressed();
 
+    GestureTarget *screen_;
     RowGestures *gestures_ = nullptr;
     int rowCount_ = 0;
     int columnWidth_ = 0;

@@ -1,6 +1,5 @@
 #include "ui/kit/drawingkit.h"
 
-#include "core/appcontext.h"
 #include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 
@@ -105,14 +104,34 @@ const Palette darkPalette = {
     0xFF787878,  // doneText: grey
 };
 
+namespace {
+
+bool &paintsBlack()
+{
+    static bool black = false;
+    return black;
+}
+
+}  // namespace
+
+void setBlackStyle(bool on)
+{
+    paintsBlack() = on;
+}
+
+bool blackStyle()
+{
+    return paintsBlack();
+}
+
 const Palette &currentPalette()
 {
-    return app().blackStyle != 0 ? darkPalette : lightPalette;
+    return blackStyle() ? darkPalette : lightPalette;
 }
 
 QColor windowBackground()
 {
-    return app().blackStyle != 0 ? QColor(Qt::black) : QColor(Qt::white);
+    return blackStyle() ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QColor selectionBackground()

@@ -22,7 +22,12 @@ struct Palette {
 extern const Palette lightPalette;
 extern const Palette darkPalette;
 
-// The palette app().blackStyle selects, read anew at every paint.
+// The style the program paints in: the black style or the white one. Set at
+// start and by the style toggle from the settings, read anew at every paint.
+void setBlackStyle(bool on);
+bool blackStyle();
+
+// The palette the style selects.
 const Palette &currentPalette();
 
 // The whole-window background: white, or black in the black style.

@@ -65,6 +65,12 @@ Frame::Frame() : topBar_(new TopBar(this)), softKeyBar_(new SoftKeyBar(this))
 Frame::~Frame()
 {
     qApp->removeEventFilter(this);
+    // The screens still open go with the frame's children: none is to tell
+    // a frame that is being destroyed that it went.
+    for (const OpenScreen &open : screens_) {
+        if (open.screen)
+            disconnect(open.screen, &QObject::destroyed, this, &Frame::screenWent);
+    }
     if (theFrame == this)
         theFrame = nullptr;
 }
@@ -100,6 +106,7 @@ void Frame::openScreen(Screen *screen)
 {
     screens_.push_back(OpenScreen {screen, QApplication::focusWidget()});
     screen->setParent(this);
+    connect(screen, &QObject::destroyed, this, &Frame::screenWent, Qt::UniqueConnection);
     topOpenedAt_.start();
     swallowNextRelease_ = false;
     placeScreens();
@@ -113,6 +120,7 @@ void Frame::closeScreen(Screen *screen)
             continue;
         QPointer<QWidget> focusBefore = it->focusBefore;
         screens_.erase(it);
+        disconnect(screen, &QObject::destroyed, this, &Frame::screenWent);
         screen->hide();
         showTopScreen();
         if (focusBefore && isWithin(focusBefore, topScreen()))
@@ -157,6 +165,23 @@ void Frame::showTopScreen()
     softKeyBar_->raise();
     topBar_->showScreen(top);
     softKeyBar_->showScreen(top);
+    noteTopScreen();
+}
+
+void Frame::noteTopScreen()
+{
+    Screen *top = topScreen();
+    if (top == shownTop_)
+        return;
+    shownTop_ = top;
+    emit topScreenChanged();
+}
+
+// A screen deleted while it was open leaves the one under it on top. Posted:
+// the screen is still being destroyed.
+void Frame::screenWent()
+{
+    QMetaObject::invokeMethod(this, &Frame::noteTopScreen, Qt::QueuedConnection);
 }
 
 void Frame::restoreRememberedGeometry()
@@ -169,9 +194,9 @@ void Frame::restoreRememberedGeometry()
     resize(ScaleX(FirstStartWidthUnits), ScaleY(FirstStartHeightUnits));
 }
 
-void Frame::rememberGeometry() const
+void Frame::rememberGeometry(Settings &settings) const
 {
-    storeSettings({{SettingsKey::Geometry, saveGeometry()}});
+    storeSettings(settings, {{SettingsKey::Geometry, saveGeometry()}});
 }
 
 void Frame::refreshTexts()

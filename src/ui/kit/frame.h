@@ -8,6 +8,7 @@
 #include <vector>
 
 class Screen;
+struct Settings;
 class TopBar;
 class SoftKeyBar;
 
@@ -42,7 +43,7 @@ public:
     // position remembered in the settings store.
     void restoreRememberedGeometry();
     // Stores the size and position as `geometry`, into an existing settings store only.
-    void rememberGeometry() const;
+    void rememberGeometry(Settings &settings) const;
 
     // The interface language changed: every open screen is sent a
     // QEvent::LanguageChange (it reaches their children and repaints them),
@@ -82,6 +83,9 @@ signals:
     // screen does not need (the window icon, the raise requests of a second
     // start) is set up from here, so it does not hold up that paint.
     void firstPainted();
+    // The screen on top is another one now: a screen was opened over it, or
+    // the one on top finished or went.
+    void topScreenChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -96,6 +100,8 @@ private:
 
     void placeScreens();
     void showTopScreen();
+    void noteTopScreen();
+    void screenWent();
     bool blocksInput(QWidget *receiver) const;
     bool isInBars(QWidget *widget) const;
     bool isSecondClickOfOpening(QWidget *receiver, QEvent *event) const;
@@ -105,6 +111,7 @@ private:
     QWidget *shownMessageBox() const;
 
     std::vector<OpenScreen> screens_;
+    QPointer<Screen> shownTop_;
     std::vector<QPointer<QWidget>> messageBoxes_;
     bool closeAfterMessageBox_ = false;
     QElapsedTimer topOpenedAt_;

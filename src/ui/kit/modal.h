@@ -12,7 +12,7 @@
 int runModal(Screen *screen);
 
 // Makes a screen of type S from args and runs it as runModal does: the one
-// way to open a screen and get its result, e.g. openScreen<ItemListScreen>(project).
+// way to open a screen and get its result, e.g. openScreen<ItemListScreen>(store, project).
 // The screen lives only while it is open.
 template<class S, class... Args> int openScreen(Args &&...args)
 {

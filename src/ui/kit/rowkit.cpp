@@ -1,6 +1,5 @@
 #include "ui/kit/rowkit.h"
 
-#include "core/appcontext.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -10,9 +9,9 @@
 
 #include <algorithm>
 
-QRect rowTextRect(const QRect &row, int left, int top)
+QRect rowTextRect(const QRect &row, int left, int top, bool projectListScrolls)
 {
-    const int rightMargin = app().table.projectListScrolls ? ScaleX(16) : ScaleX(1);
+    const int rightMargin = projectListScrolls ? ScaleX(16) : ScaleX(1);
     return rectFromEdges(left, top, row.x() + row.width() - rightMargin,
                          row.y() + row.height() - ScaleY(3));
 }

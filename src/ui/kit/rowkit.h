@@ -13,7 +13,7 @@ class QPainter;
 // Where a row's text goes: from (left, top) to ScaleX(16) before the row's
 // right edge when the project list scrolls (else ScaleX(1)), and to ScaleY(3)
 // above the row's bottom edge.
-QRect rowTextRect(const QRect &row, int left, int top);
+QRect rowTextRect(const QRect &row, int left, int top, bool projectListScrolls);
 
 // The thin line under an unselected row: ScaleX(1) wide in the palette's
 // separator colour, ScaleY(2) below the bottom edge of the row's text

@@ -1,8 +1,8 @@
 #include "ui/pagemodel/pagemodel.h"
 
-#include "core/appcontext.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
+#include "store/store.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,97 +10,99 @@
 namespace {
 
 // Every division goes by the rows of a page, so a page has at least one.
-int rowsPerPage()
+int rowsPerPage(const Store &store)
 {
-    return std::max(app().page.rowsPerPage, 1);
+    return std::max(store.page.rowsPerPage, 1);
 }
 
-void setCurrentLine(ProjectRecord &record, int line)
+void setCurrentLine(Store &store, ProjectRecord &record, int line)
 {
     if (record.currentLine == line)
         return;
     record.currentLine = line;
-    app().table.projectsDirty = 1;
+    store.table.projectsDirty = 1;
 }
 
-void reloadListWhenChanged(int project)
+void reloadListWhenChanged(Store &store, int project)
 {
-    if (app().list.listDirty)
-        getListData(project, ListKindList);
+    if (store.list.listDirty)
+        getListData(store, project, ListKindList);
 }
 
 // Strikes the marker line and appends a new one at the end (with every effect
 // of Move to End), then points markerLine at the new one.
-void moveMarkerToEnd(int project)
+void moveMarkerToEnd(Store &store, int project)
 {
-    const int linesBefore = listLineCount();
-    removeString(app().list.markerLine, project, 1);
-    if (listLineCount() <= linesBefore)
+    const int linesBefore = listLineCount(store);
+    removeString(store, store.list.markerLine, project, 1);
+    if (listLineCount(store) <= linesBefore)
         return;
-    for (int line = listLineCount() - 1; line > app().list.markerLine; --line) {
-        const std::optional<QString> text = getListItem(line);
+    for (int line = listLineCount(store) - 1; line > store.list.markerLine; --line) {
+        const std::optional<QString> text = getListItem(store, line);
         if (text && !text->isEmpty()) {
             if (*text == BacklogMarker)
-                app().list.markerLine = line;
+                store.list.markerLine = line;
             return;
         }
     }
 }
 
-void markBacklogForReview()
+void markBacklogForReview(Store &store)
 {
-    if (!listTextHeld())
+    if (!listTextHeld(store))
         return;
-    app().list.listDirty = 1;
-    markLinesForReview(app().list.markerLine);
+    store.list.listDirty = 1;
+    markLinesForReview(store, store.list.markerLine);
 }
 
-void nextPageFromLastPage(int project, ProjectRecord &record)
+void nextPageFromLastPage(Store &store, int project, ProjectRecord &record)
 {
-    if (app().list.markerLine == 0 && app().page.pageActions == 0)
-        moveMarkerToEnd(project);
-    setCurrentLine(record, 0);
-    app().page.pageActions = 0;
-    reloadListWhenChanged(project);
+    if (store.list.markerLine == 0 && store.page.pageActions == 0)
+        moveMarkerToEnd(store, project);
+    setCurrentLine(store, record, 0);
+    store.page.pageActions = 0;
+    reloadListWhenChanged(store, project);
 }
 
-void countBacklogPass(int project, ProjectRecord &record, const ReviewQuestion &askReview)
+void countBacklogPass(Store &store, int project, ProjectRecord &record,
+                      const ReviewQuestion &askReview)
 {
     if (record.backlogPasses < INT32_MAX) {
         ++record.backlogPasses;
-        app().table.projectsDirty = 1;
+        store.table.projectsDirty = 1;
     }
     if (record.backlogPasses != 2 || !askReview || !askReview())
         return;
-    markBacklogForReview();
-    moveMarkerToEnd(project);
+    markBacklogForReview(store);
+    moveMarkerToEnd(store, project);
 }
 
-void nextPageWithinTheList(int project, ProjectRecord &record, const ReviewQuestion &askReview)
+void nextPageWithinTheList(Store &store, int project, ProjectRecord &record,
+                           const ReviewQuestion &askReview)
 {
-    PageState &page = app().page;
+    PageState &page = store.page;
     long long next = (long long)record.currentLine + page.rowsShown - page.selectedRow;
     if (next > record.openCount) {
         next = 0;
         page.pageActions = 0;
-        reloadListWhenChanged(project);
+        reloadListWhenChanged(store, project);
     }
-    const int marker = app().list.markerLine;
+    const int marker = store.list.markerLine;
     if (next == marker)
         next = marker + 1;
-    setCurrentLine(record, int(std::clamp<long long>(next, INT32_MIN, INT32_MAX)));
+    setCurrentLine(store, record, int(std::clamp<long long>(next, INT32_MIN, INT32_MAX)));
 
     if (next == marker + 1 && page.pageActions != 0) {
-        setCurrentLine(record, 0);
+        setCurrentLine(store, record, 0);
         if (record.backlogPasses != 0) {
             record.backlogPasses = 0;
-            app().table.projectsDirty = 1;
+            store.table.projectsDirty = 1;
         }
         page.pageActions = 0;
-        reloadListWhenChanged(project);
+        reloadListWhenChanged(store, project);
         return;
     }
-    countBacklogPass(project, record, askReview);
+    countBacklogPass(store, project, record, askReview);
 }
 
 }  // namespace
@@ -123,33 +125,33 @@ int rowsPerPageFor(int listTop, int clientBottom, int bottomMargin, int rowHeigh
     return std::max((clientBottom - bottomMargin - listTop) / rowHeight, 1);
 }
 
-void resetPageState(int rowsPerPage)
+void resetPageState(Store &store, int rowsPerPage)
 {
-    PageState &page = app().page;
+    PageState &page = store.page;
     page = PageState {};
     page.rowsPerPage = std::max(rowsPerPage, 1);
     page.lastPage = 1;
 }
 
-void computePageData(int project)
+void computePageData(Store &store, int project)
 {
-    PageState &page = app().page;
-    const int rows = rowsPerPage();
-    const int itemCount = app().list.listItemCount;
-    const int marker = app().list.markerLine;
-    ProjectRecord *record = projectRecord(project);
+    PageState &page = store.page;
+    const int rows = rowsPerPage(store);
+    const int itemCount = store.list.listItemCount;
+    const int marker = store.list.markerLine;
+    ProjectRecord *record = store.projectRecord(project);
 
     page.rowsShown = 0;
     if (itemCount <= 0) {
         if (record)
-            setCurrentLine(*record, 0);
+            setCurrentLine(store, *record, 0);
         return;
     }
     int line = record ? record->currentLine : 0;
     if (line > itemCount || line < 0) {
         line = 0;
         if (record)
-            setCurrentLine(*record, 0);
+            setCurrentLine(store, *record, 0);
     }
 
     const int backlogPages = pages(marker, rows);
@@ -166,13 +168,13 @@ void computePageData(int project)
     }
 }
 
-std::optional<int> rowToLine(int row)
+std::optional<int> rowToLine(const Store &store, int row)
 {
-    const PageState &page = app().page;
-    const int rows = rowsPerPage();
+    const PageState &page = store.page;
+    const int rows = rowsPerPage(store);
     if (row < 0 || row >= rows)
         return std::nullopt;
-    const int marker = app().list.markerLine;
+    const int marker = store.list.markerLine;
     const long long lastBacklogPage = page.lastBacklogPage;
     long long line;
     if (page.currentPage <= lastBacklogPage) {
@@ -187,32 +189,32 @@ std::optional<int> rowToLine(int row)
     return int(line);
 }
 
-void notePaintedRow(int row, int line, bool selected)
+void notePaintedRow(Store &store, int project, int row, int line, bool selected)
 {
-    PageState &page = app().page;
+    PageState &page = store.page;
     page.rowsShown = std::max(page.rowsShown, row + 1);
     if (!selected)
         return;
     page.selectedRow = row;
-    if (ProjectRecord *record = projectRecord(app().openProject)) {
+    if (ProjectRecord *record = store.projectRecord(project)) {
         record->currentLine = line;
-        app().table.projectsDirty = 1;
+        store.table.projectsDirty = 1;
     }
 }
 
-void notePageAction()
+void notePageAction(Store &store)
 {
-    if (app().page.pageActions < INT32_MAX)
-        ++app().page.pageActions;
+    if (store.page.pageActions < INT32_MAX)
+        ++store.page.pageActions;
 }
 
-void nextPage(int project, const ReviewQuestion &askReview)
+void nextPage(Store &store, int project, const ReviewQuestion &askReview)
 {
-    ProjectRecord *record = projectRecord(project);
+    ProjectRecord *record = store.projectRecord(project);
     if (!record)
         return;
-    if (app().page.currentPage == app().page.lastPage)
-        nextPageFromLastPage(project, *record);
+    if (store.page.currentPage == store.page.lastPage)
+        nextPageFromLastPage(store, project, *record);
     else
-        nextPageWithinTheList(project, *record, askReview);
+        nextPageWithinTheList(store, project, *record, askReview);
 }

@@ -1,11 +1,12 @@
 #include "ui/projectlist/projectlistscreen.h"
 
-#include "core/appcontext.h"
+#include "core/settings.h"
 #include "i18n/messagetexts.h"
 #include "i18n/strings.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projectfiles.h"
+#include "store/store.h"
 #include "ui/about/aboutscreen.h"
 #include "ui/backup/backupscreen.h"
 #include "ui/entrydialog/entrydialog.h"
@@ -25,10 +26,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QShortcut>
-#include <QTimer>
 #include <QToolTip>
+
+#include <utility>
 
 namespace {
 
@@ -38,8 +39,9 @@ const QString RecurringListNotice = QStringLiteral("Recurring list view not YET 
 
 }  // namespace
 
-ProjectListScreen::ProjectListScreen(QWidget *parent)
-    : Screen(parent), rows_(new ProjectRowView(this)), options_(new QMenu(this))
+ProjectListScreen::ProjectListScreen(Store &store, Settings &settings, QWidget *parent)
+    : Screen(parent), store_(store), settings_(settings), rows_(new ProjectRowView(store, this)),
+      options_(new QMenu(this))
 {
     setObjectName(QStringLiteral("projectList"));
     setFocusProxy(rows_);
@@ -50,23 +52,20 @@ ProjectListScreen::ProjectListScreen(QWidget *parent)
     connect(rows_, &ProjectRowView::rowActivated, this, [this] { post(CommandOpenProject); });
     connect(rows_, &ProjectRowView::rowMenuRequested, this, &ProjectListScreen::showRowMenu);
     connect(rows_, &ProjectRowView::deleteRequested, this, &ProjectListScreen::confirmAndDelete);
-    setClosingWritesEndedHandler([screen = QPointer(this)] {
-        if (screen)
-            screen->reopenListThatFailedToClose();
-    });
+    connect(&store_, &Store::closingWriteEnded, this, &ProjectListScreen::closingWriteEnded);
     layOutForSize();
 }
 
 void ProjectListScreen::initialise()
 {
     layOutForSize();
-    if (!app().hasDataDir())
+    if (!store_.hasDataDir())
         return;
-    getProjectData(this);
-    checkDailyStatistics();
+    getProjectData(store_, this);
+    checkDailyStatistics(store_, settings_);
     rows_->selectRow(0);
     rows_->setFocus(Qt::OtherFocusReason);
-    tellStoreTrouble(this);
+    tellStoreTrouble(this, store_, settings_);
 }
 
 void ProjectListScreen::buildOptionsMenu()
@@ -169,7 +168,7 @@ void ProjectListScreen::endProgram()
 int ProjectListScreen::selectedProject() const
 {
     const int project = rows_->itemData(rows_->selectedRow());
-    return projectRecord(project) ? project : -1;
+    return store_.projectRecord(project) ? project : -1;
 }
 
 void ProjectListScreen::openSelectedProject()
@@ -180,65 +179,125 @@ void ProjectListScreen::openSelectedProject()
 }
 
 // "Done" lets the list go at once and its file is written meanwhile; when that
-// write fails the list is held again, and it is shown again here with the
-// reason, as if its screen had stayed open.
-void ProjectListScreen::reopenListThatFailedToClose()
+// write fails the list waits (or is held again), and it is shown again here
+// with the reason, as if its screen had stayed open.
+void ProjectListScreen::closingWriteEnded(const QString &key, bool saved)
 {
-    const int project = takeListThatFailedToClose();
-    if (project != NoProject)
-        reopenUnsavedList(project);
-}
-
-void ProjectListScreen::reopenUnsavedList(int project)
-{
-    if (programIsClosing() || !holdsChangedListOf(project))
+    if (saved || programIsClosing())
         return;
-    if (!isOnTop()) {
-        // Another screen was opened before the write ended: the list comes
-        // back as soon as this screen is on top again.
-        QTimer::singleShot(100, this, [this, project] { reopenUnsavedList(project); });
+    listToShowAgain_ = key;
+    listToShowAgainTold_ = false;
+    if (isOnTop()) {
+        showListAgain();
         return;
     }
+    // Another screen was opened before the write ended: the user hears of it
+    // now, over that screen, and the list comes back as soon as this screen
+    // is on top again.
+    showListAgainWhenOnTop();
+    tellingListNotSaved_ = true;
+    showMessage(Frame::instance()->topScreen(), QStringLiteral("Zorvane"),
+                QStringLiteral("The list could not be saved."), QMessageBox::Warning);
+    tellingListNotSaved_ = false;
+    listToShowAgainTold_ = true;
+    topScreenChanged();
+}
+
+// The list whose write-back failed as the program was closing: the changed
+// list that is held, or else the first that waits to be saved.
+QString ProjectListScreen::unsavedListKey() const
+{
+    const ListText &list = store_.list;
+    if (list.listText && list.listDirty && list.textKind == ListKindList)
+        return list.textKey;
+    const std::vector<ListWrite> &waiting = store_.listsWaitingToBeSaved();
+    return waiting.empty() ? list.textKey : waiting.front().key;
+}
+
+void ProjectListScreen::showListAgainWhenOnTop()
+{
+    if (Frame *frame = Frame::instance())
+        connect(frame, &Frame::topScreenChanged, this, &ProjectListScreen::topScreenChanged,
+                Qt::UniqueConnection);
+}
+
+// Posted: the screen that closed is still being taken off by its opener, which
+// then acts on what it did.
+void ProjectListScreen::topScreenChanged()
+{
+    if (listToShowAgain_.isEmpty() || tellingListNotSaved_ || !isOnTop())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isOnTop())
+                showListAgain();
+        },
+        Qt::QueuedConnection);
+}
+
+// Only while the list still waits to be saved, or is held changed: a later
+// write-back may have stored it meanwhile.
+void ProjectListScreen::showListAgain()
+{
+    const QString key = std::exchange(listToShowAgain_, QString());
+    if (key.isEmpty() || programIsClosing())
+        return;
+    const int project = store_.projectIndexOf(key);
+    if (project == NoProject)
+        return;
+    if (!listWaitsToBeSaved(store_, key) &&
+        !(store_.list.textKey == key && holdsChangedListOf(store_, project)))
+        return;
     for (int row = 0; row < rows_->rowCount(); ++row) {
         if (rows_->itemData(row) == project)
             rows_->selectRow(row);
     }
-    openProject(project, ItemListScreen::Opening::AfterFailedSave);
+    openProject(project,
+                listToShowAgainTold_ ? ItemListScreen::Opening::Plain
+                                     : ItemListScreen::Opening::AfterFailedSave);
 }
 
 bool ProjectListScreen::programClosing()
 {
-    if (writeBackUnsavedLists())
+    if (writeBackUnsavedLists(store_))
         return true;
-    const int project = app().list.textProject;
+    listToShowAgain_ = unsavedListKey();
+    listToShowAgainTold_ = false;
+    showListAgainWhenOnTop();
     QMetaObject::invokeMethod(
-        this, [this, project] { reopenUnsavedList(project); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (isOnTop())
+                showListAgain();
+        },
+        Qt::QueuedConnection);
     return false;
 }
 
 void ProjectListScreen::openProject(int project, ItemListScreen::Opening opening)
 {
-    openScreen<ItemListScreen>(project, opening);
+    openScreen<ItemListScreen>(store_, project, opening);
     if (programIsClosing())
         return;
     layOutAfterScreen();
-    checkDailyStatistics();
-    if (app().table.projectsDirty)
-        saveProjectData();
+    checkDailyStatistics(store_, settings_);
+    if (store_.table.projectsDirty)
+        saveProjectData(store_);
     rows_->setFocus(Qt::OtherFocusReason);
-    tellStoreTrouble(this);
+    tellStoreTrouble(this, store_, settings_);
 }
 
 void ProjectListScreen::newProject()
 {
     if (programIsClosing() || !isOnTop())
         return;
-    openScreen<EntryDialog>(this, -1);
+    openScreen<EntryDialog>(store_, this, -1);
     if (programIsClosing())
         return;
-    getProjectData(this);
+    getProjectData(store_, this);
     rows_->setFocus(Qt::OtherFocusReason);
-    tellStoreTrouble(this);
+    tellStoreTrouble(this, store_, settings_);
 }
 
 void ProjectListScreen::showRowMenu(QPoint globalPoint)
@@ -287,9 +346,9 @@ void ProjectListScreen::deleteSelected()
     const int project = selectedProject();
     if (project < 0)
         return;
-    removeProject(this, project);
+    removeProject(store_, this, project);
     layOutAfterScreen();
-    tellStoreTrouble(this);
+    tellStoreTrouble(this, store_, settings_);
 }
 
 // A whole project is one keystroke (Delete) or one click and Return (the row
@@ -299,11 +358,11 @@ void ProjectListScreen::confirmAndDelete()
     const int project = selectedProject();
     if (project < 0)
         return;
-    const QString name = projectRecord(project)->nameString();
+    const QString name = store_.projectRecord(project)->nameString();
     const QString question = messageText(MessageText::DeleteQuestion).arg(name) +
         QStringLiteral("\n\n") +
-        messageText(projectFilesGoToTrash() ? MessageText::DeleteToTrash
-                                            : MessageText::DeleteForGood);
+        messageText(projectFilesGoToTrash(store_) ? MessageText::DeleteToTrash
+                                                  : MessageText::DeleteForGood);
     const auto answer =
         showMessage(this, QStringLiteral("Zorvane"), question, QMessageBox::Question,
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -323,13 +382,13 @@ void ProjectListScreen::layOutForSize()
 {
     const int header = headerBandHeight();
     rows_->setGeometry(0, header, width(), qMax(0, height() - header));
-    const bool narrow = app().table.projectListScrolls || width() > height();
+    const bool narrow = store_.table.projectListScrolls || width() > height();
     rows_->setColumnWidth(width() - (narrow ? ScaleX(18) : ScaleX(2)));
 }
 
 void ProjectListScreen::layOutAfterScreen()
 {
-    rows_->setColumnWidth(width() - (app().table.projectListScrolls ? ScaleX(18) : ScaleX(2)));
+    rows_->setColumnWidth(width() - (store_.table.projectListScrolls ? ScaleX(18) : ScaleX(2)));
     rows_->refresh();
     update();
 }
@@ -416,7 +475,7 @@ bool ProjectListScreen::event(QEvent *event)
 
 void ProjectListScreen::viewArchive()
 {
-    openScreen<ViewerScreen>(ViewerKind::Archive, selectedProject());
+    openScreen<ViewerScreen>(store_, viewerLastKeyRow_, ViewerKind::Archive, selectedProject());
     if (programIsClosing())
         return;
     layOutAfterScreen();
@@ -425,7 +484,7 @@ void ProjectListScreen::viewArchive()
 
 void ProjectListScreen::viewHistory()
 {
-    openScreen<ViewerScreen>(ViewerKind::History, selectedProject());
+    openScreen<ViewerScreen>(store_, viewerLastKeyRow_, ViewerKind::History, selectedProject());
     if (programIsClosing())
         return;
     rows_->setFocus(Qt::OtherFocusReason);
@@ -436,7 +495,7 @@ void ProjectListScreen::viewHistory()
 // places it by the size it has before that, so its entries are set now.
 void ProjectListScreen::openSettings()
 {
-    openScreen<SettingsScreen>();
+    openScreen<SettingsScreen>(store_, settings_);
     if (programIsClosing())
         return;
     emit options_->aboutToShow();
@@ -447,14 +506,14 @@ void ProjectListScreen::openSettings()
 
 void ProjectListScreen::openAbout()
 {
-    openScreen<AboutScreen>();
+    openScreen<AboutScreen>(settings_);
 }
 
 // A restore has reloaded the table and its rows: the selection starts again
 // at the first row, as after the first load.
 void ProjectListScreen::openBackup()
 {
-    openScreen<BackupScreen>(this);
+    openScreen<BackupScreen>(store_, settings_, this);
     if (programIsClosing())
         return;
     layOutAfterScreen();

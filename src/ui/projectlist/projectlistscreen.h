@@ -4,8 +4,12 @@
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/screen.h"
 
+#include <QString>
+
 class ProjectRowView;
 class QMenu;
+class Store;
+struct Settings;
 
 // Commands of the project list besides the shared ones.
 enum ProjectListCommand {
@@ -27,10 +31,11 @@ enum ProjectRowCommand {
 // The main screen: one row per project with its counters line under the
 // header band "Zorvane" and its "+"; opening a project shows its item list.
 // It lives from start to exit under every other screen; "Done" ends the program.
+// It shows store's projects, and hands store and settings on to the screens it opens.
 class ProjectListScreen : public Screen, public ProjectRows {
     Q_OBJECT
 public:
-    explicit ProjectListScreen(QWidget *parent = nullptr);
+    ProjectListScreen(Store &store, Settings &settings, QWidget *parent = nullptr);
 
     // Loads the project table, applies the daily reset and selects row 0
     // (nothing is read without a data directory).
@@ -74,8 +79,11 @@ private:
     int selectedProject() const;
     void openSelectedProject();
     void openProject(int project, ItemListScreen::Opening opening);
-    void reopenListThatFailedToClose();
-    void reopenUnsavedList(int project);
+    void closingWriteEnded(const QString &key, bool saved);
+    QString unsavedListKey() const;
+    void showListAgainWhenOnTop();
+    void topScreenChanged();
+    void showListAgain();
     void newProject();
     void showRowMenu(QPoint globalPoint);
     void rowCommand(int commandId);
@@ -90,6 +98,17 @@ private:
     void openAbout();
     void openBackup();
 
+    Store &store_;
+    Settings &settings_;
     ProjectRowView *rows_;
     QMenu *options_;
+    // The selected row of the history or archive viewer at the last Up or
+    // Down key release, kept from one opening of either viewer to the next.
+    int viewerLastKeyRow_ = -1;
+    // The key of a list that could not be saved, to be shown again once this
+    // screen is on top; empty when none waits to be shown.
+    QString listToShowAgain_;
+    // The user was told already, over the screen that was on top then.
+    bool listToShowAgainTold_ = false;
+    bool tellingListNotSaved_ = false;
 };

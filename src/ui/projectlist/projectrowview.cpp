@@ -1,7 +1,7 @@
 #include "ui/projectlist/projectrowview.h"
 
-#include "core/appcontext.h"
 #include "i18n/strings.h"
+#include "store/store.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -16,7 +16,8 @@
 #include <QScrollBar>
 #include <QStyleHints>
 
-ProjectRowView::ProjectRowView(QWidget *parent) : QAbstractScrollArea(parent)
+ProjectRowView::ProjectRowView(const Store &store, QWidget *parent)
+    : QAbstractScrollArea(parent), store_(store)
 {
     setObjectName(QStringLiteral("projectRows"));
     setFrameShape(QFrame::NoFrame);
@@ -126,7 +127,7 @@ void ProjectRowView::paintRow(QPainter &painter, int row) const
     const bool selected = row == selected_;
     const int data = itemData(row);
     painter.save();
-    if (projectRecord(data))
+    if (store_.projectRecord(data))
         paintProjectRow(painter, rowRect(row), data, selected);
     else
         paintNoProjectsRow(painter, rowRect(row), selected);
@@ -136,11 +137,12 @@ void ProjectRowView::paintRow(QPainter &painter, int row) const
 void ProjectRowView::paintProjectRow(QPainter &painter, const QRect &r, int project,
                                      bool selected) const
 {
-    const ProjectRecord record = *projectRecord(project);
+    const ProjectRecord record = *store_.projectRecord(project);
     const Palette &palette = currentPalette();
     painter.fillRect(r, selected ? selectionBackground() : QColor(palette.background));
 
-    const QRect text = rowTextRect(r, ScaleX(10), r.y() + ScaleX(1));
+    const QRect text =
+        rowTextRect(r, ScaleX(10), r.y() + ScaleX(1), store_.table.projectListScrolls);
 
     painter.setPen(selected ? selectionText() : QColor(palette.text));
     painter.setFont(fonts().itemFont);

@@ -5,14 +5,16 @@
 
 #include <vector>
 
+class Store;
+
 // The rows of the project list: one per project record (each carries its
-// record index) or the single "No Projects" row, ScaleY(40) high, painted by
-// the rules of the project list, with a scroll bar when they do not fit.
-// Single selection by mouse, touch and keys; -1 is "no row selected".
+// record index in store's table) or the single "No Projects" row, ScaleY(40)
+// high, painted by the rules of the project list, with a scroll bar when they
+// do not fit. Single selection by mouse, touch and keys; -1 is "no row selected".
 class ProjectRowView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit ProjectRowView(QWidget *parent);
+    ProjectRowView(const Store &store, QWidget *parent);
 
     static int rowHeight();
 
@@ -58,6 +60,7 @@ private:
     QPoint keyboardMenuPoint() const;
     void longPressed();
 
+    const Store &store_;
     std::vector<int> rows_;
     int columnWidth_ = 0;
     int selected_ = -1;

@@ -1,9 +1,9 @@
 #include "ui/projectlist/storetrouble.h"
 
-#include "core/appcontext.h"
 #include "core/datapaths.h"
 #include "core/settings.h"
 #include "i18n/messagetexts.h"
+#include "store/store.h"
 #include "ui/kit/messagebox.h"
 
 namespace {
@@ -15,22 +15,22 @@ void tell(QWidget *owner, const QString &text)
 
 }  // namespace
 
-void tellStoreTrouble(QWidget *owner)
+void tellStoreTrouble(QWidget *owner, Store &store, Settings &settings)
 {
-    StoreTrouble &trouble = app().trouble;
+    StoreTrouble &trouble = store.trouble;
     if (trouble.unreadableTableToTell) {
         trouble.unreadableTableToTell = false;
-        tell(
-            owner,
-            messageText(MessageText::TableUnreadable)
-                .arg(fileProblemText(trouble.unreadableTable), dataFilePath(ProjectTableFileName)));
+        tell(owner,
+             messageText(MessageText::TableUnreadable)
+                 .arg(fileProblemText(trouble.unreadableTable),
+                      dataFilePath(store.dataDir, ProjectTableFileName)));
     }
     if (trouble.tableSaveFailureToTell) {
         trouble.tableSaveFailureToTell = false;
         tell(owner, messageText(MessageText::TableNotSaved));
     }
-    if (trouble.settingsNotStoredToTell) {
-        trouble.settingsNotStoredToTell = false;
+    if (settings.notStoredToTell) {
+        settings.notStoredToTell = false;
         tell(owner, messageText(MessageText::SettingsNotStored).arg(settingsStore()->fileName()));
     }
 }

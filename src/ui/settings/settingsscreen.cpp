@@ -1,8 +1,9 @@
 #include "ui/settings/settingsscreen.h"
 
-#include "core/appcontext.h"
 #include "core/datapaths.h"
+#include "core/settings.h"
 #include "i18n/strings.h"
+#include "store/store.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -42,17 +43,17 @@ struct LanguageChoice {
 constexpr LanguageChoice TranslatedLanguages[] = {
     {u"Deutsch", 1}, {u"Italiano", 2}, {u"Fran\u00e7ais", 3}};
 
-bool languageFileExists(int language)
+bool languageFileExists(const QString &dataDir, int language)
 {
-    const QString path = dataFilePath(languageFileNameFor(language));
+    const QString path = dataFilePath(dataDir, languageFileNameFor(language));
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 }  // namespace
 
-SettingsScreen::SettingsScreen(QWidget *parent)
-    : Screen(parent), font_(tahomaFont(10.5, QFont::DemiBold)), languages_(new QComboBox(this)),
-      toggle_(new StyleToggle(font_, this))
+SettingsScreen::SettingsScreen(Store &store, Settings &settings, QWidget *parent)
+    : Screen(parent), store_(store), settings_(settings), font_(tahomaFont(10.5, QFont::DemiBold)),
+      languages_(new QComboBox(this)), toggle_(new StyleToggle(font_, this))
 {
     setObjectName(QStringLiteral("settingsScreen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -78,12 +79,12 @@ void SettingsScreen::fillLanguageList()
 {
     languages_->clear();
     languages_->addItem(QStringLiteral("English"), 0);
-    int selected = app().language == 0 ? 0 : -1;
+    int selected = settings_.language == 0 ? 0 : -1;
     for (const LanguageChoice &choice : TranslatedLanguages) {
-        if (!languageFileExists(choice.number))
+        if (!languageFileExists(store_.dataDir, choice.number))
             continue;
         languages_->addItem(choice.name.toString(), choice.number);
-        if (app().language == choice.number)
+        if (settings_.language == choice.number)
             selected = languages_->count() - 1;
     }
     languages_->setCurrentIndex(selected);
@@ -96,7 +97,8 @@ void SettingsScreen::command(int id)
     // With no entry selected the language becomes -1, which every lookup reads as English.
     if (id == CommandOk || id == CommandDone) {
         const int index = languages_->currentIndex();
-        app().language = index < 0 ? -1 : languages_->itemData(index).toInt();
+        settings_.language = index < 0 ? -1 : languages_->itemData(index).toInt();
+        setInterfaceLanguage(settings_.language, store_.dataDir);
     }
     Screen::command(id);
 }
@@ -104,7 +106,8 @@ void SettingsScreen::command(int id)
 // The new style shows at once, on the whole screen.
 void SettingsScreen::switchStyle()
 {
-    app().blackStyle = app().blackStyle ? 0 : 1;
+    settings_.blackStyle = settings_.blackStyle ? 0 : 1;
+    setBlackStyle(settings_.blackStyle != 0);
     update();
     toggle_->update();
 }

@@ -1,6 +1,5 @@
 #include "ui/settings/styletoggle.h"
 
-#include "core/appcontext.h"
 #include "i18n/strings.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
@@ -36,7 +35,7 @@ QSize StyleToggle::sizeHint() const
 
 void StyleToggle::paintEvent(QPaintEvent *)
 {
-    const bool black = app().blackStyle != 0;
+    const bool black = blackStyle();
     QPainter painter(this);
     const QRect lamp = lampRect();
     drawKeyedImage(painter, black ? lampOn_ : lampOff_, lamp.left(), lamp.top(),

@@ -1,6 +1,6 @@
 #include "ui/viewers/viewerkind.h"
 
-#include "store/listtext.h"
+#include "store/store.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ui/viewers/viewerrows.h"
 
-#include "core/appcontext.h"
+#include "store/store.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -53,8 +53,9 @@ std::optional<ViewerKey> viewerKeyOf(const QKeyEvent *event)
 
 }  // namespace
 
-ViewerRows::ViewerRows(const ViewerTraits &traits, QWidget *parent)
-    : QWidget(parent), traits_(traits)
+ViewerRows::ViewerRows(const ViewerTraits &traits, const Store &store, int &lastKeyRow,
+                       QWidget *parent)
+    : QWidget(parent), traits_(traits), store_(store), lastKeyRow_(lastKeyRow)
 {
     setObjectName(QStringLiteral("viewerRows"));
     setFocusPolicy(Qt::StrongFocus);
@@ -177,7 +178,7 @@ void ViewerRows::keyReleaseEvent(QKeyEvent *event)
 
 void ViewerRows::release(ViewerKey key)
 {
-    if (!viewerKeyReleased(page_, app().viewerLastKeyRow, key, lineCount()))
+    if (!viewerKeyReleased(page_, lastKeyRow_, key, lineCount()))
         return;
     countRowsShown();
     repaint();
@@ -233,7 +234,7 @@ void ViewerRows::paintRow(QPainter &painter, const QRect &row, const QString &te
 {
     const Palette &colours = currentPalette();
     painter.fillRect(row, selected ? selectionBackground() : opaque(colours.background));
-    const QRect textRect = rowTextRect(row, ScaleX(3), row.y());
+    const QRect textRect = rowTextRect(row, ScaleX(3), row.y(), store_.table.projectListScrolls);
     painter.save();
     painter.setClipRect(textRect);
     painter.setFont(fonts().itemFont);

@@ -11,14 +11,19 @@
 #include <optional>
 #include <vector>
 
+class Store;
+
 // The list of a viewer: rowsPerPage rows under the header band, each showing
 // the line of the current page at its place, the selected one highlighted.
 // The rows hold no text of their own; the keys, the mouse wheel and a click
-// move the selection and turn the pages.
+// move the selection and turn the pages. lastKeyRow is the selected row at
+// the last Up or Down release (viewerKeyReleased), kept by the viewers' opener
+// from one opening to the next.
 class ViewerRows : public QWidget {
     Q_OBJECT
 public:
-    ViewerRows(const ViewerTraits &traits, QWidget *parent = nullptr);
+    ViewerRows(const ViewerTraits &traits, const Store &store, int &lastKeyRow,
+               QWidget *parent = nullptr);
 
     // The lines shown; without them (no project, or a file that cannot be read)
     // every row is empty. Without a project the keys do nothing.
@@ -55,6 +60,8 @@ private:
     void paintIndicator(QPainter &painter) const;
 
     const ViewerTraits &traits_;
+    const Store &store_;
+    int &lastKeyRow_;
     std::optional<TextFileLines> lines_;
     bool showsProject_ = false;
     ViewerPage page_;

@@ -1,7 +1,7 @@
 #include "ui/viewers/viewerscreen.h"
 
-#include "core/appcontext.h"
 #include "i18n/strings.h"
+#include "store/store.h"
 #include "store/textfilelines.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
@@ -13,17 +13,19 @@
 
 #include <algorithm>
 
-ViewerScreen::ViewerScreen(ViewerKind kind, int project, QWidget *parent)
-    : Screen(parent), traits_(viewerTraits(kind)), project_(project),
-      rows_(new ViewerRows(traits_, this))
+ViewerScreen::ViewerScreen(Store &store, int &lastKeyRow, ViewerKind kind, int project,
+                           QWidget *parent)
+    : Screen(parent), traits_(viewerTraits(kind)), store_(store), project_(project),
+      rows_(new ViewerRows(traits_, store, lastKeyRow, this))
 {
     setObjectName(kind == ViewerKind::History ? QStringLiteral("historyViewer")
                                               : QStringLiteral("archiveViewer"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusProxy(rows_);
     // The file is read once, here, into the viewer's own lines.
-    const bool showsProject = projectRecord(project_) != nullptr;
-    rows_->setLines(showsProject ? readTextFileLines(project_, traits_.listKind) : std::nullopt,
+    const bool showsProject = store_.projectRecord(project_) != nullptr;
+    rows_->setLines(showsProject ? readTextFileLines(store_, project_, traits_.listKind)
+                                 : std::nullopt,
                     showsProject);
 }
 
@@ -34,7 +36,7 @@ Screen::SoftKey ViewerScreen::leftSoftKey() const
 
 QString ViewerScreen::title() const
 {
-    const ProjectRecord *record = projectRecord(project_);
+    const ProjectRecord *record = store_.projectRecord(project_);
     if (!record)
         return QStringLiteral("none");
     return QStringLiteral("%1 - %2").arg(record->nameString(), getString(traits_.titleText));

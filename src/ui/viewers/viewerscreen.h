@@ -3,17 +3,20 @@
 #include "ui/kit/screen.h"
 #include "ui/viewers/viewerkind.h"
 
+class Store;
 class ViewerRows;
 
 // The history or archive viewer: a project's history or archive file, read
 // only, a page at a time under the header band "<name> - History" (or
 // "- Archive"; "none" without a project). "Done", "ok", Enter and Escape close
-// it. Opened with openScreen<ViewerScreen>(ViewerKind::History, project).
+// it. Opened with openScreen<ViewerScreen>(store, lastKeyRow, ViewerKind::History,
+// project), lastKeyRow being the opener's, kept across openings (ViewerRows).
 // Nothing it does changes a file, the held list text or the project table.
 class ViewerScreen : public Screen {
     Q_OBJECT
 public:
-    ViewerScreen(ViewerKind kind, int project, QWidget *parent = nullptr);
+    ViewerScreen(Store &store, int &lastKeyRow, ViewerKind kind, int project,
+                 QWidget *parent = nullptr);
 
     bool showsOkButton() const override { return true; }
     SoftKey leftSoftKey() const override;
@@ -28,6 +31,7 @@ protected:
 
 private:
     const ViewerTraits &traits_;
+    Store &store_;
     int project_;
     ViewerRows *rows_;
 };

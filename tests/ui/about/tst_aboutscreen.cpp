@@ -1,5 +1,5 @@
-#include "core/appcontext.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/version.h"
 #include "support/pixels.h"
 #include "support/settingsstore.h"
@@ -49,7 +49,7 @@ private:
     {
         pinDisplayDpi(dpi, dpi);
         makeFonts();
-        screen = std::make_unique<AboutScreen>();
+        screen = std::make_unique<AboutScreen>(data->settings);
         screen->resize(ScaleX(240), ScaleY(268));
         screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
@@ -94,7 +94,7 @@ private slots:
         screen.reset();
         data.reset();
         pinConfirmationSoundFiles({});
-        resetAppContext();
+        setBlackStyle(false);
     }
 
     void tapsLandOnlyInsideTheStrictBounds_data()
@@ -149,7 +149,8 @@ private slots:
         settle();
         QCOMPARE(messageLog().size(), link == Link::Credits ? 1 : 0);
         QCOMPARE(catcher.urls.size(), link == Link::Donate ? 1 : 0);
-        QCOMPARE(app().loggingOption, 0);
+        QCOMPARE(data->settings.loggingOption, 0);
+        QVERIFY(!tracing());
         QVERIFY(!screen->isFinished());
     }
 
@@ -220,12 +221,13 @@ private slots:
         open();
 
         switchLog(how);
-        QCOMPARE(app().loggingOption, 1);
+        QCOMPARE(data->settings.loggingOption, 1);
         QVERIFY(tracing());
         QCOMPARE(played, sound.isEmpty() ? QStringList() : QStringList {data->path(sound)});
 
         switchLog(how);
-        QCOMPARE(app().loggingOption, 0);
+        QCOMPARE(data->settings.loggingOption, 0);
+        QVERIFY(!tracing());
         QCOMPARE(played.size(), sound.isEmpty() ? 0 : 1);
         QVERIFY(!screen->isFinished());
     }
@@ -234,10 +236,12 @@ private slots:
     {
         pinConfirmationSoundFiles({data->path("bell.oga")});
         writeBytes(data->path("bell.oga"), "OggS");
-        app().loggingOption = 1;
+        data->settings.loggingOption = 1;
+        setTracing(true);
         open();
         switchLog(Switch::TapOnPicture);
-        QCOMPARE(app().loggingOption, 0);
+        QCOMPARE(data->settings.loggingOption, 0);
+        QVERIFY(!tracing());
         QVERIFY(played.isEmpty());
     }
 
@@ -305,7 +309,8 @@ private slots:
     {
         QFETCH(int, dpi);
         QFETCH(int, style);
-        app().blackStyle = style;
+        data->settings.blackStyle = style;
+        setBlackStyle(style != 0);
         open(dpi);
         const QImage image = grabImage(screen.get());
         QCOMPARE(rgbAt(image, image.width() - 2, image.height() - 2), QRgb(0xFFFFFF));
@@ -352,7 +357,7 @@ private slots:
         pinDisplayDpi(96, 96);
         makeFonts();
         Frame frame;
-        auto *list = new ProjectListScreen;
+        auto *list = new ProjectListScreen(data->store, data->settings);
         frame.setBaseScreen(list);
         list->initialise();
         frame.show();

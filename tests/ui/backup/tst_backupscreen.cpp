@@ -1,5 +1,4 @@
 #include "backup/backupengine.h"
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "store/projecttable.h"
@@ -88,9 +87,9 @@ private:
     // shown on the project list; false when it could not be made.
     bool addProjectNotInTheBackup()
     {
-        if (!createNewProject(QStringLiteral("Extra")))
+        if (!createNewProject(data->store, QStringLiteral("Extra")))
             return false;
-        getProjectData(list);
+        getProjectData(data->store, list);
         return true;
     }
 
@@ -100,14 +99,15 @@ private:
         makeFonts();
         writeProjectFiles(data->dir(), QStringLiteral("Home"), {QStringLiteral("Buy milk")});
         writeProjectFiles(data->dir(), QStringLiteral("Work"), {QStringLiteral("Call Anna")});
-        QVERIFY(showProjectListWindow(frame, list));
+        QVERIFY(showProjectListWindow(frame, list, data->store, data->settings));
     }
 
     // The Backup screen on top of the project list, as the Options menu opens
     // it but without a nested loop: the test drives it, then closes it.
     BackupScreen *openBackupScreen()
     {
-        auto *screen = new BackupScreen(list, [this] { return testPlaces(); });
+        auto *screen =
+            new BackupScreen(data->store, data->settings, list, [this] { return testPlaces(); });
         frame->openScreen(screen);
         return screen;
     }
@@ -147,7 +147,7 @@ private:
         QStringList names;
         ProjectRowView *rows = list->rows();
         for (int row = 0; row < rows->rowCount(); ++row) {
-            const ProjectRecord *record = projectRecord(rows->itemData(row));
+            const ProjectRecord *record = data->store.projectRecord(rows->itemData(row));
             names.append(record ? record->nameString() : QStringLiteral("?"));
         }
         return names;
@@ -190,8 +190,7 @@ private slots:
         frame.reset();
         data.reset();
         places.reset();
-        app().blackStyle = 0;
-        app().backupTarget = 0;
+        setBlackStyle(false);
     }
 
     void optionsMenuOpensTheScreenAndEscapeGoesBack()
@@ -270,7 +269,8 @@ private slots:
     void screenIsPaintedInTheStylesColours()
     {
         QFETCH(int, style);
-        app().blackStyle = style;
+        data->settings.blackStyle = style;
+        setBlackStyle(style != 0);
         start();
         BackupScreen *screen = openBackupScreen();
         const Palette &palette = style ? darkPalette : lightPalette;
@@ -310,7 +310,7 @@ private slots:
         for (const QString name : {"proj.dat", "Home.txt", "Work_History.txt"})
             QCOMPARE(readBytes(backupFolder + QLatin1Char('/') + name),
                      readBytes(data->path(name)));
-        QCOMPARE(app().backupTarget, target);
+        QCOMPARE(data->settings.backupTarget, target);
         QVERIFY(screen->backupButton()->isEnabled());
         closeBackupScreen(screen);
     }
@@ -433,7 +433,7 @@ private slots:
         start();
         BackupScreen *screen = openBackupScreen();
         chooseTarget(screen, TargetDocumentsFolder);
-        QCOMPARE(app().backupTarget, 0);
+        QCOMPARE(data->settings.backupTarget, 0);
         if (how == "Done")
             QTest::mouseClick(frame->findChild<QToolButton *>(QStringLiteral("leftSoftKey")),
                               Qt::LeftButton);
@@ -444,7 +444,7 @@ private slots:
             QTest::keyClick(screen->targetList(),
                             how == "Escape" ? Qt::Key_Escape : Qt::Key_Return);
         QVERIFY(screen->isFinished());
-        QCOMPARE(app().backupTarget, TargetDocumentsFolder);
+        QCOMPARE(data->settings.backupTarget, TargetDocumentsFolder);
         closeBackupScreen(screen);
     }
 
@@ -486,12 +486,12 @@ private slots:
         const QByteArray backedUpTable = readBytes(data->path(QStringLiteral("proj.dat")));
         QVERIFY(addProjectNotInTheBackup());
         QCOMPARE(shownProjects(), QStringList({"Home", "Work", "Extra"}));
-        app().table.projectsDirty = 1;  // a changed table must not be saved over the restored one
+        data->store.table.projectsDirty = 1;  // a changed table must not be saved over the restored one
         messageLog().clear();
 
         restoreFrom(screen, TargetDocumentsFolder);
         QCOMPARE(shownProjects(), QStringList({"Home", "Work"}));
-        QCOMPARE(app().table.projectsDirty, 0);
+        QCOMPARE(data->store.table.projectsDirty, 0);
         QCOMPARE(readBytes(data->path(QStringLiteral("proj.dat"))), backedUpTable);
         QCOMPARE(messageLog().size(), 2);
         const QString kept = data->dir() + QStringLiteral("/restore-kept/2010-03-07_180500");

@@ -1,4 +1,4 @@
-#include "core/appcontext.h"
+#include "i18n/strings.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
 #include "support/pixels.h"
@@ -37,21 +37,21 @@ protected:
 };
 
 // The held list's lines, without the empty line after the last line break.
-QStringList listLines()
+QStringList listLines(Store &store)
 {
     QStringList lines;
-    for (int line = 0; line < listLineCount(); ++line)
-        lines.append(getListItem(line).value_or(QString()));
+    for (int line = 0; line < listLineCount(store); ++line)
+        lines.append(getListItem(store, line).value_or(QString()));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
 }
 
-QStringList projectNames()
+QStringList projectNames(const Store &store)
 {
     QStringList names;
-    for (int i = 0; i < app().table.projectCount; ++i)
-        names.append((*app().table.projects)[i].nameString());
+    for (int i = 0; i < store.table.projectCount; ++i)
+        names.append((*store.table.projects)[i].nameString());
     return names;
 }
 
@@ -67,7 +67,7 @@ private slots:
     void confirmingAddsTheItemExactlyOnce();
     void escapeClosesWithNothingStored_data();
     void escapeClosesWithNothingStored();
-    void prefillIsShownAndEmptiedAfterClosing();
+    void prefillIsShownForItsOwnOpeningOnly();
     void atMost98UnitsOfTheTextAreTaken();
     void dialogSitsBelowTheHeaderBand_data();
     void dialogSitsBelowTheHeaderBand();
@@ -80,10 +80,13 @@ private slots:
     void projectThatCannotBeCreatedKeepsTheDialogOpen();
 
 private:
-    // Opens the dialog and runs act on it once it is shown; a dialog still
-    // open after act is cancelled, so a failing test cannot hang.
-    int runDialog(int parameter, const std::function<void(EntryDialog *)> &act);
+    // Opens the dialog (showing prefill) and runs act on it once it is shown;
+    // a dialog still open after act is cancelled, so a failing test cannot hang.
+    int runDialog(int parameter, const std::function<void(EntryDialog *)> &act,
+                  const QString &prefill = {});
     void makeFrame(int dpi);
+    QStringList listLines() { return ::listLines(data->store); }
+    QStringList projectNames() const { return ::projectNames(data->store); }
 
     std::unique_ptr<testsupport::DataDirFixture> data;
     std::unique_ptr<Frame> frame;
@@ -95,8 +98,8 @@ void EntryDialogTest::init()
 {
     data = std::make_unique<testsupport::DataDirFixture>();
     makeFrame(96);
-    getProjectData(nullptr);
-    QVERIFY(getListData(0, ListKindList) >= 0);
+    getProjectData(data->store, nullptr);
+    QVERIFY(getListData(data->store, 0, ListKindList) >= 0);
 }
 
 void EntryDialogTest::cleanup()
@@ -118,7 +121,8 @@ void EntryDialogTest::makeFrame(int dpi)
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
 }
 
-int EntryDialogTest::runDialog(int parameter, const std::function<void(EntryDialog *)> &act)
+int EntryDialogTest::runDialog(int parameter, const std::function<void(EntryDialog *)> &act,
+                               const QString &prefill)
 {
     actRan = false;
     QTimer::singleShot(0, frame.get(), [this, act] {
@@ -130,7 +134,7 @@ int EntryDialogTest::runDialog(int parameter, const std::function<void(EntryDial
         if (!dialog->isFinished())
             dialog->finish(-100);
     });
-    return openScreen<EntryDialog>(base, parameter);
+    return openScreen<EntryDialog>(data->store, base, parameter, prefill);
 }
 
 void EntryDialogTest::confirmingAddsTheItemExactlyOnce_data()
@@ -148,7 +152,7 @@ void EntryDialogTest::confirmingAddsTheItemExactlyOnce()
     QFETCH(QString, way);
     QFETCH(int, result);
     const QStringList before = listLines();
-    const int openBefore = (*app().table.projects)[0].openCount;
+    const int openBefore = data->store.projectRecord(0)->openCount;
 
     const int shown = runDialog(0, [&](EntryDialog *dialog) {
         QCOMPARE(QApplication::focusWidget(), dialog->edit());
@@ -173,7 +177,7 @@ void EntryDialogTest::confirmingAddsTheItemExactlyOnce()
     QVERIFY(actRan);
     QCOMPARE(shown, result);
     QCOMPARE(listLines(), before + QStringList {QStringLiteral("Call the plumber")});
-    QCOMPARE((*app().table.projects)[0].openCount, openBefore + 1);
+    QCOMPARE(data->store.projectRecord(0)->openCount, openBefore + 1);
 }
 
 void EntryDialogTest::escapeClosesWithNothingStored_data()
@@ -188,31 +192,33 @@ void EntryDialogTest::escapeClosesWithNothingStored()
     QFETCH(int, parameter);
     const QStringList lines = listLines();
     const QStringList names = projectNames();
-    app().prefillText = QStringLiteral("Renamed item");
 
-    const int shown = runDialog(parameter, [&](EntryDialog *dialog) {
-        QTest::keyClicks(dialog->edit(), QStringLiteral(" Garden"));
-        QTest::keyClick(dialog->edit(), Qt::Key_Escape);
-    });
+    const int shown = runDialog(
+        parameter,
+        [&](EntryDialog *dialog) {
+            QTest::keyClicks(dialog->edit(), QStringLiteral(" Garden"));
+            QTest::keyClick(dialog->edit(), Qt::Key_Escape);
+        },
+        QStringLiteral("Renamed item"));
 
     QVERIFY(actRan);
     QCOMPARE(shown, int(CommandCancel));
     QCOMPARE(listLines(), lines);
     QCOMPARE(projectNames(), names);
-    QVERIFY(app().prefillText.isEmpty());
     QVERIFY(!QFile::exists(data->path(QStringLiteral("Renamed item Garden.txt"))));
 }
 
-void EntryDialogTest::prefillIsShownAndEmptiedAfterClosing()
+void EntryDialogTest::prefillIsShownForItsOwnOpeningOnly()
 {
-    app().prefillText = QStringLiteral("Water the plants");
-    runDialog(0, [&](EntryDialog *dialog) {
-        QCOMPARE(dialog->edit()->text(), QStringLiteral("Water the plants"));
-        QTest::keyClick(dialog->edit(), Qt::Key_End);
-        QTest::keyClicks(dialog->edit(), QStringLiteral(" today"));
-        QTest::keyClick(dialog->edit(), Qt::Key_Return);
-    });
-    QVERIFY(app().prefillText.isEmpty());
+    runDialog(
+        0,
+        [&](EntryDialog *dialog) {
+            QCOMPARE(dialog->edit()->text(), QStringLiteral("Water the plants"));
+            QTest::keyClick(dialog->edit(), Qt::Key_End);
+            QTest::keyClicks(dialog->edit(), QStringLiteral(" today"));
+            QTest::keyClick(dialog->edit(), Qt::Key_Return);
+        },
+        QStringLiteral("Water the plants"));
     QCOMPARE(listLines().last(), QStringLiteral("Water the plants today"));
 
     // The next opening starts empty.
@@ -236,9 +242,9 @@ void EntryDialogTest::atMost98UnitsOfTheTextAreTaken()
     QCOMPARE(listLines().last(), typed.left(98));
 
     // A surrogate pair across the limit is not split.
-    QString prefill = QString(97, QLatin1Char('x')) + QString::fromUcs4(U"\U0001F600");
-    app().prefillText = prefill;
-    runDialog(0, [&](EntryDialog *dialog) { QTest::keyClick(dialog->edit(), Qt::Key_Return); });
+    const QString prefill = QString(97, QLatin1Char('x')) + QString::fromUcs4(U"\U0001F600");
+    runDialog(
+        0, [&](EntryDialog *dialog) { QTest::keyClick(dialog->edit(), Qt::Key_Return); }, prefill);
     QCOMPARE(listLines().last(), QString(97, QLatin1Char('x')));
 }
 
@@ -335,7 +341,7 @@ void EntryDialogTest::refusedNameKeepsTheDialogOpenWithItsReason()
     QFETCH(QString, name);
     QFETCH(int, language);
     QFETCH(QString, reason);
-    app().language = language;
+    setInterfaceLanguage(language, data->dir());
     const QStringList names = projectNames();
 
     QString shownReason;
@@ -393,7 +399,7 @@ void EntryDialogTest::emptyNameClosesWithNothingCreated()
 void EntryDialogTest::projectThatCannotBeCreatedKeepsTheDialogOpen()
 {
     // A data directory that has gone away: the name is fine, its files cannot be made.
-    app().dataDir = data->path(QStringLiteral("gone"));
+    data->store.dataDir = data->path(QStringLiteral("gone"));
     const QStringList names = projectNames();
     QString shownReason;
     const int shown = runDialog(-1, [&](EntryDialog *dialog) {

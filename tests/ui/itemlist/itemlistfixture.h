@@ -3,7 +3,6 @@
 #include "support/pixels.h"
 #include "support/projectfixture.h"
 
-#include "core/appcontext.h"
 #include "store/listtext.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistscreen.h"
@@ -33,7 +32,7 @@ public:
     // Opens the screen at heightUnits x widthUnits design units (168 high: seven rows).
     ItemListScreen *open(int project = 0, int widthUnits = 240, int heightUnits = 168)
     {
-        screen = std::make_unique<ItemListScreen>(project);
+        screen = std::make_unique<ItemListScreen>(store(), project);
         screen->resize(ScaleX(widthUnits), ScaleY(heightUnits));
         screen->show();
         if (!QTest::qWaitForWindowExposed(screen.get()))
@@ -128,10 +127,10 @@ inline void onNextMenu(std::function<void(QMenu *)> act)
 }
 
 // The last line of the held text that is not empty.
-inline QString lastItem()
+inline QString lastItem(Store &store)
 {
-    for (int line = listLineCount() - 1; line >= 0; --line) {
-        const QString text = getListItem(line).value_or(QString());
+    for (int line = listLineCount(store) - 1; line >= 0; --line) {
+        const QString text = getListItem(store, line).value_or(QString());
         if (!text.isEmpty())
             return text;
     }

@@ -1,6 +1,7 @@
 #include "itemlistfixture.h"
 #include "support/testmain.h"
 
+#include "core/log.h"
 #include "i18n/strings.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistgestures.h"
@@ -56,9 +57,9 @@ void swipe(ItemRows *rows, QPoint from, QPoint travel)
     QTest::mouseRelease(rows, Qt::LeftButton, {}, from + travel);
 }
 
-QString line(int index)
+QString line(Store &store, int index)
 {
-    return getListItem(index).value_or(QString());
+    return getListItem(store, index).value_or(QString());
 }
 
 }  // namespace
@@ -160,7 +161,8 @@ void ItemListGesturesTest::strokesActOnlyPastTheirThresholds()
     QFETCH(int, effect);
     pinDisplayDpi(dpi, dpi);
     ItemListFixture fixture(listLines(0, 30));
-    app().loggingOption = 1;
+    Store &store = fixture.store();
+    setTracing(true);
     QVERIFY(fixture.open());
     const int ratio = qRound(fixture.rows()->devicePixelRatioF());
     const QPoint from(ScaleX(150), ScaleY(70));
@@ -176,7 +178,7 @@ void ItemListGesturesTest::strokesActOnlyPastTheirThresholds()
                                    .toLatin1();
     QCOMPARE(readBytes(fixture.logPath()).contains(logLine), logged);
     QCOMPARE(readBytes(fixture.logPath()).contains("ListViewWndProc"), logged);
-    QCOMPARE(app().page.currentPage, effect == 1 ? 1 : 0);
+    QCOMPARE(store.page.currentPage, effect == 1 ? 1 : 0);
     QCOMPARE(fixture.screen->isFinished(), effect == 2);
     if (effect == 2)
         QCOMPARE(fixture.screen->result(), int(CommandOk));
@@ -198,6 +200,7 @@ void ItemListGesturesTest::pageTurnsEndWithRowZeroSelected()
     QFETCH(int, paints);
     // 30 active lines, line 3 selected on page 0 (lines 1 to 7).
     ItemListFixture fixture(listLines(0, 30), 3);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     QCOMPARE(fixture.rows()->selection(), 2);
     PaintCounter painted(fixture.rows());
@@ -209,14 +212,14 @@ void ItemListGesturesTest::pageTurnsEndWithRowZeroSelected()
     else
         QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
 
-    QCOMPARE(app().page.currentPage, 1);
+    QCOMPARE(store.page.currentPage, 1);
     QCOMPARE(fixture.rows()->selection(), 0);
     QTest::qWait(120);  // past the first-row timer: it selects row 0 and turns nothing
-    QCOMPARE(app().page.currentPage, 1);
+    QCOMPARE(store.page.currentPage, 1);
     QCOMPARE(fixture.rows()->selection(), 0);
-    QCOMPARE(app().page.selectedRow, 0);
+    QCOMPARE(store.page.selectedRow, 0);
     QCOMPARE(fixture.record().currentLine, 8);
-    QCOMPARE(app().table.projectsDirty, 1);
+    QCOMPARE(store.table.projectsDirty, 1);
     QVERIFY(fixture.rows()->hasFocus());
     // The new page is painted once: selecting row 0 again at the end of the
     // turn and on the timer only records the line.
@@ -226,19 +229,20 @@ void ItemListGesturesTest::pageTurnsEndWithRowZeroSelected()
 void ItemListGesturesTest::repeatedKeyOnTheLastRowOfAFullPageTurnsThePage()
 {
     ItemListFixture fixture(listLines(0, 30));
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     for (int i = 0; i < 6; ++i)
         QTest::keyClick(fixture.rows(), Qt::Key_Down);
-    QCOMPARE(app().page.selectedRow, 6);
-    QCOMPARE(app().page.currentPage, 0);
+    QCOMPARE(store.page.selectedRow, 6);
+    QCOMPARE(store.page.currentPage, 0);
 
     // The first press after another key only arms the rule; the next one turns.
     QTest::keyClick(fixture.rows(), Qt::Key_Shift);
     QTest::keyClick(fixture.rows(), Qt::Key_Down);
-    QCOMPARE(app().page.currentPage, 0);
+    QCOMPARE(store.page.currentPage, 0);
     QCOMPARE(ItemListGestures::lastListKey(), int(Qt::Key_Down));
     QTest::keyClick(fixture.rows(), Qt::Key_Down);
-    QCOMPARE(app().page.currentPage, 1);
+    QCOMPARE(store.page.currentPage, 1);
     QCOMPARE(fixture.rows()->selection(), 0);
 }
 
@@ -260,8 +264,9 @@ void ItemListGesturesTest::repeatedMenuOrModifierKeyDoesNotTurnThePage()
     QFETCH(int, modifiers);
     QFETCH(int, menus);
     ItemListFixture fixture(listLines(0, 30), 7);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
-    QCOMPARE(app().page.selectedRow, 6);
+    QCOMPARE(store.page.selectedRow, 6);
     int menusShown = 0;
     for (int press = 0; press < 2; ++press) {
         onNextMenu([&](QMenu *menu) {
@@ -272,20 +277,21 @@ void ItemListGesturesTest::repeatedMenuOrModifierKeyDoesNotTurnThePage()
         cancelPolls();
     }
     QCOMPARE(menusShown, menus);
-    QCOMPARE(app().page.currentPage, 0);
-    QCOMPARE(app().page.selectedRow, 6);
+    QCOMPARE(store.page.currentPage, 0);
+    QCOMPARE(store.page.selectedRow, 6);
 }
 
 void ItemListGesturesTest::repeatedKeyNeverTurnsAPageThatIsNotFull()
 {
     // One active item: page 0 holds one row, which is also its last.
     ItemListFixture fixture(listLines(0, 1), 1);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(fixture.rows(), Qt::Key_Up);
     QTest::qWait(80);
-    QCOMPARE(app().page.currentPage, 0);
-    QCOMPARE(app().list.markerLine, 0);
+    QCOMPARE(store.page.currentPage, 0);
+    QCOMPARE(store.list.markerLine, 0);
     QCOMPARE(fixture.rows()->selection(), 0);
 }
 
@@ -293,10 +299,11 @@ void ItemListGesturesTest::tapOnAnEmptyRowBelowTheItemsTurnsThePage()
 {
     // Worked example, page 1: lines 7 to 9 in rows 0 to 2.
     ItemListFixture fixture(listLines(10, 23), 7);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
-    QCOMPARE(app().page.rowsShown, 3);
+    QCOMPARE(store.page.rowsShown, 3);
     QTest::mouseClick(fixture.rows(), Qt::LeftButton, {}, fixture.rowCentre(3));
-    QCOMPARE(app().page.currentPage, 2);
+    QCOMPARE(store.page.currentPage, 2);
     QTRY_COMPARE(fixture.rows()->selection(), 0);
     QCOMPARE(fixture.record().currentLine, 11);
     QCOMPARE(fixture.record().backlogPasses, 1);
@@ -305,21 +312,23 @@ void ItemListGesturesTest::tapOnAnEmptyRowBelowTheItemsTurnsThePage()
 void ItemListGesturesTest::tapOnARowOfAPageWithoutItemsDoesNotTurn()
 {
     ItemListFixture fixture({QStringLiteral("-----")});
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     QTest::mouseClick(fixture.rows(), Qt::LeftButton, {}, fixture.rowCentre(3));
     QTest::qWait(80);
     QCOMPARE(fixture.rows()->selection(), 3);
     QCOMPARE(fixture.record().backlogPasses, 0);
-    QCOMPARE(app().page.currentPage, 0);
+    QCOMPARE(store.page.currentPage, 0);
 }
 
 void ItemListGesturesTest::swipeStartingOnAnEmptyRowTurnsOnePage()
 {
     ItemListFixture fixture(listLines(10, 23), 7);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     swipe(fixture.rows(), fixture.rowCentre(5), QPoint(-80, 0));
     QTest::qWait(80);
-    QCOMPARE(app().page.currentPage, 2);
+    QCOMPARE(store.page.currentPage, 2);
     QCOMPARE(fixture.rows()->selection(), 0);
 }
 
@@ -334,23 +343,25 @@ void ItemListGesturesTest::reviewQuestionIsAskedThroughTheMessageBox()
 {
     QFETCH(bool, yes);
     ItemListFixture fixture(listLines(10, 23));
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
-    QCOMPARE(app().page.currentPage, 1);
+    QCOMPARE(store.page.currentPage, 1);
     QVERIFY(messageLog().isEmpty());
 
     queueMessageAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
     QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
     QCOMPARE(messageLog(), QStringList {getString(Text::ReviewQuestion)});
     QCOMPARE(fixture.record().backlogPasses, 2);
-    QCOMPARE(line(0), yes ? QStringLiteral("\u00B1b0") : QStringLiteral("b0"));
-    QCOMPARE(app().list.markerLine, yes ? 24 : 10);
+    QCOMPARE(line(store, 0), yes ? QStringLiteral("\u00B1b0") : QStringLiteral("b0"));
+    QCOMPARE(store.list.markerLine, yes ? 24 : 10);
 }
 
 void ItemListGesturesTest::repaintUnderTheReviewQuestionDoesNotMoveThePage()
 {
     // The question comes on the turn from page 2 (lines 11 to 17), the next page to start at 18.
     ItemListFixture fixture(listLines(10, 40), 11);
+    Store &store = fixture.store();
     fixture.record().backlogPasses = 1;
     QVERIFY(fixture.open());
     bool asked = false;
@@ -363,8 +374,8 @@ void ItemListGesturesTest::repaintUnderTheReviewQuestionDoesNotMoveThePage()
             });
     QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
     QVERIFY(asked);
-    QCOMPARE(line(0), QStringLiteral("\u00B1b0"));
-    QCOMPARE(app().page.currentPage, 2);  // line 18 is now on backlog page 2
+    QCOMPARE(line(store, 0), QStringLiteral("\u00B1b0"));
+    QCOMPARE(store.page.currentPage, 2);  // line 18 is now on backlog page 2
     QCOMPARE(fixture.record().currentLine, 14);
 }
 
@@ -382,9 +393,10 @@ void ItemListGesturesTest::backGesturesWriteTheListBack()
     QFETCH(QString, gesture);
     ItemListFixture fixture({QStringLiteral("-----"), QStringLiteral("one"), QStringLiteral("two")},
                             1);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
-    app().list.listDirty = 1;
-    replaceLineStart(1, DoneMark);
+    store.list.listDirty = 1;
+    replaceLineStart(store, 1, DoneMark);
 
     if (gesture == "left")
         QTest::keyClick(fixture.rows(), Qt::Key_Left);
@@ -404,6 +416,7 @@ void ItemListGesturesTest::backGesturesWriteTheListBack()
 void ItemListGesturesTest::dismissedItemMenuCountsNothing()
 {
     ItemListFixture fixture(listLines(0, 5), 2);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     bool menuShown = false;
     onNextMenu([&](QMenu *menu) {
@@ -415,9 +428,9 @@ void ItemListGesturesTest::dismissedItemMenuCountsNothing()
     });
     QTest::keyClick(fixture.rows(), Qt::Key_Return);
     QVERIFY(menuShown);
-    QCOMPARE(app().page.pageActions, 0);
-    QCOMPARE(app().list.listDirty, 0);
-    QCOMPARE(line(2), QStringLiteral("a2"));
+    QCOMPARE(store.page.pageActions, 0);
+    QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(line(store, 2), QStringLiteral("a2"));
 }
 
 void ItemListGesturesTest::chosenItemActionActsOnTheSelectedLineAndCounts_data()
@@ -439,6 +452,7 @@ void ItemListGesturesTest::chosenItemActionActsOnTheSelectedLineAndCounts()
     QFETCH(QString, lastLine);
     QFETCH(QString, archiveHolds);
     ItemListFixture fixture(listLines(0, 5), 1);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     QTest::keyClick(fixture.rows(), Qt::Key_Down);
     QTest::keyClick(fixture.rows(), Qt::Key_Down);
@@ -447,10 +461,10 @@ void ItemListGesturesTest::chosenItemActionActsOnTheSelectedLineAndCounts()
     onNextMenu([command](QMenu *menu) { chooseMenuCommand(menu, command); });
     QTest::keyClick(fixture.rows(), Qt::Key_Return);
 
-    QCOMPARE(app().page.pageActions, 1);
-    QCOMPARE(line(3), QStringLiteral("^a3"));  // struck in place
-    QCOMPARE(lastItem(), lastLine);
-    QCOMPARE(app().page.currentPage, 0);
+    QCOMPARE(store.page.pageActions, 1);
+    QCOMPARE(line(store, 3), QStringLiteral("^a3"));  // struck in place
+    QCOMPARE(lastItem(store), lastLine);
+    QCOMPARE(store.page.currentPage, 0);
     QCOMPARE(fixture.rows()->selection(), 2);
     QVERIFY(readBytes(fixture.historyPath()).size() > 2);
     const QByteArray archive = readBytes(fixture.archivePath());
@@ -487,17 +501,19 @@ void ItemListGesturesTest::actionKeyOpensTheMenuAtTheLowerLeftOfTheSelectedRow()
 void ItemListGesturesTest::rightClickOpensTheMenuForTheRowClicked()
 {
     ItemListFixture fixture(listLines(0, 5), 1);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     onNextMenu([](QMenu *menu) { chooseMenuCommand(menu, ItemCompleted); });
     rightClick(fixture.rows(), fixture.rowCentre(3));
-    QTRY_COMPARE(app().page.pageActions, 1);
-    QCOMPARE(line(4), QStringLiteral("^a4"));
-    QCOMPARE(line(1), QStringLiteral("a1"));
+    QTRY_COMPARE(store.page.pageActions, 1);
+    QCOMPARE(line(store, 4), QStringLiteral("^a4"));
+    QCOMPARE(line(store, 1), QStringLiteral("a1"));
 }
 
 void ItemListGesturesTest::longPressOpensTheMenuAndIsNoGesture()
 {
     ItemListFixture fixture(listLines(0, 30), 1);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     bool menuShown = false;
     onNextMenu([&](QMenu *menu) {
@@ -509,8 +525,8 @@ void ItemListGesturesTest::longPressOpensTheMenuAndIsNoGesture()
     QTRY_VERIFY(menuShown);
     QTest::mouseRelease(fixture.rows(), Qt::LeftButton, {}, from + QPoint(-80, 0));
     QTest::qWait(20);
-    QCOMPARE(app().page.currentPage, 0);
-    QCOMPARE(app().page.pageActions, 0);
+    QCOMPARE(store.page.currentPage, 0);
+    QCOMPARE(store.page.pageActions, 0);
     QCOMPARE(fixture.rows()->selection(), 2);
 }
 
@@ -527,6 +543,7 @@ void ItemListGesturesTest::renameAndMoveCountsByTheDialogsOutcome()
     QFETCH(bool, confirm);
     QFETCH(int, openChange);
     ItemListFixture fixture(listLines(0, 5), 2);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     const ProjectRecord before = fixture.record();
 
@@ -542,20 +559,20 @@ void ItemListGesturesTest::renameAndMoveCountsByTheDialogsOutcome()
     QTest::keyClick(fixture.rows(), Qt::Key_Return);
 
     QCOMPARE(prefilled, QStringLiteral("a2"));
-    QCOMPARE(line(2), QStringLiteral("^a2"));
-    QCOMPARE(lastItem(), confirm ? QStringLiteral("a2 reworded") : QStringLiteral("a5"));
+    QCOMPARE(line(store, 2), QStringLiteral("^a2"));
+    QCOMPARE(lastItem(store), confirm ? QStringLiteral("a2 reworded") : QStringLiteral("a5"));
     QCOMPARE(fixture.record().openCount, before.openCount + openChange);
     QCOMPARE(fixture.record().completedTotal, before.completedTotal + 1);
     QCOMPARE(fixture.record().completedToday, before.completedToday + 1);
-    QCOMPARE(app().page.pageActions, 1);
-    QCOMPARE(app().list.listDirty, 1);
-    QVERIFY(app().prefillText.isEmpty());
+    QCOMPARE(store.page.pageActions, 1);
+    QCOMPARE(store.list.listDirty, 1);
 }
 
 void ItemListGesturesTest::renameAndMoveKeepsTheReviewMarkAndCutsLongLines()
 {
     const QString longItem = QString(150, u'x');
     ItemListFixture fixture({QStringLiteral("\u00B1marked"), longItem, QStringLiteral("-----")});
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     QStringList prefilled;
     for (int row = 0; row < 2; ++row) {
@@ -571,8 +588,8 @@ void ItemListGesturesTest::renameAndMoveKeepsTheReviewMarkAndCutsLongLines()
     // The dialog shows what it can take of the 99 units handed to it.
     QVERIFY(prefilled.value(1).size() >= EntryTextLimit);
     QVERIFY(QString(99, u'x').startsWith(prefilled.value(1)));
-    QCOMPARE(line(listLineCount() - 3), QStringLiteral("\u00B1marked"));
-    QCOMPARE(lastItem(), prefilled.value(1).left(EntryTextLimit));
+    QCOMPARE(line(store, listLineCount(store) - 3), QStringLiteral("\u00B1marked"));
+    QCOMPARE(lastItem(store), prefilled.value(1).left(EntryTextLimit));
 }
 
 void ItemListGesturesTest::renameAndMoveOnTheMarkerLineDoesNothing()
@@ -580,8 +597,9 @@ void ItemListGesturesTest::renameAndMoveOnTheMarkerLineDoesNothing()
     // currentLine on the marker: the selected row shows nothing, yet Return opens the menu.
     ItemListFixture fixture({QStringLiteral("a0"), QStringLiteral("-----"), QStringLiteral("b0")},
                             1);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
-    const int lines = listLineCount();
+    const int lines = listLineCount(store);
     bool dialogShown = false;
     onNextMenu([](QMenu *menu) { chooseMenuCommand(menu, ItemRenameAndMove); });
     onNextEntryDialog([&](EntryDialog *dialog) {
@@ -592,8 +610,8 @@ void ItemListGesturesTest::renameAndMoveOnTheMarkerLineDoesNothing()
     QTest::qWait(50);
 
     QVERIFY(!dialogShown);
-    QCOMPARE(listLineCount(), lines);
-    QCOMPARE(line(1), QStringLiteral("-----"));
+    QCOMPARE(listLineCount(store), lines);
+    QCOMPARE(line(store, 1), QStringLiteral("-----"));
     QCOMPARE(readBytes(fixture.historyPath()), QByteArray("\xFF\xFE", 2));
 }
 
@@ -617,6 +635,7 @@ void ItemListGesturesTest::addAppendsWithoutCountingAnAction()
 {
     QFETCH(QString, way);
     ItemListFixture fixture(listLines(0, 3), 1);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     QString prefilled = QStringLiteral("unset");
     onNextEntryDialog([&](EntryDialog *dialog) {
@@ -629,9 +648,9 @@ void ItemListGesturesTest::addAppendsWithoutCountingAnAction()
         const int x = fixture.screen->width() - ScaleX(12);
         QTest::mouseClick(fixture.screen.get(), Qt::LeftButton, {}, QPoint(x, ScaleY(13)));
     }
-    QTRY_COMPARE(lastItem(), QStringLiteral("new item"));
+    QTRY_COMPARE(lastItem(store), QStringLiteral("new item"));
     QVERIFY(prefilled.isEmpty());
-    QCOMPARE(app().page.pageActions, 0);
+    QCOMPARE(store.page.pageActions, 0);
     QVERIFY(!fixture.screen->isFinished());
 }
 
@@ -690,7 +709,7 @@ void ItemListGesturesTest::shortcutsOfTheFrameReachTheScreen()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
                         Qt::KeyboardModifiers(modifiers));
     });
-    const int closedWith = openScreen<ItemListScreen>(0);
+    const int closedWith = openScreen<ItemListScreen>(fixture.store(), 0);
     QCOMPARE(dialogOpened, result == 0);
     QCOMPARE(closedWith, result == 0 ? int(CommandDone) : result);
 }

@@ -1,6 +1,7 @@
 #include "itemlistfixture.h"
 #include "support/testmain.h"
 
+#include "core/log.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -39,6 +40,7 @@ private slots:
         makeFonts();
     }
     void init() { messageLog().clear(); }
+    void cleanup() { setBlackStyle(false); }
 
     void openingShowsThePageOfTheRememberedLine_data();
     void openingShowsThePageOfTheRememberedLine();
@@ -79,18 +81,19 @@ void ItemListScreenTest::openingShowsThePageOfTheRememberedLine()
     QFETCH(int, selectedRow);
     QFETCH(int, storedLine);
     ItemListFixture fixture(listLines(10, 23), currentLine);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
 
-    QCOMPARE(app().page.rowsPerPage, 7);
+    QCOMPARE(store.page.rowsPerPage, 7);
     QCOMPARE(fixture.rows()->rowCount(), 7);
-    QCOMPARE(app().page.currentPage, page);
-    QCOMPARE(app().page.lastPage, 3);
+    QCOMPARE(store.page.currentPage, page);
+    QCOMPARE(store.page.lastPage, 3);
     QCOMPARE(fixture.rows()->selection(), selectedRow);
-    QCOMPARE(app().page.selectedRow, selectedRow);
+    QCOMPARE(store.page.selectedRow, selectedRow);
     QCOMPARE(fixture.record().currentLine, storedLine);
-    QCOMPARE(app().openProject, 0);
-    QCOMPARE(app().shownProject, 0);
-    QCOMPARE(app().page.pageActions, 0);
+    QCOMPARE(fixture.screen->project(), 0);
+    QVERIFY(fixture.screen->showsProject());
+    QCOMPARE(store.page.pageActions, 0);
 }
 
 void ItemListScreenTest::workedExamplePaintsMarkerLinesAndIndicator_data()
@@ -114,9 +117,10 @@ void ItemListScreenTest::workedExamplePaintsMarkerLinesAndIndicator()
     QFETCH(int, topRedRow);
     QFETCH(bool, redIndicator);
     ItemListFixture fixture(listLines(10, 23), currentLine);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     const QImage image = grabImage(fixture.rows());
-    QCOMPARE(app().page.rowsShown, rowsShown);
+    QCOMPARE(store.page.rowsShown, rowsShown);
 
     const int x = image.width() / 2;
     for (int row = 0; row < 7; ++row) {
@@ -172,7 +176,7 @@ void ItemListScreenTest::reviewRowIsBlackOnTheYellowBoxInBothStyles()
     QFETCH(int, blackStyle);
     ItemListFixture fixture({QStringLiteral("selected"), QStringLiteral("\u00B1to review"),
                              QStringLiteral("last"), QStringLiteral("-----")});
-    app().blackStyle = blackStyle;
+    setBlackStyle(blackStyle != 0);
     QVERIFY(fixture.open());
     const QImage image = grabImage(fixture.rows());
     const QRect r = fixture.rows()->rowRect(1);
@@ -202,19 +206,21 @@ void ItemListScreenTest::selectedReviewRowShowsNeitherBoxNorMark()
 void ItemListScreenTest::listOfOnlyTheMarkerShowsNoRowsAndNoIndicator()
 {
     ItemListFixture fixture({QStringLiteral("-----")});
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     const QImage image = grabImage(fixture.rows());
-    QCOMPARE(app().page.rowsShown, 0);
+    QCOMPARE(store.page.rowsShown, 0);
     QCOMPARE(pixelsOf(image, image.rect(), 0xFFFFFF), image.width() * image.height());
 }
 
 void ItemListScreenTest::projectThatIsNotARecordShowsNoRows()
 {
     ItemListFixture fixture(listLines(2, 5));
+    Store &store = fixture.store();
     QVERIFY(fixture.open(NoProject));
     QVERIFY(!fixture.screen->showsProject());
     QCOMPARE(fixture.rows()->rowCount(), 0);
-    QVERIFY(!listTextHeld());
+    QVERIFY(!listTextHeld(store));
     fixture.screen->command(CommandDone);
     QVERIFY(fixture.screen->isFinished());
 }
@@ -233,7 +239,7 @@ void ItemListScreenTest::wideIndicatorIsNotCutOff()
 void ItemListScreenTest::refreshListViewLogsItsLine()
 {
     ItemListFixture fixture(listLines(0, 9), 3);
-    app().loggingOption = 1;
+    setTracing(true);
     QVERIFY(fixture.open());
     fixture.screen->refreshListView(0);
     QVERIFY(readBytes(fixture.logPath()).contains("refreshListView: Proj:0, Page:7, Sel:2\r\n"));
@@ -242,10 +248,11 @@ void ItemListScreenTest::refreshListViewLogsItsLine()
 void ItemListScreenTest::resizeKeepsTheRowsAndNarrowsTheColumnInLandscape()
 {
     ItemListFixture fixture(listLines(0, 9));
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     QCOMPARE(fixture.rows()->columnWidth(), ScaleX(240) - ScaleX(2));
     fixture.screen->resize(ScaleX(320), ScaleY(120));
-    QCOMPARE(app().page.rowsPerPage, 7);
+    QCOMPARE(store.page.rowsPerPage, 7);
     QCOMPARE(fixture.rows()->rowCount(), 7);
     QCOMPARE(fixture.rows()->columnWidth(), ScaleX(320) - ScaleX(18));
     QCOMPARE(fixture.rows()->geometry(), QRect(0, ScaleY(26), ScaleX(320), ScaleY(120 - 26)));
@@ -269,15 +276,16 @@ void ItemListScreenTest::closingWritesBackOrDiscards()
     const QStringList lines {QStringLiteral("-----"), QStringLiteral("one"), QStringLiteral("two"),
                              QStringLiteral("three")};
     ItemListFixture fixture(lines, 2);
+    Store &store = fixture.store();
     const QByteArray before = readBytes(fixture.listPath());
     QVERIFY(fixture.open());
-    app().list.listDirty = 1;
-    replaceLineStart(2, DoneMark);
+    store.list.listDirty = 1;
+    replaceLineStart(store, 2, DoneMark);
 
     fixture.screen->command(command);
     QVERIFY(fixture.screen->isFinished());
     QCOMPARE(fixture.screen->result(), command);
-    QVERIFY(!listTextHeld());
+    QVERIFY(!listTextHeld(store));
     const QByteArray expected = writesBack
         ? writtenList({QStringLiteral("-----"), QStringLiteral("one"), QStringLiteral("three")})
         : before;
@@ -287,8 +295,9 @@ void ItemListScreenTest::closingWritesBackOrDiscards()
 void ItemListScreenTest::doneThatCannotSaveKeepsTheScreenOpen()
 {
     ItemListFixture fixture({QStringLiteral("-----"), QStringLiteral("one")});
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
-    app().list.listDirty = 1;
+    store.list.listDirty = 1;
     // The list file's place is taken by a folder: the new file cannot be committed.
     QVERIFY(QFile::remove(fixture.listPath()));
     QVERIFY(QDir().mkdir(fixture.listPath()));
@@ -297,8 +306,8 @@ void ItemListScreenTest::doneThatCannotSaveKeepsTheScreenOpen()
     fixture.screen->command(CommandDone);
     QVERIFY(!fixture.screen->isFinished());
     QCOMPARE(messageLog(), QStringList {QStringLiteral("The list could not be saved.")});
-    QVERIFY(listTextHeld());
-    QCOMPARE(app().list.listDirty, 1);
+    QVERIFY(listTextHeld(store));
+    QCOMPARE(store.list.listDirty, 1);
 
     QVERIFY(QDir().rmdir(fixture.listPath()));
     fixture.screen->command(CommandDone);
@@ -311,9 +320,10 @@ void ItemListScreenTest::programClosingWritesTheListBack()
 {
     ItemListFixture fixture(
         {QStringLiteral("-----"), QStringLiteral("keep"), QStringLiteral("drop")}, 1);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
-    app().list.listDirty = 1;
-    replaceLineStart(2, DoneMark);
+    store.list.listDirty = 1;
+    replaceLineStart(store, 2, DoneMark);
     QVERIFY(QFile::remove(fixture.listPath()));
     QVERIFY(QDir().mkdir(fixture.listPath()));
     queueMessageAnswer(QMessageBox::Ok);
@@ -323,7 +333,7 @@ void ItemListScreenTest::programClosingWritesTheListBack()
     QVERIFY(QDir().rmdir(fixture.listPath()));
     QVERIFY(fixture.screen->programClosing());
     QVERIFY(fixture.screen->isFinished());
-    QVERIFY(!listTextHeld());
+    QVERIFY(!listTextHeld(store));
     QCOMPARE(readBytes(fixture.listPath()),
              writtenList({QStringLiteral("-----"), QStringLiteral("keep")}));
 }
@@ -332,16 +342,17 @@ void ItemListScreenTest::closingTheWindowWritesTheOpenListBack()
 {
     ItemListFixture fixture(
         {QStringLiteral("-----"), QStringLiteral("keep"), QStringLiteral("drop")}, 1);
+    Store &store = fixture.store();
     Frame frame;
     frame.setBaseScreen(new Screen);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QTimer::singleShot(50, [&frame] {
-        app().list.listDirty = 1;
-        replaceLineStart(2, DoneMark);
+    QTimer::singleShot(50, [&frame, &store] {
+        store.list.listDirty = 1;
+        replaceLineStart(store, 2, DoneMark);
         frame.close();
     });
-    openScreen<ItemListScreen>(0);
+    openScreen<ItemListScreen>(store, 0);
     QVERIFY(frame.isClosing());
     QCOMPARE(readBytes(fixture.listPath()),
              writtenList({QStringLiteral("-----"), QStringLiteral("keep")}));

@@ -1,6 +1,7 @@
 #include "itemlistfixture.h"
 #include "support/testmain.h"
 
+#include "i18n/strings.h"
 #include "i18n/undotexts.h"
 #include "store/undosteps.h"
 #include "ui/entrydialog/entrydialog.h"
@@ -17,9 +18,9 @@ Q_DECLARE_METATYPE(UndoKey)
 
 namespace {
 
-QString line(int index)
+QString line(Store &store, int index)
 {
-    return getListItem(index).value_or(QString());
+    return getListItem(store, index).value_or(QString());
 }
 
 // Chooses `command` from the item menu opened on the selected row.
@@ -39,9 +40,11 @@ struct Counters {
     bool operator==(const Counters &) const = default;
 };
 
-Counters countersOf(const ProjectRecord &record)
+Counters countersOf(ItemListFixture &fixture)
 {
-    return {record.openCount, record.completedTotal, record.completedToday, app().page.pageActions};
+    const ProjectRecord &record = fixture.record();
+    return {record.openCount, record.completedTotal, record.completedToday,
+            fixture.store().page.pageActions};
 }
 
 }  // namespace
@@ -112,51 +115,54 @@ void ItemListUndoTest::keysTakeTheActionBackAndDoItAgain()
     QFETCH(int, redoKey);
     QFETCH(int, redoModifiers);
     ItemListFixture fixture(listLines(0, 5), 3);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
-    const Counters before = countersOf(fixture.record());
+    const Counters before = countersOf(fixture);
     const QByteArray archiveBefore = readBytes(fixture.archivePath());
     chooseFromItemMenu(fixture.rows(), command);
-    QCOMPARE(line(3), QStringLiteral("^a3"));
-    const Counters done = countersOf(fixture.record());
-    const QString lastDone = lastItem();
+    QCOMPARE(line(store, 3), QStringLiteral("^a3"));
+    const Counters done = countersOf(fixture);
+    const QString lastDone = lastItem(store);
 
     pressUndo(fixture.rows());
 
-    QCOMPARE(line(3), QStringLiteral("a3"));
-    QCOMPARE(lastItem(), QStringLiteral("a5"));
-    QCOMPARE(countersOf(fixture.record()), before);
+    QCOMPARE(line(store, 3), QStringLiteral("a3"));
+    QCOMPARE(lastItem(store), QStringLiteral("a5"));
+    QCOMPARE(countersOf(fixture), before);
     QCOMPARE(readBytes(fixture.archivePath()), archiveBefore);
     QCOMPARE(fixture.rows()->selection(), 2);
     QCOMPARE(fixture.record().currentLine, 3);
 
     QTest::keyClick(fixture.rows(), Qt::Key(redoKey), Qt::KeyboardModifiers(redoModifiers));
 
-    QCOMPARE(line(3), QStringLiteral("^a3"));
-    QCOMPARE(lastItem(), lastDone);
-    QCOMPARE(countersOf(fixture.record()), done);
+    QCOMPARE(line(store, 3), QStringLiteral("^a3"));
+    QCOMPARE(lastItem(store), lastDone);
+    QCOMPARE(countersOf(fixture), done);
 }
 
 void ItemListUndoTest::undoShowsTheItemsPageAndRowAgain()
 {
     ItemListFixture fixture(listLines(0, 20), 3);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     chooseFromItemMenu(fixture.rows(), ItemCompleted);
     QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
     QTRY_COMPARE(fixture.record().currentLine, 8);
     QTest::qWait(100);  // the first row's automatic selection after the page turn
-    QCOMPARE(app().page.currentPage, 1);
+    QCOMPARE(store.page.currentPage, 1);
 
     pressUndo(fixture.rows());
 
-    QCOMPARE(app().page.currentPage, 0);
+    QCOMPARE(store.page.currentPage, 0);
     QCOMPARE(fixture.rows()->selection(), 2);
     QCOMPARE(fixture.record().currentLine, 3);
-    QCOMPARE(line(3), QStringLiteral("a3"));
+    QCOMPARE(line(store, 3), QStringLiteral("a3"));
 }
 
 void ItemListUndoTest::itemMenuEndsWithUndoOfTheLastStep()
 {
     ItemListFixture fixture(listLines(0, 5), 2);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     chooseFromItemMenu(fixture.rows(), ItemMoveToEnd);
 
@@ -171,19 +177,21 @@ void ItemListUndoTest::itemMenuEndsWithUndoOfTheLastStep()
     QCOMPARE(texts.size(), 6);
     QCOMPARE(texts.value(4), QStringLiteral("|"));
     QCOMPARE(texts.value(5), undoText(UndoText::MoveToEnd));
-    QCOMPARE(line(2), QStringLiteral("a2"));
-    QCOMPARE(lastItem(), QStringLiteral("a5"));
+    QCOMPARE(line(store, 2), QStringLiteral("a2"));
+    QCOMPARE(lastItem(store), QStringLiteral("a5"));
     // Taking back is no item action: the pass counts none.
-    QCOMPARE(app().page.pageActions, 0);
-    QCOMPARE(undoStepCount(), 0);
-    QCOMPARE(nextRedoAction(), UndoAction::MoveToEnd);
+    QCOMPARE(store.page.pageActions, 0);
+    QCOMPARE(undoStepCount(store), 0);
+    QCOMPARE(nextRedoAction(store), UndoAction::MoveToEnd);
 }
 
 void ItemListUndoTest::undoEntryIsNoWiderThanTheActions()
 {
     ItemListFixture fixture(listLines(0, 5), 2);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
-    app().language = 1;  // "Rückgängig: Umbenennen und verschieben", no language file for the rest
+    // "Rückgängig: Umbenennen und verschieben", no language file for the rest
+    setInterfaceLanguage(1, store.dataDir);
     onNextEntryDialog([](EntryDialog *dialog) { QTest::keyClick(dialog->edit(), Qt::Key_Escape); });
     chooseFromItemMenu(fixture.rows(), ItemRenameAndMove);
 
@@ -211,12 +219,13 @@ void ItemListUndoTest::undoEntryIsNoWiderThanTheActions()
     QVERIFY(undoEntry.endsWith(QChar(0x2026)));
     QVERIFY(undoWidth <= widestAction);
     QCOMPARE(undoTip, undoText(UndoText::RenameAndMove));
-    app().language = 0;
+    setInterfaceLanguage(0, store.dataDir);
 }
 
 void ItemListUndoTest::addingIsUndoneAndTheStepsEndWhenTheScreenCloses()
 {
     ItemListFixture fixture(listLines(0, 2), 1);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     const int openBefore = fixture.record().openCount;
     onNextEntryDialog([](EntryDialog *entry) {
@@ -224,20 +233,20 @@ void ItemListUndoTest::addingIsUndoneAndTheStepsEndWhenTheScreenCloses()
         QTest::keyClick(entry->edit(), Qt::Key_Return);
     });
     fixture.screen->command(CommandAddItem);
-    QCOMPARE(lastItem(), QStringLiteral("new item"));
+    QCOMPARE(lastItem(store), QStringLiteral("new item"));
     QCOMPARE(fixture.record().openCount, openBefore + 1);
 
     pressUndo(fixture.rows());
-    QCOMPARE(lastItem(), QStringLiteral("a2"));
+    QCOMPARE(lastItem(store), QStringLiteral("a2"));
     QCOMPARE(fixture.record().openCount, openBefore);
     QCOMPARE(fixture.record().currentLine, 1);
     QTest::keyClick(fixture.rows(), Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(lastItem(), QStringLiteral("new item"));
+    QCOMPARE(lastItem(store), QStringLiteral("new item"));
 
     fixture.screen->command(CommandDone);
     QVERIFY(fixture.screen->isFinished());
-    QCOMPARE(undoStepCount(), 0);
-    QCOMPARE(redoStepCount(), 0);
+    QCOMPARE(undoStepCount(store), 0);
+    QCOMPARE(redoStepCount(store), 0);
     QCOMPARE(readBytes(fixture.listPath()),
              writtenList({QStringLiteral("-----"), QStringLiteral("a1"), QStringLiteral("a2"),
                           QStringLiteral("new item")}));
@@ -246,6 +255,7 @@ void ItemListUndoTest::addingIsUndoneAndTheStepsEndWhenTheScreenCloses()
 void ItemListUndoTest::undoKeyIsNoRepeatedKeyOnTheLastRow()
 {
     ItemListFixture fixture(listLines(0, 20), 7);
+    Store &store = fixture.store();
     QVERIFY(fixture.open());
     QCOMPARE(fixture.rows()->selection(), 6);
     chooseFromItemMenu(fixture.rows(), ItemCompleted);
@@ -256,8 +266,8 @@ void ItemListUndoTest::undoKeyIsNoRepeatedKeyOnTheLastRow()
     pressUndo(fixture.rows());
     pressUndo(fixture.rows());
 
-    QCOMPARE(app().page.currentPage, 0);
-    QCOMPARE(line(7), QStringLiteral("a7"));
+    QCOMPARE(store.page.currentPage, 0);
+    QCOMPARE(line(store, 7), QStringLiteral("a7"));
 }
 
 ZORVANE_TEST_MAIN_WIDGETS(ItemListUndoTest)

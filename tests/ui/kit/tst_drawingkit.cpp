@@ -1,4 +1,3 @@
-#include "core/appcontext.h"
 #include "support/pixels.h"
 #include "support/testmain.h"
 #include "ui/kit/display.h"
@@ -74,7 +73,7 @@ bool near(QRgb a, QRgb b, int tolerance)
 class DrawingKitTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { resetAppContext(); }
+    void cleanup() { setBlackStyle(false); }
 
     void firstReadTakesThePrimaryScreensLogicalDpi();
     void scalingFollowsTheWorkedValues_data();
@@ -186,7 +185,7 @@ void DrawingKitTest::paletteFollowsTheBlackStyle()
     QCOMPARE(lightPalette.statsText & 0xFFFFFF, QRgb(0x00009C));
     QCOMPARE(darkPalette.statsText & 0xFFFFFF, QRgb(0xFCD667));
     QCOMPARE(windowBackground(), QColor(Qt::white));
-    app().blackStyle = 5;
+    setBlackStyle(true);
     QCOMPARE(&currentPalette(), &darkPalette);
     QCOMPARE(windowBackground(), QColor(Qt::black));
 }
@@ -243,7 +242,7 @@ void DrawingKitTest::headerBandHasGradientAndDividingLine()
 {
     QFETCH(int, dpi);
     QFETCH(bool, black);
-    app().blackStyle = black ? 1 : 0;
+    setBlackStyle(black);
     const Palette &palette = currentPalette();
     const Band band = paintedBand(dpi, QString(), 0, 0);
     const int lineWidth = dpi / 96;

@@ -1,5 +1,5 @@
 #include "app/application.h"
-#include "core/appcontext.h"
+#include "core/log.h"
 #include "core/settings.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
@@ -119,6 +119,15 @@ private:
     std::unique_ptr<Frame> frame;
     ProbeScreen *base = nullptr;
 
+    void shutDown() { runShutdownSequence(data->store, data->settings); }
+
+    // The log switched on, as the About screen does.
+    void traceOn()
+    {
+        data->settings.loggingOption = 1;
+        setTracing(true);
+    }
+
     void showFrame()
     {
         frame->show();
@@ -140,7 +149,7 @@ private slots:
         data = std::make_unique<DataDirFixture>();
         messageLog().clear();
         frame = std::make_unique<Frame>();
-        frame->setShutdownSequence(runShutdownSequence);
+        frame->setShutdownSequence([this] { shutDown(); });
         base = new ProbeScreen(QStringLiteral("Base"));
         frame->setBaseScreen(base);
     }
@@ -271,6 +280,39 @@ private slots:
         runModal(&modal);
         QCOMPARE(focused, &modal);
         QCOMPARE(QApplication::focusWidget(), base);
+    }
+
+    // Told once for every other screen on top: one opened over it, the top one
+    // finished, or deleted while it was open; never for a mere new layout.
+    void topScreenChangeIsToldOnceForEachChange()
+    {
+        showFrame();
+        QSignalSpy changed(frame.get(), &Frame::topScreenChanged);
+        ProbeScreen modal;
+        ProbeScreen over(QStringLiteral("Over"));
+        QList<int> counts;
+        whileOpen([&] {
+            counts.append(changed.count());
+            frame->resize(300, 300);
+            counts.append(changed.count());
+            whileOpen([&] {
+                counts.append(changed.count());
+                over.finish(0);
+            });
+            runModal(&over);
+            counts.append(changed.count());
+            modal.finish(0);
+        });
+        runModal(&modal);
+        QCOMPARE(counts, QList<int>({1, 1, 2, 3}));
+        QCOMPARE(changed.count(), 4);
+        QCOMPARE(frame->topScreen(), base);
+
+        auto *doomed = new ProbeScreen(QStringLiteral("Doomed"));
+        whileOpen([&] { delete doomed; });
+        QCOMPARE(runModal(doomed), int(CommandCancel));
+        QTRY_COMPARE(changed.count(), 6);
+        QCOMPARE(frame->topScreen(), base);
     }
 
     void topBarShowsTitleAndOkButtonWhereAsked()
@@ -422,7 +464,7 @@ private slots:
     void closingTheWindowTellsEveryOpenScreenTopFirstAndShutsDownOnce()
     {
         showFrame();
-        app().loggingOption = 1;
+        traceOn();
         QStringList order;
         base->closingOrder = &order;
         ProbeScreen middle(QStringLiteral("Middle"));
@@ -447,7 +489,7 @@ private slots:
         QCOMPARE(middleResult, 0);
         const QByteArray log = readBytes(data->path(QStringLiteral("Zorvane.log")));
         QCOMPARE(log.count("Shutting down..."), 1);
-        QVERIFY(app().dataDir.isEmpty());
+        QVERIFY(data->store.dataDir.isEmpty());
         // Nothing opens once the program is closing.
         ProbeScreen late;
         QCOMPARE(runModal(&late), 0);
@@ -467,18 +509,18 @@ private slots:
         });
         runModal(&modal);
         QVERIFY(stillOpen);
-        QVERIFY(!app().dataDir.isEmpty());
+        QVERIFY(!data->store.dataDir.isEmpty());
     }
 
     void geometryIsRememberedInAnExistingStoreOnly()
     {
         showFrame();
         frame->setGeometry(100, 120, 300, 400);
-        frame->rememberGeometry();
+        frame->rememberGeometry(data->settings);
         QVERIFY(!openSettingsKey());
 
         writeSettingsStore({{SettingsKey::InstallDir, data->dir()}});
-        frame->rememberGeometry();
+        frame->rememberGeometry(data->settings);
         QVERIFY(!openSettingsKey()->value(SettingsKey::Geometry).toByteArray().isEmpty());
 
         Frame again;
@@ -513,7 +555,7 @@ private slots:
     void closingWhileAMessageBoxIsUpWaitsForTheAnswerAndItsEffect()
     {
         showFrame();
-        app().loggingOption = 1;
+        traceOn();
         QStringList order;
         base->closingOrder = &order;
         base->left = Screen::SoftKey {QStringLiteral("Go"), 7, nullptr, QString()};
@@ -522,7 +564,7 @@ private slots:
         bool appliedBeforeShutdown = false;
         frame->setShutdownSequence([&] {
             appliedBeforeShutdown = answerApplied;
-            runShutdownSequence();
+            shutDown();
         });
         bool stillOpenWithTheBox = false;
         QTimer::singleShot(50, this, [&] {

@@ -1,4 +1,3 @@
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
@@ -40,38 +39,32 @@ public:
     {
         record().currentLine = currentLine;
         record().backlogPasses = backlogPasses;
-        app().openProject = Project;
         pinClock(QDateTime(QDate(2024, 3, 5), QTime(14, 7)));
-        getListData(Project, ListKindList);
-        resetPageState(rows);
-        computePageData(Project);
+        getListData(store(), Project, ListKindList);
+        resetPageState(store(), rows);
+        computePageData(store(), Project);
     }
 };
 
-ProjectRecord &record()
-{
-    return (*app().table.projects)[Project];
-}
-
 // What the item list's row painting does: every row that shows a non-empty line
 // is noted, the selected row as selected.
-void paintPage()
+void paintPage(Store &store)
 {
-    for (int row = 0; row < app().page.rowsPerPage; ++row) {
-        const std::optional<int> line = rowToLine(row);
-        const std::optional<QString> text = line ? getListItem(*line) : std::nullopt;
+    for (int row = 0; row < store.page.rowsPerPage; ++row) {
+        const std::optional<int> line = rowToLine(store, row);
+        const std::optional<QString> text = line ? getListItem(store, *line) : std::nullopt;
         if (text && !text->isEmpty())
-            notePaintedRow(row, *line, row == app().page.selectedRow);
+            notePaintedRow(store, Project, row, *line, row == store.page.selectedRow);
     }
 }
 
 // The line each row of the current page shows, -1 for a row that shows nothing.
-QList<int> shownLines()
+QList<int> shownLines(Store &store)
 {
     QList<int> lines;
-    for (int row = 0; row < app().page.rowsPerPage; ++row) {
-        const std::optional<int> line = rowToLine(row);
-        const std::optional<QString> text = line ? getListItem(*line) : std::nullopt;
+    for (int row = 0; row < store.page.rowsPerPage; ++row) {
+        const std::optional<int> line = rowToLine(store, row);
+        const std::optional<QString> text = line ? getListItem(store, *line) : std::nullopt;
         lines << (text && !text->isEmpty() ? *line : -1);
     }
     return lines;
@@ -87,17 +80,17 @@ QList<int> lineRange(int first, int last, int emptyRowsAfter = 0)
     return lines;
 }
 
-void refresh()
+void refresh(Store &store)
 {
-    computePageData(Project);
-    paintPage();
+    computePageData(store, Project);
+    paintPage(store);
 }
 
 // A page-forward gesture: nextPage, then the list is refreshed.
-void pageForward(const ReviewQuestion &askReview = {})
+void pageForward(Store &store, const ReviewQuestion &askReview = {})
 {
-    nextPage(Project, askReview);
-    refresh();
+    nextPage(store, Project, askReview);
+    refresh(store);
 }
 
 // A review question that records how often it was asked and gives `answer`.
@@ -113,11 +106,11 @@ struct ReviewAnswer {
     }
 };
 
-QStringList heldLines()
+QStringList heldLines(Store &store)
 {
     QStringList lines;
-    for (int line = 0; line < listLineCount(); ++line)
-        lines << getListItem(line).value_or(QStringLiteral("<none>"));
+    for (int line = 0; line < listLineCount(store); ++line)
+        lines << getListItem(store, line).value_or(QStringLiteral("<none>"));
     return lines;
 }
 
@@ -217,10 +210,11 @@ void TestPageModel::rowsPerPageComesFromTheListArea()
 
 void TestPageModel::resetPutsTheOpeningState()
 {
-    resetAppContext();
-    app().page = PageState {5, 9, 4, 3, 2, 6, 1};
-    resetPageState(7);
-    const PageState &page = app().page;
+    DataDirFixture data;
+    Store &store = data.store;
+    store.page = PageState {5, 9, 4, 3, 2, 6, 1};
+    resetPageState(store, 7);
+    const PageState &page = store.page;
     QCOMPARE(page.rowsPerPage, 7);
     QCOMPARE(page.currentPage, 0);
     QCOMPARE(page.lastPage, 1);
@@ -228,30 +222,31 @@ void TestPageModel::resetPutsTheOpeningState()
     QCOMPARE(page.rowsShown, 0);
     QCOMPARE(page.selectedRow, 0);
     QCOMPARE(page.lastBacklogPage, 0);
-    resetPageState(0);
-    QCOMPARE(app().page.rowsPerPage, 1);
+    resetPageState(store, 0);
+    QCOMPARE(store.page.rowsPerPage, 1);
 }
 
 void TestPageModel::workedExampleCountsAndShowsItsPages()
 {
     OpenList list(numberedList(10, 13), 7);
-    QCOMPARE(app().list.listItemCount, 23);
-    QCOMPARE(app().list.markerLine, 10);
-    QCOMPARE(app().page.lastPage, 3);
-    QCOMPARE(app().page.lastBacklogPage, 1);
+    Store &store = list.store();
+    QCOMPARE(store.list.listItemCount, 23);
+    QCOMPARE(store.list.markerLine, 10);
+    QCOMPARE(store.page.lastPage, 3);
+    QCOMPARE(store.page.lastBacklogPage, 1);
 
     const QList<QList<int>> expected = {lineRange(0, 6), lineRange(7, 9, 4), lineRange(11, 17),
                                         lineRange(18, 23, 1)};
     for (int page = 0; page <= 3; ++page) {
-        app().page.currentPage = page;
-        QCOMPARE(shownLines(), expected[page]);
+        store.page.currentPage = page;
+        QCOMPARE(shownLines(store), expected[page]);
     }
-    app().page.currentPage = 1;
-    QCOMPARE(rowToLine(3), std::nullopt);
-    QCOMPARE(rowToLine(7), std::nullopt);
-    QCOMPARE(rowToLine(-1), std::nullopt);
-    app().page.currentPage = 3;
-    QCOMPARE(rowToLine(6), 24);  // past the end: getListItem gives no text for it
+    store.page.currentPage = 1;
+    QCOMPARE(rowToLine(store, 3), std::nullopt);
+    QCOMPARE(rowToLine(store, 7), std::nullopt);
+    QCOMPARE(rowToLine(store, -1), std::nullopt);
+    store.page.currentPage = 3;
+    QCOMPARE(rowToLine(store, 6), 24);  // past the end: getListItem gives no text for it
 }
 
 void TestPageModel::openingPageFollowsTheRememberedLine_data()
@@ -276,41 +271,44 @@ void TestPageModel::openingPageFollowsTheRememberedLine()
     QFETCH(int, row);
     QFETCH(int, storedLine);
     OpenList list(numberedList(10, 13), 7, currentLine);
-    QCOMPARE(app().page.currentPage, page);
-    QCOMPARE(app().page.selectedRow, row);
-    QCOMPARE(record().currentLine, storedLine);
+    Store &store = list.store();
+    QCOMPARE(store.page.currentPage, page);
+    QCOMPARE(store.page.selectedRow, row);
+    QCOMPARE(list.record().currentLine, storedLine);
 }
 
 void TestPageModel::paintingNotesRowsAndRemembersTheSelection()
 {
     OpenList list(numberedList(10, 13), 7, 15);
-    app().table.projectsDirty = 0;
-    notePaintedRow(2, 13, false);
-    QCOMPARE(app().page.rowsShown, 3);
-    QCOMPARE(record().currentLine, 15);
-    QCOMPARE(app().table.projectsDirty, 0);
+    Store &store = list.store();
+    store.table.projectsDirty = 0;
+    notePaintedRow(store, Project, 2, 13, false);
+    QCOMPARE(store.page.rowsShown, 3);
+    QCOMPARE(list.record().currentLine, 15);
+    QCOMPARE(store.table.projectsDirty, 0);
 
-    notePaintedRow(1, 12, true);
-    QCOMPARE(app().page.rowsShown, 3);
-    QCOMPARE(app().page.selectedRow, 1);
-    QCOMPARE(record().currentLine, 12);
-    QCOMPARE(app().table.projectsDirty, 1);
+    notePaintedRow(store, Project, 1, 12, true);
+    QCOMPARE(store.page.rowsShown, 3);
+    QCOMPARE(store.page.selectedRow, 1);
+    QCOMPARE(list.record().currentLine, 12);
+    QCOMPARE(store.table.projectsDirty, 1);
 
-    app().openProject = NoProject;
-    notePaintedRow(5, 16, true);
-    QCOMPARE(app().page.rowsShown, 6);
-    QCOMPARE(app().page.selectedRow, 5);
-    QCOMPARE(record().currentLine, 12);
+    // With no project shown, no record takes the selected line.
+    notePaintedRow(store, NoProject, 5, 16, true);
+    QCOMPARE(store.page.rowsShown, 6);
+    QCOMPARE(store.page.selectedRow, 5);
+    QCOMPARE(list.record().currentLine, 12);
 }
 
 void TestPageModel::emptyListKeepsTheOpeningState()
 {
     OpenList list({"-----"}, 7, 5);
-    QCOMPARE(app().list.listItemCount, 0);
-    QCOMPARE(record().currentLine, 0);
-    QCOMPARE(app().page.currentPage, 0);
-    QCOMPARE(app().page.lastPage, 1);
-    QCOMPARE(shownLines(), QList<int>(7, -1));
+    Store &store = list.store();
+    QCOMPARE(store.list.listItemCount, 0);
+    QCOMPARE(list.record().currentLine, 0);
+    QCOMPARE(store.page.currentPage, 0);
+    QCOMPARE(store.page.lastPage, 1);
+    QCOMPARE(shownLines(store), QList<int>(7, -1));
 }
 
 void TestPageModel::pageForwardFromTheLastBacklogPageSkipsTheMarker_data()
@@ -330,18 +328,19 @@ void TestPageModel::pageForwardFromTheLastBacklogPageSkipsTheMarker()
     QFETCH(int, nextPage);
     QFETCH(int, backlogPasses);
     OpenList list(numberedList(10, 13), 7, 8);
-    paintPage();
-    QCOMPARE(app().page.rowsShown, 3);
-    QCOMPARE(app().page.selectedRow, 1);
+    Store &store = list.store();
+    paintPage(store);
+    QCOMPARE(store.page.rowsShown, 3);
+    QCOMPARE(store.page.selectedRow, 1);
     for (int i = 0; i < actions; ++i)
-        notePageAction();
+        notePageAction(store);
 
-    pageForward();
-    QCOMPARE(record().currentLine, nextLine);
-    QCOMPARE(app().page.currentPage, nextPage);
-    QCOMPARE(app().page.selectedRow, 0);
-    QCOMPARE(record().backlogPasses, backlogPasses);
-    QCOMPARE(app().page.pageActions, 0);
+    pageForward(store);
+    QCOMPARE(list.record().currentLine, nextLine);
+    QCOMPARE(store.page.currentPage, nextPage);
+    QCOMPARE(store.page.selectedRow, 0);
+    QCOMPARE(list.record().backlogPasses, backlogPasses);
+    QCOMPARE(store.page.pageActions, 0);
 }
 
 void TestPageModel::pageForwardOnTheLastPageStartsAgainAtTheTop_data()
@@ -355,17 +354,18 @@ void TestPageModel::pageForwardOnTheLastPageStartsAgainAtTheTop()
 {
     QFETCH(int, actions);
     OpenList list(numberedList(10, 13), 7, 20, 1);
+    Store &store = list.store();
     const QByteArray fileBefore = readBytes(list.listPath());
-    paintPage();
+    paintPage(store);
     for (int i = 0; i < actions; ++i)
-        notePageAction();
+        notePageAction(store);
 
-    pageForward();
-    QCOMPARE(record().currentLine, 0);
-    QCOMPARE(app().page.currentPage, 0);
-    QCOMPARE(app().page.pageActions, 0);
-    QCOMPARE(record().backlogPasses, 1);
-    QCOMPARE(app().list.markerLine, 10);
+    pageForward(store);
+    QCOMPARE(list.record().currentLine, 0);
+    QCOMPARE(store.page.currentPage, 0);
+    QCOMPARE(store.page.pageActions, 0);
+    QCOMPARE(list.record().backlogPasses, 1);
+    QCOMPARE(store.list.markerLine, 10);
     QCOMPARE(readBytes(list.listPath()), fileBefore);
     QCOMPARE(readBytes(list.historyPath()), ByteOrderMark);
 }
@@ -373,22 +373,23 @@ void TestPageModel::pageForwardOnTheLastPageStartsAgainAtTheTop()
 void TestPageModel::runningPastTheOpenItemsEndsThePass()
 {
     OpenList list(numberedList(10, 13), 7, 11);
-    paintPage();
+    Store &store = list.store();
+    paintPage(store);
     for (int line = 11; line <= 16; ++line) {
-        removeString(line, Project, 0);
-        notePageAction();
+        removeString(store, line, Project, 0);
+        notePageAction(store);
     }
-    refresh();
-    QCOMPARE(record().openCount, 17);
-    QCOMPARE(record().currentLine, 11);
+    refresh(store);
+    QCOMPARE(list.record().openCount, 17);
+    QCOMPARE(list.record().currentLine, 11);
 
-    pageForward();  // 11 + 7 - 0 = 18 lies past the 17 open items
-    QCOMPARE(record().currentLine, 0);
-    QCOMPARE(app().page.currentPage, 0);
-    QCOMPARE(app().page.pageActions, 0);
-    QCOMPARE(record().backlogPasses, 1);
-    QCOMPARE(app().list.listDirty, 0);
-    QCOMPARE(app().list.listItemCount, 17);
+    pageForward(store);  // 11 + 7 - 0 = 18 lies past the 17 open items
+    QCOMPARE(list.record().currentLine, 0);
+    QCOMPARE(store.page.currentPage, 0);
+    QCOMPARE(store.page.pageActions, 0);
+    QCOMPARE(list.record().backlogPasses, 1);
+    QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(store.list.listItemCount, 17);
     QStringList kept = numberedList(10, 13);
     kept.erase(kept.begin() + 11, kept.begin() + 17);
     QCOMPARE(readBytes(list.listPath()), utf16File(kept) + Terminator);
@@ -397,35 +398,37 @@ void TestPageModel::runningPastTheOpenItemsEndsThePass()
 void TestPageModel::leavingTheBacklogAfterActionsRestartsAndClearsTheCount()
 {
     OpenList list(numberedList(10, 13), 7, 8, 1);
-    paintPage();
-    removeString(8, Project, 0);
-    notePageAction();
-    refresh();
-    QCOMPARE(shownLines(), lineRange(7, 9, 4));  // the struck line keeps its row
+    Store &store = list.store();
+    paintPage(store);
+    removeString(store, 8, Project, 0);
+    notePageAction(store);
+    refresh(store);
+    QCOMPARE(shownLines(store), lineRange(7, 9, 4));  // the struck line keeps its row
 
-    pageForward();
-    QCOMPARE(record().currentLine, 0);
-    QCOMPARE(record().backlogPasses, 0);
-    QCOMPARE(app().page.pageActions, 0);
-    QCOMPARE(app().page.currentPage, 0);
-    QCOMPARE(app().list.listDirty, 0);
+    pageForward(store);
+    QCOMPARE(list.record().currentLine, 0);
+    QCOMPARE(list.record().backlogPasses, 0);
+    QCOMPARE(store.page.pageActions, 0);
+    QCOMPARE(store.page.currentPage, 0);
+    QCOMPARE(store.list.listDirty, 0);
     QStringList kept = numberedList(10, 13);
     kept.removeAt(8);
     QCOMPARE(readBytes(list.listPath()), utf16File(kept) + Terminator);
-    QCOMPARE(app().list.markerLine, 9);
+    QCOMPARE(store.list.markerLine, 9);
 }
 
 void TestPageModel::nextPageForNoProjectChangesNothing()
 {
     OpenList list(numberedList(10, 13), 7, 8);
-    paintPage();
-    const PageState before = app().page;
+    Store &store = list.store();
+    paintPage(store);
+    const PageState before = store.page;
     ReviewAnswer review;
     for (int project : {-1, 1, NoProject}) {
-        nextPage(project, review.question());
-        QCOMPARE(record().currentLine, 8);
-        QCOMPARE(record().backlogPasses, 0);
-        QCOMPARE(app().page.rowsShown, before.rowsShown);
+        nextPage(store, project, review.question());
+        QCOMPARE(list.record().currentLine, 8);
+        QCOMPARE(list.record().backlogPasses, 0);
+        QCOMPARE(store.page.rowsShown, before.rowsShown);
     }
     QCOMPARE(*review.asked, 0);
 }
@@ -433,168 +436,175 @@ void TestPageModel::nextPageForNoProjectChangesNothing()
 void TestPageModel::listWithoutBacklogPagesItsActivePart()
 {
     OpenList list(numberedList(0, 9), 7, 7);
-    QCOMPARE(app().list.listItemCount, 9);
-    QCOMPARE(app().list.markerLine, 0);
+    Store &store = list.store();
+    QCOMPARE(store.list.listItemCount, 9);
+    QCOMPARE(store.list.markerLine, 0);
     QCOMPARE(pages(0, 7), 0);
-    QCOMPARE(app().page.lastPage, 1);
-    QCOMPARE(app().page.lastBacklogPage, -1);
-    QCOMPARE(app().page.currentPage, 0);
-    QCOMPARE(app().page.selectedRow, 6);
-    QCOMPARE(shownLines(), lineRange(1, 7));
-    app().page.currentPage = 1;
-    QCOMPARE(shownLines(), lineRange(8, 9, 5));
+    QCOMPARE(store.page.lastPage, 1);
+    QCOMPARE(store.page.lastBacklogPage, -1);
+    QCOMPARE(store.page.currentPage, 0);
+    QCOMPARE(store.page.selectedRow, 6);
+    QCOMPARE(shownLines(store), lineRange(1, 7));
+    store.page.currentPage = 1;
+    QCOMPARE(shownLines(store), lineRange(8, 9, 5));
 }
 
 void TestPageModel::passWithoutActionsOverAListWithoutBacklogMovesTheMarker()
 {
     OpenList list(numberedList(0, 9), 7, 0);
-    paintPage();
-    QCOMPARE(record().currentLine, 1);
-    pageForward();
-    QCOMPARE(app().page.currentPage, 1);
-    QCOMPARE(record().currentLine, 8);
+    Store &store = list.store();
+    paintPage(store);
+    QCOMPARE(list.record().currentLine, 1);
+    pageForward(store);
+    QCOMPARE(store.page.currentPage, 1);
+    QCOMPARE(list.record().currentLine, 8);
 
-    pageForward();  // on the last page, nothing done in the pass
+    pageForward(store);  // on the last page, nothing done in the pass
     QStringList moved = numberedList(0, 9).mid(1);
     moved << QStringLiteral("-----");
     QCOMPARE(readBytes(list.listPath()), utf16File(moved) + Terminator);
-    QCOMPARE(app().list.listDirty, 0);
-    QCOMPARE(app().list.markerLine, 9);
-    QCOMPARE(app().list.listItemCount, 9);
-    QCOMPARE(record().openCount, 9);
-    QCOMPARE(record().completedTotal, 1);
-    QCOMPARE(record().completedToday, 1);
+    QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(store.list.markerLine, 9);
+    QCOMPARE(store.list.listItemCount, 9);
+    QCOMPARE(list.record().openCount, 9);
+    QCOMPARE(list.record().completedTotal, 1);
+    QCOMPARE(list.record().completedToday, 1);
     QCOMPARE(readBytes(list.historyPath()),
              ByteOrderMark + utf16(QStringLiteral("05.03,14:07 - \u00BB -----\r\n")));
 
     // Every item is backlog now, and the next pass starts at its top.
-    QCOMPARE(record().currentLine, 0);
-    QCOMPARE(app().page.currentPage, 0);
-    QCOMPARE(app().page.lastBacklogPage, 1);
-    QCOMPARE(app().page.lastPage, 1);
-    QCOMPARE(shownLines(), lineRange(0, 6));
-    QCOMPARE(getListItem(0), QStringLiteral("line 1"));
+    QCOMPARE(list.record().currentLine, 0);
+    QCOMPARE(store.page.currentPage, 0);
+    QCOMPARE(store.page.lastBacklogPage, 1);
+    QCOMPARE(store.page.lastPage, 1);
+    QCOMPARE(shownLines(store), lineRange(0, 6));
+    QCOMPARE(getListItem(store, 0), QStringLiteral("line 1"));
 }
 
 void TestPageModel::passWithActionsOverAListWithoutBacklogKeepsTheMarker()
 {
     OpenList list(numberedList(0, 9), 7, 8);
-    paintPage();
-    removeString(8, Project, 0);
-    notePageAction();
-    refresh();
+    Store &store = list.store();
+    paintPage(store);
+    removeString(store, 8, Project, 0);
+    notePageAction(store);
+    refresh(store);
 
-    pageForward();  // on the last page, after an action in the pass
+    pageForward(store);  // on the last page, after an action in the pass
     QStringList kept = numberedList(0, 9);
     kept.removeAt(8);
     QCOMPARE(readBytes(list.listPath()), utf16File(kept) + Terminator);
-    QCOMPARE(app().list.markerLine, 0);
-    QCOMPARE(app().list.listItemCount, 8);
-    QCOMPARE(record().completedTotal, 1);
+    QCOMPARE(store.list.markerLine, 0);
+    QCOMPARE(store.list.listItemCount, 8);
+    QCOMPARE(list.record().completedTotal, 1);
     QCOMPARE(readBytes(list.historyPath()),
              ByteOrderMark + utf16(QStringLiteral("05.03,14:07 - x line 8\r\n")));
-    QCOMPARE(record().currentLine, 1);
-    QCOMPARE(app().page.currentPage, 0);
-    QCOMPARE(app().page.pageActions, 0);
+    QCOMPARE(list.record().currentLine, 1);
+    QCOMPARE(store.page.currentPage, 0);
+    QCOMPARE(store.page.pageActions, 0);
 }
 
 void TestPageModel::exactlyFilledBacklogNeverShowsTheMarker()
 {
     OpenList list(numberedList(14, 5), 7, 7);
+    Store &store = list.store();
     QCOMPARE(pages(14, 7), 2);
-    QCOMPARE(app().page.lastBacklogPage, 1);
-    QCOMPARE(app().page.lastPage, 2);
+    QCOMPARE(store.page.lastBacklogPage, 1);
+    QCOMPARE(store.page.lastPage, 2);
     const QList<QList<int>> expected = {lineRange(0, 6), lineRange(7, 13), lineRange(15, 19, 2)};
     for (int page = 0; page <= 2; ++page) {
-        app().page.currentPage = page;
-        QCOMPARE(shownLines(), expected[page]);
+        store.page.currentPage = page;
+        QCOMPARE(shownLines(store), expected[page]);
     }
 
-    refresh();
-    QCOMPARE(app().page.currentPage, 1);
-    pageForward();  // 7 + 7 - 0 = 14 is the marker line: the first active line follows
-    QCOMPARE(record().currentLine, 15);
-    QCOMPARE(app().page.currentPage, 2);
-    QCOMPARE(app().page.selectedRow, 0);
+    refresh(store);
+    QCOMPARE(store.page.currentPage, 1);
+    pageForward(store);  // 7 + 7 - 0 = 14 is the marker line: the first active line follows
+    QCOMPARE(list.record().currentLine, 15);
+    QCOMPARE(store.page.currentPage, 2);
+    QCOMPARE(store.page.selectedRow, 0);
 }
 
 void TestPageModel::reviewQuestionIsAskedOnTheSecondCountedTurnOnly()
 {
     OpenList list(numberedList(10, 13), 7, 0);
+    Store &store = list.store();
     ReviewAnswer review;
-    paintPage();
+    paintPage(store);
     const QList<int> expectedPages = {1, 2, 3, 0, 1, 2, 3, 0};
     const QList<int> expectedAsked = {0, 1, 1, 1, 1, 1, 1, 1};
     const QList<int> expectedPasses = {1, 2, 3, 3, 4, 5, 6, 6};
     for (int turn = 0; turn < expectedPages.size(); ++turn) {
-        pageForward(review.question());
-        QCOMPARE(app().page.currentPage, expectedPages[turn]);
+        pageForward(store, review.question());
+        QCOMPARE(store.page.currentPage, expectedPages[turn]);
         QCOMPARE(*review.asked, expectedAsked[turn]);
-        QCOMPARE(record().backlogPasses, expectedPasses[turn]);
+        QCOMPARE(list.record().backlogPasses, expectedPasses[turn]);
     }
-    QCOMPARE(app().list.markerLine, 10);
+    QCOMPARE(store.list.markerLine, 10);
 }
 
 void TestPageModel::reviewYesMarksTheBacklogAndMovesTheMarker()
 {
     const QStringList lines = {"a", "", "^done", "\u00B1marked", "b", "-----", "c", "d"};
     OpenList list(lines, 3, 0, 1);
-    QCOMPARE(app().list.markerLine, 5);
-    QCOMPARE(record().openCount, 7);
-    paintPage();
-    QCOMPARE(app().page.rowsShown, 3);
+    Store &store = list.store();
+    QCOMPARE(store.list.markerLine, 5);
+    QCOMPARE(list.record().openCount, 7);
+    paintPage(store);
+    QCOMPARE(store.page.rowsShown, 3);
 
     ReviewAnswer review {true};
-    pageForward(review.question());  // 0 + 3 - 0 = 3: the second counted turn
+    pageForward(store, review.question());  // 0 + 3 - 0 = 3: the second counted turn
     QCOMPARE(*review.asked, 1);
-    QCOMPARE(heldLines(),
+    QCOMPARE(heldLines(store),
              QStringList({"\u00B1a", "", "^done", "\u00B1marked", "\u00B1b", "^-----", "c", "d",
                           "-----", ""}));
-    QCOMPARE(app().list.markerLine, 8);
-    QCOMPARE(app().list.listDirty, 1);
-    QCOMPARE(record().openCount, 7);
-    QCOMPARE(record().completedTotal, 1);
-    QCOMPARE(record().completedToday, 1);
-    QCOMPARE(record().backlogPasses, 2);
+    QCOMPARE(store.list.markerLine, 8);
+    QCOMPARE(store.list.listDirty, 1);
+    QCOMPARE(list.record().openCount, 7);
+    QCOMPARE(list.record().completedTotal, 1);
+    QCOMPARE(list.record().completedToday, 1);
+    QCOMPARE(list.record().backlogPasses, 2);
     QCOMPARE(readBytes(list.historyPath()),
              ByteOrderMark + utf16(QStringLiteral("05.03,14:07 - \u00BB -----\r\n")));
 
     // The page of line 3 is now a backlog page, and shows the old marker as a done row.
-    QCOMPARE(record().currentLine, 3);
-    QCOMPARE(app().page.lastBacklogPage, 2);
-    QCOMPARE(app().page.currentPage, 1);
-    QCOMPARE(shownLines(), lineRange(3, 5));
-    QCOMPARE(getListItem(5), QStringLiteral("^-----"));
+    QCOMPARE(list.record().currentLine, 3);
+    QCOMPARE(store.page.lastBacklogPage, 2);
+    QCOMPARE(store.page.currentPage, 1);
+    QCOMPARE(shownLines(store), lineRange(3, 5));
+    QCOMPARE(getListItem(store, 5), QStringLiteral("^-----"));
 
     // Written back and loaded again, everything above the new marker is backlog.
-    getListData(Project, ListKindList);
+    getListData(store, Project, ListKindList);
     QCOMPARE(readBytes(list.listPath()),
              utf16File({"\u00B1a", "", "\u00B1marked", "\u00B1b", "c", "d", "-----"}) + Terminator);
-    QCOMPARE(app().list.markerLine, 6);
+    QCOMPARE(store.list.markerLine, 6);
 }
 
 void TestPageModel::reviewNoChangesNothing()
 {
     const QStringList lines = {"a", "", "^done", "\u00B1marked", "b", "-----", "c", "d"};
     OpenList list(lines, 3, 0, 1);
-    paintPage();
-    const QString textBefore = *app().list.listText;
+    Store &store = list.store();
+    paintPage(store);
+    const QString textBefore = *store.list.listText;
 
     ReviewAnswer review {false};
-    pageForward(review.question());
+    pageForward(store, review.question());
     QCOMPARE(*review.asked, 1);
-    QCOMPARE(*app().list.listText, textBefore);
-    QCOMPARE(app().list.listDirty, 0);
-    QCOMPARE(app().list.markerLine, 5);
-    QCOMPARE(record().completedTotal, 0);
-    QCOMPARE(record().openCount, 7);
-    QCOMPARE(record().backlogPasses, 2);
+    QCOMPARE(*store.list.listText, textBefore);
+    QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(store.list.markerLine, 5);
+    QCOMPARE(list.record().completedTotal, 0);
+    QCOMPARE(list.record().openCount, 7);
+    QCOMPARE(list.record().backlogPasses, 2);
     QCOMPARE(readBytes(list.historyPath()), ByteOrderMark);
-    QCOMPARE(record().currentLine, 3);
+    QCOMPARE(list.record().currentLine, 3);
 
-    pageForward(review.question());
+    pageForward(store, review.question());
     QCOMPARE(*review.asked, 1);
-    QCOMPARE(record().backlogPasses, 3);
+    QCOMPARE(list.record().backlogPasses, 3);
 }
 
 ZORVANE_TEST_MAIN_GUILESS(TestPageModel)

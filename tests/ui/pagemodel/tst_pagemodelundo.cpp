@@ -1,4 +1,3 @@
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
@@ -21,22 +20,22 @@ constexpr int Project = 0;
 // list back and keeps holding it; without backlog and actions in the pass it
 // moves the marker to the end first). "c3" completes line 3 as the item menu
 // does, recorded as an undo step.
-void run(const QStringList &codes)
+void run(Store &store, const QStringList &codes)
 {
     for (const QString &code : codes) {
         if (code == QLatin1String("review") || code == QLatin1String("last")) {
-            computePageData(Project);
+            computePageData(store, Project);
             if (code == QLatin1String("last"))
-                app().page.currentPage = app().page.lastPage;
-            app().page.rowsShown = app().page.rowsPerPage;
-            nextPage(Project, [] { return true; });
+                store.page.currentPage = store.page.lastPage;
+            store.page.rowsShown = store.page.rowsPerPage;
+            nextPage(store, Project, [] { return true; });
             continue;
         }
         const int line = code.mid(1).toInt();
-        const UndoStepStart step = beginUndoStep(UndoAction::Completed, Project, line);
-        removeString(line, Project, 0);
-        notePageAction();
-        finishUndoStep(step);
+        const UndoStepStart step = beginUndoStep(store, UndoAction::Completed, Project, line);
+        removeString(store, line, Project, 0);
+        notePageAction(store);
+        finishUndoStep(store, step);
     }
 }
 
@@ -47,11 +46,10 @@ public:
     explicit OpenList(const QStringList &lines) : ProjectOnDisk(lines, QStringLiteral("Work"))
     {
         record().backlogPasses = 1;
-        app().openProject = Project;
         pinClock(QDateTime(QDate(2024, 3, 5), QTime(14, 7)));
-        getListData(Project, ListKindList);
-        resetPageState(3);
-        computePageData(Project);
+        getListData(store(), Project, ListKindList);
+        resetPageState(store(), 3);
+        computePageData(store(), Project);
     }
     ~OpenList() { unpinClock(); }
 };
@@ -62,11 +60,11 @@ struct Held {
     bool operator==(const Held &) const = default;
 };
 
-Held heldNow()
+Held heldNow(Store &store)
 {
-    const ProjectRecord &record = (*app().table.projects)[Project];
-    return {*app().list.listText, app().list.markerLine, app().list.listItemCount,
-            record.openCount,     record.completedTotal, app().page.pageActions};
+    const ProjectRecord &record = (*store.table.projects)[Project];
+    return {*store.list.listText, store.list.markerLine, store.list.listItemCount,
+            record.openCount,     record.completedTotal, store.page.pageActions};
 }
 
 // What a run gives: the held list and counters, and the bytes of the list
@@ -85,10 +83,11 @@ Held withoutCount(Held held)
     return held;
 }
 
-Outcome outcomeOf(const OpenList &list)
+Outcome outcomeOf(OpenList &list)
 {
-    const Held held = heldNow();
-    writeListData(Project);
+    Store &store = list.store();
+    const Held held = heldNow(store);
+    writeListData(store, Project);
     return {held, readBytes(list.listPath())};
 }
 
@@ -145,25 +144,26 @@ void PageModelUndoTest::pageMovesBetweenActionsAreNoStepsAndEndNone()
     Outcome movesOnly;
     {
         OpenList list(lines);
-        run(pageMoves);
+        run(list.store(), pageMoves);
         movesOnly = outcomeOf(list);
     }
     Outcome once;
     {
         OpenList list(lines);
-        run(codes);
+        run(list.store(), codes);
         once = outcomeOf(list);
     }
 
     OpenList list(lines);
-    run(codes);
-    QCOMPARE(undoStepCount(), actions);
+    Store &store = list.store();
+    run(store, codes);
+    QCOMPARE(undoStepCount(store), actions);
     for (int i = 0; i < actions; ++i)
-        QVERIFY(undoLastStep());
-    QCOMPARE(withoutCount(heldNow()), withoutCount(movesOnly.held));
-    QCOMPARE((*app().table.projects)[Project].currentLine, firstActionLine);
+        QVERIFY(undoLastStep(store));
+    QCOMPARE(withoutCount(heldNow(store)), withoutCount(movesOnly.held));
+    QCOMPARE((*store.table.projects)[Project].currentLine, firstActionLine);
     for (int i = 0; i < actions; ++i)
-        QVERIFY(redoLastStep());
+        QVERIFY(redoLastStep(store));
     const Outcome redone = outcomeOf(list);
     QCOMPARE(redone.held, once.held);
     QCOMPARE(redone.file, once.file);

@@ -1,5 +1,4 @@
 #include "app/application.h"
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "i18n/strings.h"
 #include "store/itemops.h"
@@ -108,8 +107,12 @@ private:
     {
         pinDisplayDpi(dpi, dpi);
         makeFonts();
-        QVERIFY(showProjectListWindow(frame, list, runShutdownSequence));
+        QVERIFY(showProjectListWindow(frame, list, store(), settings(),
+                                      [this] { runShutdownSequence(store(), settings()); }));
     }
+
+    Store &store() const { return data->store; }
+    Settings &settings() const { return data->settings; }
 
     void writeTable(const QList<Record> &records)
     {
@@ -187,8 +190,8 @@ private:
     QStringList projectNames() const
     {
         QStringList names;
-        for (int i = 0; i < app().table.projectCount; ++i)
-            names.append((*app().table.projects)[i].nameString());
+        for (int i = 0; i < store().table.projectCount; ++i)
+            names.append(store().projectRecord(i)->nameString());
         return names;
     }
 
@@ -215,8 +218,7 @@ private slots:
     {
         frame.reset();
         data.reset();
-        app().blackStyle = 0;
-        app().language = 0;
+        setBlackStyle(false);
     }
 
     void firstStartShowsHomeAndWorkWithRowZeroSelected()
@@ -275,7 +277,8 @@ private slots:
     {
         QFETCH(int, style);
         writeTable({{"Home", 4, 2, 1}, {"Work", 5, 0, 0}});
-        app().blackStyle = style;
+        settings().blackStyle = style;
+        setBlackStyle(style != 0);
         start();
         const Palette &palette = style ? darkPalette : lightPalette;
         const QImage image = screenImage();
@@ -359,7 +362,7 @@ private slots:
         writeTable({{"Home", 9, 0, 0}, {"Work", 9, 0, 0}});
         writeProjectFiles(data->dir(), "Work", {"-----", "one", "two"});
         start();
-        saveProjectData();
+        saveProjectData(store());
         const QByteArray before = readBytes(data->path("proj.dat"));
 
         int shownProject = -1;
@@ -369,7 +372,7 @@ private slots:
         connect(&closer, &QTimer::timeout, this, [&] {
             if (auto *items = qobject_cast<ItemListScreen *>(frame->topScreen())) {
                 ++openings;
-                shownProject = app().openProject;
+                shownProject = items->project();
                 items->command(CommandDone);
             }
         });
@@ -388,9 +391,9 @@ private slots:
         QTRY_COMPARE(frame->topScreen(), list);
         QTest::qWait(100);
         QCOMPARE(openings, 1);
-        openCount = (*app().table.projects)[1].openCount;
+        openCount = store().projectRecord(1)->openCount;
         QCOMPARE(openCount, 2);
-        QVERIFY(!app().table.projectsDirty);
+        QVERIFY(!store().table.projectsDirty);
         const QByteArray after = readBytes(data->path("proj.dat"));
         QCOMPARE(after.size(), 200);
         QCOMPARE(after.mid(100 + 80, 4), QByteArray("\x02\0\0\0", 4));
@@ -402,10 +405,11 @@ private slots:
         writeTable({{"Home", 0}});
         writeProjectFiles(data->dir(), "Home", {"-----", "old"});
         start();
-        app().loggingOption = 1;
+        settings().loggingOption = 1;
+        setTracing(true);
         bool stillOpen = false;
         whenOnTop<ItemListScreen>([&](ItemListScreen *) {
-            addStringToEnd(0, QStringLiteral("added"));
+            addStringToEnd(store(), 0, QStringLiteral("added"));
             frame->close();
             stillOpen = frame->isVisible();
         });
@@ -550,7 +554,7 @@ private slots:
         writeProjectFiles(data->dir(), "Home", lines);
         const QByteArray listBefore = readBytes(data->path("Home.txt"));
         start();
-        (*app().table.projects)[0].backlogPasses = 1;
+        store().projectRecord(0)->backlogPasses = 1;
         bool stillOpenWithTheBox = false;
         closeWhileTheNextBoxIsUpThenAnswer(yes ? QMessageBox::Yes : QMessageBox::No,
                                            &stillOpenWithTheBox);
@@ -729,7 +733,8 @@ private slots:
         writeBytes(data->path("blocker"), "x");
         qputenv("XDG_DATA_HOME", QFile::encodeName(data->path(dataHome)));
         start();
-        app().language = language;
+        settings().language = language;
+        setInterfaceLanguage(language, data->dir());
         rows()->selectRow(1);
         queueMessageAnswer(QMessageBox::Yes);
         QTest::keyClick(rows(), Qt::Key_Delete);
@@ -771,7 +776,7 @@ private slots:
     void recurringListOnlyShowsTheNotice()
     {
         start();
-        saveProjectData();
+        saveProjectData(store());
         const QByteArray before = readBytes(data->path("proj.dat"));
         queueMessageAnswer(QMessageBox::Ok);
         chooseInNextMenu(3);
@@ -880,8 +885,8 @@ private slots:
     {
         writeTable({{"A"}, {"B"}, {"C"}, {"D"}});
         start();
-        const QString dataDir = app().dataDir;
-        app().dataDir = data->path("gone");  // the folder went away
+        const QString dataDir = store().dataDir;
+        store().dataDir = data->path("gone");  // the folder went away
         const QString notSaved = "The project table could not be saved.";
         for (int attempt = 0; attempt < 2; ++attempt) {
             rows()->selectRow(0);
@@ -895,19 +900,19 @@ private slots:
         QCOMPARE(messageLog().count(notSaved), 1);
         QCOMPARE(messageLog().last(), messageLog().at(2));  // the second question, no notice
 
-        app().dataDir = dataDir;
+        store().dataDir = dataDir;
         rows()->selectRow(0);
         queueMessageAnswer(QMessageBox::Yes);
         QTest::keyClick(rows(), Qt::Key_Delete);
         QCOMPARE(projectNames(), QStringList({"B", "C", "D"}));
         QCOMPARE(QFileInfo(data->path("proj.dat")).size(), 300);
-        app().dataDir = data->path("gone");
+        store().dataDir = data->path("gone");
         rows()->selectRow(0);
         queueMessageAnswer(QMessageBox::Yes);
         queueMessageAnswer(QMessageBox::Ok);
         QTest::keyClick(rows(), Qt::Key_Delete);
         QCOMPARE(messageLog().count(notSaved), 2);
-        app().dataDir = dataDir;
+        store().dataDir = dataDir;
     }
 
     void keysMoveTheSelection()
@@ -941,7 +946,7 @@ private slots:
             records.append({QStringLiteral("P%1").arg(i)});
         writeTable(records);
         start(dpi);
-        QVERIFY(app().table.projectListScrolls);
+        QVERIFY(store().table.projectListScrolls);
         QCOMPARE(rows()->rowRect(0).top(), 0);
         QCOMPARE(rowImageTop(), highlight());
 

@@ -1,4 +1,4 @@
-#include "core/appcontext.h"
+#include "core/settings.h"
 #include "i18n/strings.h"
 #include "support/pixels.h"
 #include "support/settingsstore.h"
@@ -93,12 +93,38 @@ private:
     // (a failed check) end it with 0.
     int runSettings(const std::function<void(SettingsScreen &)> &steps)
     {
-        SettingsScreen screen;
+        SettingsScreen screen(data->store, data->settings);
         QTimer::singleShot(0, qApp, [&] {
             steps(screen);
             screen.finish(0);
         });
         return runModal(&screen);
+    }
+
+    // The language the settings hold and the interface shows, as at start.
+    void useLanguage(int language)
+    {
+        data->settings.language = language;
+        setInterfaceLanguage(language, data->dir());
+    }
+
+    void useStyle(int style)
+    {
+        data->settings.blackStyle = style;
+        setBlackStyle(style != 0);
+    }
+
+    // The language in the settings, which the interface shows too.
+    void compareLanguage(int language)
+    {
+        QCOMPARE(data->settings.language, language);
+        QCOMPARE(interfaceLanguage(), language);
+    }
+
+    void compareStyle(int style)
+    {
+        QCOMPARE(data->settings.blackStyle, style);
+        QCOMPARE(blackStyle(), style != 0);
     }
 
     static void leave(Frame &frame, SettingsScreen &screen, Leave how)
@@ -134,7 +160,7 @@ private slots:
     {
         frame.reset();
         data.reset();
-        resetAppContext();
+        setBlackStyle(false);
     }
 
     void languageListOffersTheLanguagesOnDisk_data()
@@ -176,8 +202,8 @@ private slots:
         QFETCH(int, selected);
         for (const QString &code : files)
             addLanguageFile(code);
-        app().language = language;
-        const SettingsScreen screen;
+        useLanguage(language);
+        const SettingsScreen screen(data->store, data->settings);
         QCOMPARE(entriesOf(screen.languageList()), entries);
         QCOMPARE(numbersOf(screen.languageList()), numbers);
         QCOMPARE(screen.languageList()->currentIndex(), selected);
@@ -186,8 +212,9 @@ private slots:
     void withoutADataDirectoryOnlyEnglishIsOffered()
     {
         addLanguageFile(QStringLiteral("DE"));
-        app().dataDir.clear();
-        const SettingsScreen screen;
+        data->store.dataDir.clear();
+        data->settings.dataDir.clear();
+        const SettingsScreen screen(data->store, data->settings);
         QCOMPARE(entriesOf(screen.languageList()), QStringList {"English"});
     }
 
@@ -225,27 +252,29 @@ private slots:
         QFETCH(int, stored);
         for (const QString &code : files)
             addLanguageFile(code);
-        app().language = language;
+        useLanguage(language);
         showFrame(new Screen);
         const int got = runSettings([&](SettingsScreen &screen) {
             QVERIFY(screen.languageList()->hasFocus());
             for (int i = 0; i < std::abs(downKeys); ++i)
                 QTest::keyClick(screen.languageList(), downKeys > 0 ? Qt::Key_Down : Qt::Key_Up);
             // Picking an entry alone changes nothing.
-            QCOMPARE(app().language, language);
+            compareLanguage(language);
             leave(*frame, screen, how);
         });
         QCOMPARE(got, result);
-        QCOMPARE(app().language, stored);
+        QCOMPARE(data->settings.language, stored);
+        // Escape leaves the language shown as it was.
+        QCOMPARE(interfaceLanguage(), how == Leave::Escape ? language : stored);
     }
 
     void doneWithNothingSelectedGivesEnglishTexts()
     {
         addLanguageFile(QStringLiteral("IT"));
-        app().language = 1;
+        useLanguage(1);
         showFrame(new Screen);
         runSettings([&](SettingsScreen &screen) { leave(*frame, screen, Leave::DoneSoftKey); });
-        QCOMPARE(app().language, -1);
+        compareLanguage(-1);
         QCOMPARE(getString(Text::Done), QStringLiteral("Done"));
         QCOMPARE(getString(Text::Settings), QStringLiteral("Settings"));
     }
@@ -269,21 +298,21 @@ private slots:
         QFETCH(int, taps);
         QFETCH(Leave, how);
         QFETCH(int, stored);
-        app().blackStyle = style;
+        useStyle(style);
         showFrame(new Screen);
         runSettings([&](SettingsScreen &screen) {
             int expected = style;
             for (int i = 0; i < taps; ++i) {
                 QTest::mouseClick(screen.styleToggle(), Qt::LeftButton);
                 expected = expected ? 0 : 1;
-                QCOMPARE(app().blackStyle, expected);
+                compareStyle(expected);
             }
             // A tap leaves the focus in the language list.
             QVERIFY(screen.languageList()->hasFocus());
             leave(*frame, screen, how);
         });
-        QCOMPARE(app().blackStyle, stored);
-        QCOMPARE(app().language, 0);
+        compareStyle(stored);
+        compareLanguage(0);
     }
 
     void keyboardReachesTheToggleAndSpaceSwitchesIt()
@@ -294,7 +323,7 @@ private slots:
             QTest::keyClick(screen.languageList(), Qt::Key_Tab);
             QVERIFY(screen.styleToggle()->hasFocus());
             QTest::keyClick(screen.styleToggle(), Qt::Key_Space);
-            QCOMPARE(app().blackStyle, 1);
+            compareStyle(1);
             QTest::keyClick(screen.styleToggle(), Qt::Key_Tab);
             QVERIFY(screen.languageList()->hasFocus());
             QTest::keyClick(screen.languageList(), Qt::Key_Backtab);
@@ -302,7 +331,7 @@ private slots:
             QTest::keyClick(screen.styleToggle(), Qt::Key_Enter);
         });
         QCOMPARE(got, int(CommandDone));
-        QCOMPARE(app().blackStyle, 1);
+        compareStyle(1);
     }
 
     // The lamp is green on black with "On" exactly when the black style is
@@ -323,8 +352,8 @@ private slots:
         QFETCH(int, style);
         pinDisplayDpi(dpi, dpi);
         makeFonts();
-        app().blackStyle = style;
-        SettingsScreen screen;
+        useStyle(style);
+        SettingsScreen screen(data->store, data->settings);
         screen.resize(ScaleX(240), ScaleY(268));
         const QImage image = grabImage(&screen);
         const Palette &palette = style ? darkPalette : lightPalette;
@@ -367,10 +396,10 @@ private slots:
         QFETCH(int, language);
         if (!code.isEmpty())
             addLanguageFile(code);
-        app().language = language;
+        useLanguage(language);
         for (const int style : {0, 1}) {
-            app().blackStyle = style;
-            const SettingsScreen screen;
+            useStyle(style);
+            const SettingsScreen screen(data->store, data->settings);
             const StyleToggle *toggle = screen.styleToggle();
             const QFontMetrics metrics(tahomaFont(10.5, QFont::DemiBold));
             const int text = metrics.horizontalAdvance(getString(style ? Text::On : Text::Off));
@@ -384,7 +413,7 @@ private slots:
     void chosenLanguageShowsOnTheProjectListAtOnce()
     {
         addLanguageFile(QStringLiteral("DE"));
-        auto *list = new ProjectListScreen;
+        auto *list = new ProjectListScreen(data->store, data->settings);
         showFrame(list);
         list->initialise();
         QCOMPARE(barButton(*frame, "rightSoftKey")->text(), QStringLiteral("Options \u25B4"));
@@ -408,7 +437,7 @@ private slots:
         });
         QTest::keyClick(list->rows(), Qt::Key_O, Qt::AltModifier);
         QCOMPARE(frame->topScreen(), list);
-        QCOMPARE(app().language, 1);
+        compareLanguage(1);
         QCOMPARE(barButton(*frame, "leftSoftKey")->text(), QStringLiteral("Fertig"));
         QCOMPARE(barButton(*frame, "rightSoftKey")->text(), QStringLiteral("Optionen \u25B4"));
         QStringList entries;

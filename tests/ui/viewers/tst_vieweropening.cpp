@@ -1,7 +1,6 @@
 #include "viewerfixture.h"
 
 #include "app/application.h"
-#include "core/appcontext.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
 #include "support/projectfixture.h"
@@ -37,7 +36,11 @@ private:
     std::unique_ptr<Frame> frame;
     ProjectListScreen *list = nullptr;
 
-    void start() { QVERIFY(showProjectListWindow(frame, list, runShutdownSequence)); }
+    void start()
+    {
+        QVERIFY(showProjectListWindow(frame, list, data->store, data->settings,
+                                      [this] { runShutdownSequence(data->store, data->settings); }));
+    }
 
     QPoint rowCentre(int row) const
     {
@@ -110,9 +113,10 @@ private slots:
         writeBytes(data->path("Work_History.txt"), utf16File(historyLines(30, {4})));
         writeBytes(data->path("Work_Archive.txt"), utf16File(historyLines(30, {4})));
         start();
-        saveProjectData();
+        Store &store = data->store;
+        saveProjectData(store);
         list->rows()->selectRow(1);
-        (*app().table.projects)[1].currentLine = 3;
+        store.projectRecord(1)->currentLine = 3;
         const auto before = folderBytes(data->dir());
 
         QString shownTitle;
@@ -134,14 +138,14 @@ private slots:
         QTRY_COMPARE(shownTitle, title);
         QTRY_COMPARE(frame->topScreen(), list);
         QCOMPARE(folderBytes(data->dir()), before);
-        QVERIFY(!listTextHeld());
+        QVERIFY(!listTextHeld(store));
 
         // The list opens on the item it showed before.
         int lineShown = -1;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {
             if (auto *items = qobject_cast<ItemListScreen *>(frame->topScreen())) {
-                const PageState &page = app().page;
+                const PageState &page = store.page;
                 lineShown = page.currentPage * page.rowsPerPage + page.selectedRow;
                 items->command(CommandCancel);
             }
@@ -149,6 +153,41 @@ private slots:
         closer.start(10);
         QTest::keyClick(list->rows(), Qt::Key_Return);
         QTRY_COMPARE(lineShown, 3);
+    }
+
+    // The row the last Up or Down left selected is the project list's, kept
+    // from one viewer to the next: on row 0 already, one Up turns back a page.
+    void theLastKeyRowIsKeptFromOneViewerToTheNext()
+    {
+        writeProjectFiles(data->dir(), QStringLiteral("Home"), {"-----", "h"});
+        writeBytes(data->path("Home_History.txt"), utf16File(historyLines(30)));
+        writeBytes(data->path("Home_Archive.txt"), utf16File(historyLines(30)));
+        start();
+
+        bool recorded = false;
+        chooseInRowMenu<ViewerScreen>(0, 2, [&](ViewerScreen *viewer) {
+            QTest::keyClick(viewer->rows(), Qt::Key_Down);
+            QTest::keyClick(viewer->rows(), Qt::Key_Up);
+            recorded = viewer->rows()->page().selectedRow == 0;
+            QTest::keyClick(viewer->rows(), Qt::Key_Escape);
+        });
+        QTRY_VERIFY(recorded);
+        QTRY_COMPARE(frame->topScreen(), list);
+
+        int page = -1;
+        int row = -1;
+        int lastRow = -2;
+        chooseInRowMenu<ViewerScreen>(0, 1, [&](ViewerScreen *viewer) {
+            QTest::keyClick(viewer->rows(), Qt::Key_Right);
+            QTest::keyClick(viewer->rows(), Qt::Key_Up);
+            page = viewer->rows()->page().currentPage;
+            row = viewer->rows()->page().selectedRow;
+            lastRow = viewer->rows()->page().rowsPerPage - 1;
+            QTest::keyClick(viewer->rows(), Qt::Key_Escape);
+        });
+        QTRY_COMPARE(page, 0);
+        QCOMPARE(row, lastRow);
+        QTRY_COMPARE(frame->topScreen(), list);
     }
 };
 

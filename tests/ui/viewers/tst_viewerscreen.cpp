@@ -1,6 +1,5 @@
 #include "viewerfixture.h"
 
-#include "core/appcontext.h"
 #include "support/pixels.h"
 #include "support/projectfixture.h"
 #include "support/testfiles.h"
@@ -50,10 +49,13 @@ class ViewerScreenTest : public QObject {
 private:
     std::unique_ptr<ProjectOnDisk> project;
     std::unique_ptr<ViewerScreen> viewer;
+    // The opener's record of the selected row at the last Up or Down release.
+    int lastKeyRow = -1;
 
     // Project "Home" whose history (or archive) file holds `bytes`, its viewer open.
     ViewerScreen *openOn(ViewerKind kind, const QByteArray &bytes, int heightUnits = 268)
     {
+        viewer.reset();
         project = std::make_unique<ProjectOnDisk>(QStringList {QStringLiteral("-----")});
         writeBytes(kind == ViewerKind::History ? project->historyPath() : project->archivePath(),
                    bytes);
@@ -67,7 +69,7 @@ private:
 
     ViewerScreen *show(ViewerKind kind, int projectIndex, int heightUnits = 268)
     {
-        viewer = std::make_unique<ViewerScreen>(kind, projectIndex);
+        viewer = std::make_unique<ViewerScreen>(project->store(), lastKeyRow, kind, projectIndex);
         viewer->resize(ScaleX(240), ScaleY(heightUnits));
         viewer->show();
         if (!QTest::qWaitForWindowExposed(viewer.get()))
@@ -115,13 +117,13 @@ private slots:
         makeFonts();
     }
 
-    void init() { app().viewerLastKeyRow = -1; }
+    void init() { lastKeyRow = -1; }
 
     void cleanup()
     {
         viewer.reset();
         project.reset();
-        app().blackStyle = 0;
+        setBlackStyle(false);
     }
 
     void titleNamesTheProjectAndTheFile_data()
@@ -155,7 +157,7 @@ private slots:
         QCOMPARE(rows()->lineCount(), showsProject ? 3 : 0);
         // Without a project the keys turn nothing and record nothing.
         press("Down Up");
-        QCOMPARE(app().viewerLastKeyRow, showsProject ? 0 : -1);
+        QCOMPARE(lastKeyRow, showsProject ? 0 : -1);
     }
 
     void pagesShowTheirLinesAndTheIndicator_data()
@@ -245,12 +247,12 @@ private slots:
     {
         QVERIFY(open(ViewerKind::Archive, historyLines(25)));
         press("Down Up");
-        QCOMPARE(app().viewerLastKeyRow, 0);
+        QCOMPARE(lastKeyRow, 0);
         viewer->command(CommandDone);
         QVERIFY(viewer->isFinished());
 
         QVERIFY(show(ViewerKind::Archive, 0));
-        QCOMPARE(app().viewerLastKeyRow, 0);
+        QCOMPARE(lastKeyRow, 0);
         // Row 0 was recorded at the last opening, so one Up turns back at once.
         press("Right Up");
         QCOMPARE(page().currentPage, 0);
@@ -367,7 +369,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, style);
         QVERIFY(open(ViewerKind(kind), QStringList(20, QStringLiteral("x"))));
-        app().blackStyle = style;  // read at every paint
+        setBlackStyle(style != 0);  // read at every paint
         const QImage image = grabImage(rows());
         const QRect box(240 - 40, RowsHeight - 18, 40, 18);
         const int red = pixelsWhere(image, box, isReddish);

@@ -1,4 +1,4 @@
-#include "core/heldtext.h"
+#include "store/heldtext.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "core/fileio.h"
+#include "core/projectrecord.h"
+#include "store/heldtext.h"
+#include "store/undohistory.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ListWriter;
+struct ListWrite;
+
+// Which of a project's files a text came from.
+enum ListKind { ListKindList = 0, ListKindHistory = 1, ListKindArchive = 2 };
+
+// A project's name as the data folder compares names (NFC, ignoring case): what
+// names a project across time, whatever row it stands in.
+QString projectKey(const QString &name);
+
+// Where a file stood when its text was read: what a later write compares with
+// to tell whether another program changed it since.
+struct FileIdentity {
+    qint64 size = -1;  // -1: there was no file
+    qint64 modifiedMs = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+// The one list, history or archive text held in memory, with what the store
+// knows about it. The text itself is edited only through store/listtext.h, which
+// keeps the index current; the page model also sets listDirty and markerLine.
+struct ListText {
+    // The text, byte-order mark included; false when no text is held.
+    HeldText listText;
+    // The index of the text's units, kept by the store so that a line is found
+    // in constant time whatever its index; empty until the text is first indexed.
+    // Offset of the first unit of every line of the units (hidden ones too).
+    std::vector<qsizetype> lineStarts;
+    // The lines whose own first unit is the done mark, ascending.
+    std::vector<int> doneLines;
+    // The lines whose own units hold five hyphens in a row, ascending: the
+    // first of them that is still in the text is the marker line.
+    std::vector<int> hyphenLines;
+    int listDirty = 0;
+    int listItemCount = 0;
+    int markerLine = 0;
+    // The key of the project the held text belongs to (projectKey): a pending
+    // write-back always goes to that project's file, whatever row it stands in
+    // by then; empty when no text is held.
+    QString textKey;
+    // Which of the project's files the held text came from (a ListKind): only a
+    // list text is ever written back.
+    int textKind = ListKindList;
+    // The file as it stood when the text was read.
+    FileIdentity base;
+    // The steps the item list can take back; they belong to this text and go with it.
+    UndoHistory undo;
+    // The write-backs after which the text stayed held, its lines counted afresh.
+    quint64 recounts = 0;
+    // The times the lines were numbered afresh (marks settled into the units,
+    // line ends put right) while the text stayed held: a line's place names the
+    // same line for as long as this stays the same.
+    quint64 numbering = 0;
+};
+
+// The project table, held whole from start to exit.
+struct ProjectTable {
+    std::optional<std::vector<ProjectRecord>> projects;  // nullopt: no table held
+    int projectCount = 0;
+    int projectsDirty = 0;
+    int projectListScrolls = 0;
+};
+
+// Where the shown list stands: the page model's state (ui/pagemodel).
+struct PageState {
+    int pageActions = 0;
+    int rowsPerPage = 0;
+    int rowsShown = 0;
+    int selectedRow = 0;
+    int currentPage = 0;
+    int lastPage = 0;
+    int lastBacklogPage = 0;
+};
+
+// What could not be read or stored, kept for the screens to tell the user: the
+// store itself shows nothing. A "ToTell" flag is cleared once it was told.
+struct StoreTrouble {
+    // "proj.dat" exists but could not be read at the last load: the starter
+    // table is held instead and the file is never replaced. Told once.
+    FileProblem unreadableTable = FileProblem::None;
+    bool unreadableTableToTell = false;
+    // The last save of the table failed; each run of failures is told once.
+    bool tableSaveFailing = false;
+    bool tableSaveFailureToTell = false;
+};
+
+// Everything the program holds of one data folder: its project table, the one
+// list held open, the writes on their way to its files, and what went wrong.
+// There is one for the window's folder, made at start and handed to whoever
+// works on it; another folder (a backup, the command line's --data-dir) gets a
+// Store of its own. The operations on it are the free functions of this folder
+// (store/listtext.h, store/itemops.h, store/projecttable.h...).
+class Store : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Store(QString dataDir = {}, QObject *parent = nullptr);
+    // Waits for the writes still on their way to the files.
+    ~Store() override;
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    QString dataDir;  // empty: no data directory
+    bool hasDataDir() const { return !dataDir.isEmpty(); }
+
+    ProjectTable table;
+    ListText list;
+    PageState page;
+    StoreTrouble trouble;
+    // True while a backup or restore copies this folder's files: work on the
+    // data that arrives meanwhile (a command of zorvane-cli) waits for the copy.
+    bool backupRunning = false;
+
+    // The record at row `project`; nullptr for no project (no table held, or
+    // a row outside 0 to projectCount - 1).
+    ProjectRecord *projectRecord(int project);
+    const ProjectRecord *projectRecord(int project) const;
+    // The row of the project whose key is `key`; NoProject when there is none.
+    int projectIndexOf(const QString &key) const;
+    // The key of the project at row `project`; empty for no project.
+    QString keyOf(int project) const;
+
+    // The write queue: the writer thread and what its writes came to.
+    ListWriter &writer();
+    // Lists whose closing write failed, each waiting (keyed by its project)
+    // for its screen to show it again or for the end of the program.
+    std::vector<ListWrite> &listsWaitingToBeSaved();
+
+signals:
+    // A closing write ended; emitted on the thread the store lives on, once
+    // the outcome has been taken in (a failed one then waits to be saved,
+    // listWaitsToBeSaved).
+    void closingWriteEnded(const QString &key, bool saved);
+
+private:
+    std::unique_ptr<ListWriter> writer_;
+    std::unique_ptr<std::vector<ListWrite>> listsWaiting_;
+};
