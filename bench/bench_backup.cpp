@@ -4,7 +4,6 @@
 // that wait is the longest the window can look frozen.
 
 #include "backup/backupengine.h"
-#include "core/appcontext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +33,7 @@ void writeFiles(const QString &dir, int count, qint64 size)
     }
 }
 
-Figures measure(BackupDirection direction, const QString &backupFolder)
+Figures measure(Store &store, BackupDirection direction, const QString &backupFolder)
 {
     Figures figures;
     QElapsedTimer total;
@@ -49,8 +48,8 @@ Figures measure(BackupDirection direction, const QString &backupFolder)
         return true;
     };
     const BackupResult result = direction == BackupDirection::Backup
-        ? backupToFolder(backupFolder, heard)
-        : restoreFromFolder(backupFolder, heard);
+        ? backupToFolder(store, backupFolder, heard)
+        : restoreFromFolder(store, backupFolder, heard);
     figures.seconds = double(total.nsecsElapsed()) / 1e9;
     figures.complete = result.complete();
     return figures;
@@ -66,14 +65,13 @@ void run(const char *name, int count, qint64 size)
 {
     QTemporaryDir data;
     QTemporaryDir elsewhere;
-    resetAppContext();
-    app().dataDir = data.path();
+    Store store(data.path());
     writeFiles(data.path(), count, size);
     const QString backupFolder = elsewhere.filePath(QStringLiteral("Zorvane_Backup"));
     print(qPrintable(QStringLiteral("backup of %1").arg(QString::fromLatin1(name))),
-          measure(BackupDirection::Backup, backupFolder));
+          measure(store, BackupDirection::Backup, backupFolder));
     print(qPrintable(QStringLiteral("restore of %1").arg(QString::fromLatin1(name))),
-          measure(BackupDirection::Restore, backupFolder));
+          measure(store, BackupDirection::Restore, backupFolder));
 }
 
 }  // namespace

@@ -278,7 +278,7 @@ LineMark markOf(ListText &list, const UnitRange &range)
 {
     const QStringView units = heldUnits(list);
     return list.listText.markOf(range.unitLine,
-                         range.start < range.end ? units[range.start].unicode() : 0);
+                                range.start < range.end ? units[range.start].unicode() : 0);
 }
 
 LineMark markOf(ListText &list, int unitLine)
@@ -468,7 +468,7 @@ std::shared_ptr<TextUnits> readTextFile(QIODevice &file)
 // Where the file open as `file` stands now.
 FileIdentity identityOf(const QFile &file)
 {
-    struct stat status {};
+    struct stat status { };
     if (::fstat(file.handle(), &status) != 0)
         return {};
     return FileIdentity {qint64(status.st_size),
@@ -526,8 +526,9 @@ bool loadListFile(Store &store, int project, int kind)
 class NotableLines {
 public:
     explicit NotableLines(const ListText &list)
-        : lists_ {&list.listText.markedLines, &list.listText.hiddenLines, &list.doneLines},
-          at_ {0, 0, 0}
+        : lists_ {&list.listText.markedLines, &list.listText.hiddenLines, &list.doneLines}, at_ {0,
+                                                                                                 0,
+                                                                                                 0}
     { }
 
     // The next notable line; -1 after the last.
@@ -967,7 +968,7 @@ bool holdsChangedListOf(const Store &store, int project)
 
 bool listWaitsToBeSaved(const Store &store, const QString &key)
 {
-    const std::vector<ListWrite> &waiting = const_cast<Store &>(store).listsWaitingToBeSaved();
+    const std::vector<ListWrite> &waiting = store.listsWaitingToBeSaved();
     return std::any_of(waiting.begin(), waiting.end(),
                        [&key](const ListWrite &write) { return write.key == key; });
 }
@@ -1072,8 +1073,7 @@ bool writeBackUnsavedLists(Store &store)
     for (auto write = waiting.begin(); write != waiting.end();) {
         // Written where its project's file is now: the table may have
         // changed since the write was first tried.
-        const QString path =
-            projectFilePath(store, store.projectIndexOf(write->key), ListSuffix);
+        const QString path = projectFilePath(store, store.projectIndexOf(write->key), ListSuffix);
         if (!path.isEmpty() && saveKeptText(path, write->text)) {
             write = waiting.erase(write);
             continue;
@@ -1090,6 +1090,17 @@ void releaseListText(Store &store)
 {
     finishListWrites(store);
     letGoOfHeldText(store.list);
+}
+
+void forgetListsOfRemovedProjects(Store &store)
+{
+    const auto removed = [&store](const QString &key) {
+        return !key.isEmpty() && store.projectIndexOf(key) == NoProject;
+    };
+    if (removed(store.list.textKey))
+        letGoOfHeldText(store.list);
+    std::erase_if(store.listsWaitingToBeSaved(),
+                  [&removed](const ListWrite &write) { return removed(write.key); });
 }
 
 bool listTextHeld(Store &store)

@@ -108,6 +108,11 @@ bool listWaitsToBeSaved(const Store &store, const QString &key);
 // waiting.
 bool writeBackUnsavedLists(Store &store);
 
+// Lets go of the held text and of the lists waiting to be saved whose project
+// is no longer in the table (deleted, or gone with a reload), unwritten: a
+// list never outlives its project, nor is written to a file of its name.
+void forgetListsOfRemovedProjects(Store &store);
+
 // Editing primitives of the held text, for the item operations and the page
 // model. Each keeps the line index current; none writes a file, and none
 // moves the text: a mark costs the same on any line of any list.
@@ -122,8 +127,3 @@ void replaceLineStart(Store &store, int line, QChar mark);  // the line keeps it
 // same for a backlog of any length.
 void markLinesForReview(Store &store, int line);
 void appendListLine(Store &store, QStringView line);  // CR LF first when the last line is not empty
-
-// Changes whenever the held text's lines are numbered afresh: a load, a
-// release, or marks settled into the units (store/heldlines.h).
-// Changes whenever a write-back leaves the text held with its lines counted
-// afresh (listItemCount and the open count set from the lines).

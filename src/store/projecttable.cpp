@@ -1,6 +1,5 @@
 #include "store/projecttable.h"
 
-#include "store/store.h"
 #include "core/clock.h"
 #include "core/datapaths.h"
 #include "core/fileio.h"
@@ -11,6 +10,7 @@
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projectfiles.h"
+#include "store/store.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,13 +121,6 @@ void holdTable(Store &store, std::vector<ProjectRecord> records)
 // deleted records drop out of the table do not change whose text it is; the
 // text of a deleted project is released (its files are gone), so a pending
 // write-back can never reach another project's file.
-void releaseTextOfDeletedProject(Store &store)
-{
-    ListText &list = store.list;
-    if (!list.textKey.isEmpty() && store.projectIndexOf(list.textKey) == NoProject)
-        list = ListText {};
-}
-
 void dropDeletedRecords(Store &store)
 {
     ProjectTable &table = store.table;
@@ -406,8 +399,8 @@ QStringList filesOnlyRecordUses(Store &store, size_t index)
             if (other == index || records[other].isDeleted())
                 continue;
             for (const QStringView otherSuffix : ProjectSuffixes) {
-                if (fileIdentity(projectFilePath(store, records[other].nameString(), otherSuffix)) ==
-                    identity)
+                if (fileIdentity(projectFilePath(store, records[other].nameString(),
+                                                 otherSuffix)) == identity)
                     shared = true;
             }
         }
@@ -429,7 +422,7 @@ int getProjectData(Store &store, ProjectRows *rows)
         [&] {
             bool keepHeldTable = false;
             if (table.projects && table.projectsDirty) {
-                releaseTextOfDeletedProject(store);
+                forgetListsOfRemovedProjects(store);
                 saveProjectData(store);
                 // A table that could not be saved is kept, so nothing of it is lost; it
                 // is shown as the reload would have shown it, and saved again later.
@@ -555,7 +548,7 @@ void removeProject(Store &store, ProjectRows *rows, int index)
                 fillRows(store, *rows);
             return;
         }
-        releaseTextOfDeletedProject(store);
+        forgetListsOfRemovedProjects(store);
         getProjectData(store, rows);
         for (const QString &path : files)
             discardProjectFile(store, path);

@@ -1,8 +1,6 @@
 #include "store/store.h"
 
-#include "store/listwriteback.h"
-
-#include <QMetaObject>
+#include "store/listwriter.h"
 
 QString projectKey(const QString &name)
 {
@@ -10,13 +8,7 @@ QString projectKey(const QString &name)
 }
 
 Store::Store(QString dataDir, QObject *parent)
-    : QObject(parent), dataDir(std::move(dataDir)),
-      writer_(std::make_unique<ListWriter>([this] {
-          // From the writer thread: the outcome is taken in on the store's
-          // own thread, where the held text lives.
-          QMetaObject::invokeMethod(this, [this] { finishListWrites(*this); },
-                                    Qt::QueuedConnection);
-      })),
+    : QObject(parent), dataDir(std::move(dataDir)), writer_(std::make_unique<ListWriter>()),
       listsWaiting_(std::make_unique<std::vector<ListWrite>>())
 { }
 
@@ -64,6 +56,11 @@ ListWriter &Store::writer()
 }
 
 std::vector<ListWrite> &Store::listsWaitingToBeSaved()
+{
+    return *listsWaiting_;
+}
+
+const std::vector<ListWrite> &Store::listsWaitingToBeSaved() const
 {
     return *listsWaiting_;
 }

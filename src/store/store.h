@@ -140,6 +140,7 @@ public:
     // Lists whose closing write failed, each waiting (keyed by its project)
     // for its screen to show it again or for the end of the program.
     std::vector<ListWrite> &listsWaitingToBeSaved();
+    const std::vector<ListWrite> &listsWaitingToBeSaved() const;
 
 signals:
     // A closing write ended; emitted on the thread the store lives on, once

@@ -1,5 +1,4 @@
 #include "app/application.h"
-#include "backup/backupengine.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
@@ -43,6 +42,31 @@ QByteArray tableOf(const QStringList &names)
     }
     return bytes;
 }
+
+// A list file as a write-back leaves it: its lines and the terminating unit.
+QByteArray writtenList(const QStringList &lines)
+{
+    return utf16File(lines) + QByteArray(2, '\0');
+}
+
+// Runs `step` on the event it is posted, then goes.
+class RunFirst : public QObject {
+public:
+    RunFirst(QObject *parent, std::function<void()> step) : QObject(parent), step_(std::move(step))
+    { }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        deleteLater();
+        step_();
+        return true;
+    }
+
+private:
+    std::function<void()> step_;
+};
 
 }  // namespace
 
@@ -114,6 +138,29 @@ private:
         QTest::keyClick(list->rows(), Qt::Key_Return);
     }
 
+    // The user's Enter on `row` as soon as the project list is on top again,
+    // ahead of whatever was posted before it: the end of a write among them.
+    void openRowAtOnceWhenListOnTop(int row)
+    {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(frame.get(), &Frame::topScreenChanged, this, [this, row, connection] {
+            if (frame->topScreen() != list)
+                return;
+            disconnect(*connection);
+            QCoreApplication::postEvent(new RunFirst(this, [this, row] { openRow(row); }),
+                                        new QEvent(QEvent::User), Qt::HighEventPriority);
+        });
+    }
+
+    // The held lines as a screen shows them, the empty one after the last line end too.
+    QStringList heldLines()
+    {
+        QStringList lines;
+        for (int line = 0; line < listLineCount(store()); ++line)
+            lines.append(*getListItem(store(), line));
+        return lines;
+    }
+
 private slots:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
@@ -133,96 +180,76 @@ private slots:
 
     // Home's closing write fails while the user, at once, opens Work: the
     // screen titled Work shows Work's lines, what is added there goes to
-    // Work.txt, and Home's change waits to be saved, told, and shown again.
+    // Work.txt, and Home's change waits, is told over Work, and comes back
+    // once the project list is on top again.
     void aFailedWriteOfOneListNeverLeaksIntoTheNext()
     {
         writeProjects({{"Home", {"-----", "h"}}, {"Work", {"-----", "w"}}});
         start();
         queueMessageAnswer(QMessageBox::Ok);
-        QStringList workShows;
         QString workKey;
+        QStringList workShows;
+        QString homeAgainKey;
+        QStringList homeAgainShows;
         whenListOnTop("Home", [&](ItemListScreen *home) {
             addStringToEnd(store(), 0, QStringLiteral("for home"));
             makeListUnwritable("Home");
+            openRowAtOnceWhenListOnTop(1);
             QTest::keyClick(home, Qt::Key_Escape);
-            // At once, before the write's end is taken in.
             whenListOnTop("Work", [&](ItemListScreen *work) {
                 workKey = store().list.textKey;
-                for (int line = 0; line < listLineCount(store()); ++line)
-                    workShows.append(*getListItem(store(), line));
+                workShows = heldLines();
                 addStringToEnd(store(), 1, QStringLiteral("for work"));
                 QTest::keyClick(work, Qt::Key_Escape);
+                whenListOnTop("Home", [&](ItemListScreen *homeAgain) {
+                    homeAgainKey = store().list.textKey;
+                    homeAgainShows = heldLines();
+                    makeListWritable("Home");
+                    QTest::keyClick(homeAgain, Qt::Key_Escape);
+                });
             });
-            openRow(1);
         });
         openRow(0);
 
-        QTRY_VERIFY(!workKey.isEmpty());
-        QCOMPARE(workKey, projectKey("Work"));
-        QCOMPARE(workShows, QStringList({"-----", "w"}));
-        // Home comes back with the reason once the project list is on top.
-        QTRY_VERIFY(itemListOnTop() && itemListOnTop()->title() == "Home");
-        QTRY_COMPARE(messageLog(), QStringList {"The list could not be saved."});
-        QCOMPARE(store().list.textKey, projectKey("Home"));
-        QCOMPARE(*getListItem(store(), 2), QString("for home"));
-        finishListWrites(store());
-        QCOMPARE(readBytes(data->path("Work.txt")), utf16File({"-----", "w", "for work"}) +
-                     QByteArray(2, '\0'));
-        QCOMPARE(store().projectRecord(1)->openCount, 2);
-
-        makeListWritable("Home");
-        QTest::keyClick(itemListOnTop(), Qt::Key_Escape);
+        QTRY_VERIFY(!homeAgainKey.isEmpty());
         QTRY_COMPARE(frame->topScreen(), static_cast<Screen *>(list));
         finishListWrites(store());
-        QCOMPARE(readBytes(data->path("Home.txt")), utf16File({"-----", "h", "for home"}) +
-                     QByteArray(2, '\0'));
+        QCOMPARE(workKey, projectKey("Work"));
+        QCOMPARE(workShows, QStringList({"-----", "w", ""}));
+        QCOMPARE(messageLog(), QStringList {"The list could not be saved."});
+        QCOMPARE(homeAgainKey, projectKey("Home"));
+        QCOMPARE(homeAgainShows, QStringList({"-----", "h", "for home", ""}));
+        QCOMPARE(readBytes(data->path("Work.txt")), writtenList({"-----", "w", "for work"}));
+        QCOMPARE(readBytes(data->path("Home.txt")), writtenList({"-----", "h", "for home"}));
         QCOMPARE(store().projectRecord(0)->openCount, 2);
+        QCOMPARE(store().projectRecord(1)->openCount, 2);
         QVERIFY(!listWaitsToBeSaved(store(), projectKey("Home")));
     }
 
-    // A restore that reorders the projects, with Home's change waiting after
-    // a failed write: Home's change is written first, the restore goes
-    // through, and the list opened next is the restored one of its project.
-    void aRestoreThatReordersTheProjectsKeepsEachListItsOwn()
+    // The same moment in the store: Home's closing write has failed, its end
+    // not yet taken in, when Work's list is opened.
+    void openingAListWhileAnotherListsWriteFailsHoldsTheOpenedOne()
     {
         writeProjects({{"Home", {"-----", "h"}}, {"Work", {"-----", "w"}}});
-        QTemporaryDir backup;
-        writeBytes(backup.path() + "/proj.dat", tableOf({"Work", "Home"}));
-        writeProjectFiles(backup.path(), "Work", {"-----", "restored work"});
-        writeProjectFiles(backup.path(), "Home", {"-----", "restored home"});
-        start();
-        queueMessageAnswer(QMessageBox::Ok);
-        QSignalSpy ended(&store(), &Store::closingWriteEnded);
-        whenListOnTop("Home", [&](ItemListScreen *home) {
-            addStringToEnd(store(), 0, QStringLiteral("for home"));
-            makeListUnwritable("Home");
-            QTest::keyClick(home, Qt::Key_Escape);
-        });
-        openRow(0);
-        QTRY_COMPARE(ended.size(), 1);
-        QTRY_VERIFY(itemListOnTop());
-        QTest::keyClick(itemListOnTop(), Qt::Key_Escape);
-        QTRY_COMPARE(frame->topScreen(), static_cast<Screen *>(list));
-        QTRY_VERIFY(listWaitsToBeSaved(store(), projectKey("Home")));
-        messageLog().clear();
+        getProjectData(store(), nullptr);
+        setListWritesInBackground(store(), true);
+        QVERIFY(openListData(store(), 0) > 0);
+        addStringToEnd(store(), 0, QStringLiteral("for home"));
+        makeListUnwritable("Home");
+        QVERIFY(closeListText(store(), 0));
+
+        QVERIFY(openListData(store(), 1) > 0);
+        QCOMPARE(store().list.textKey, projectKey("Work"));
+        QCOMPARE(heldLines(), QStringList({"-----", "w", ""}));
+        QVERIFY(listWaitsToBeSaved(store(), projectKey("Home")));
+        addStringToEnd(store(), 1, QStringLiteral("for work"));
+        QVERIFY(closeListText(store(), 1));
+        finishListWrites(store());
+        QCOMPARE(readBytes(data->path("Work.txt")), writtenList({"-----", "w", "for work"}));
 
         makeListWritable("Home");
-        const BackupResult restored = restoreFromFolder(store(), backup.path());
-        QVERIFY(restored.complete());
-        getProjectData(store(), list);
-        QVERIFY(!listWaitsToBeSaved(store(), projectKey("Home")));
-        QCOMPARE(store().keyOf(0), projectKey("Work"));
-
-        whenListOnTop("Work",
-                      [&](ItemListScreen *work) { QTest::keyClick(work, Qt::Key_Escape); });
-        openRow(0);
-        QTRY_COMPARE(frame->topScreen(), static_cast<Screen *>(list));
-        finishListWrites(store());
-        QCOMPARE(readBytes(data->path("Work.txt")),
-                 utf16File({"-----", "restored work"}));
-        QCOMPARE(readBytes(data->path("Home.txt")),
-                 utf16File({"-----", "restored home"}));
-        QVERIFY(messageLog().isEmpty());
+        QVERIFY(writeBackUnsavedLists(store()));
+        QCOMPARE(readBytes(data->path("Home.txt")), writtenList({"-----", "h", "for home"}));
     }
 };
 

@@ -1,6 +1,5 @@
 #include "app/application.h"
 #include "app/fontwarmup.h"
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/version.h"
@@ -12,6 +11,7 @@
 #include "support/testfiles.h"
 #include "support/testmain.h"
 #include "ui/kit/display.h"
+#include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"
@@ -170,11 +170,24 @@ class StartupTest : public QObject {
 
 private:
     std::unique_ptr<DataDirFixture> data;
+    // What the program reads at start, as zorvaneMain does: the settings from
+    // the settings store and a store on the data folder they name. Both
+    // outlive the frame, whose shutdown sequence works on them.
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<Store> store;
     std::unique_ptr<Frame> frame;
 
     ProjectListScreen *projectList() const
     {
         return qobject_cast<ProjectListScreen *>(frame->topScreen());
+    }
+
+    void start(bool holdsLock = false)
+    {
+        settings = std::make_unique<Settings>();
+        readSettings(*settings);
+        store = std::make_unique<Store>(settings->dataDir);
+        frame = startProgram(*store, *settings, holdsLock);
     }
 
 private slots:
@@ -194,6 +207,8 @@ private slots:
     void cleanup()
     {
         frame.reset();
+        store.reset();
+        settings.reset();
         data.reset();
         removeSettingsStore();
     }
@@ -204,16 +219,16 @@ private slots:
                             {SettingsKey::Lang, 0},
                             {SettingsKey::Style, 1}});
         const QString dataDir = data->dir();
-        resetAppContext();
-        frame = startProgram();
-        QCOMPARE(app().dataDir, dataDir);
-        QCOMPARE(app().blackStyle, 1);
+        start();
+        QCOMPARE(store->dataDir, dataDir);
+        QCOMPARE(settings->blackStyle, 1);
+        QVERIFY(blackStyle());
         QCOMPARE(fonts().itemFont.pixelSize(), 16);
-        QCOMPARE(app().table.projectCount, 2);
+        QCOMPARE(store->table.projectCount, 2);
         QCOMPARE(projectList()->rows()->rowCount(), 2);
         QCOMPARE(projectList()->rows()->selectedRow(), 0);
         // currDay was absent: the first start resets and stores the day.
-        QCOMPARE(app().currDay, 5);
+        QCOMPARE(settings->currDay, 5);
         QCOMPARE(storedValue(SettingsKey::CurrDay).toInt(), 5);
         QCOMPARE(frame->size(), QSize(240, 320));
         QVERIFY(frame->isHidden());
@@ -247,9 +262,8 @@ private slots:
         QVERIFY(QFile::link(pointedAt, data->path("Work.txt.LiNkEd")));
         const QByteArray table = readBytes(data->path("proj.dat"));
         const QByteArray list = readBytes(data->path("Home.txt"));
-        resetAppContext();
-        frame = startProgram(holdsLock);
-        QCOMPARE(app().table.projectCount, 2);
+        start(holdsLock);
+        QCOMPARE(store->table.projectCount, 2);
         for (const QString &name : strays)
             QVERIFY2(QFileInfo::exists(data->path(name)) != holdsLock, qPrintable(name));
         for (const QString &name : kept)
@@ -285,12 +299,11 @@ private slots:
         writeSettingsStore({{SettingsKey::InstallDir, data->dir()},
                             {SettingsKey::CurrDay, storedDay},
                             {SettingsKey::LoggingOption, 1}});
-        resetAppContext();
-        frame = startProgram();
+        start();
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-        app().language = 2;
-        app().blackStyle = 1;
+        settings->language = 2;
+        settings->blackStyle = 1;
 
         auto *done = frame->findChild<QToolButton *>(QStringLiteral("leftSoftKey"));
         QTest::mouseClick(done, Qt::LeftButton);
@@ -300,8 +313,8 @@ private slots:
         QCOMPARE(storedValue(SettingsKey::Style).toInt(), 1);
         QVERIFY(!storedValue(SettingsKey::Geometry).toByteArray().isEmpty());
         QCOMPARE(QFileInfo(data->path("proj.dat")).size(), tableSize);
-        QVERIFY(app().dataDir.isEmpty());
-        QVERIFY(!app().table.projects.has_value());
+        QVERIFY(store->dataDir.isEmpty());
+        QVERIFY(!store->table.projects.has_value());
         const QStringList lines = logLines(data->path("Zorvane.log"));
         QVERIFY(lines.size() >= 2);
         if (lastLines.first().endsWith('?'))
@@ -323,38 +336,37 @@ private slots:
         // Named once: QSettings writes what it still holds when an instance
         // goes, which a new one made below after the disk has room would do.
         const QString storePath = settingsStore()->fileName();
-        const QByteArray store = readBytes(storePath);
+        const QByteArray storeBytes = readBytes(storePath);
         messageLog().clear();
-        resetAppContext();
         queueMessageAnswer(QMessageBox::Ok);
         {
             const FileSizeLimit full(0);
-            frame = startProgram();
+            start();
         }
-        QCOMPARE(app().currDay, 5);
+        QCOMPARE(settings->currDay, 5);
         QCOMPARE(messageLog(),
                  QStringList({"The settings could not be stored:\n" + storePath +
                               "\n\nLanguage, style and window size are kept only until Zorvane "
                               "closes."}));
-        app().table.projectsDirty = 0;  // the reset's table save is another matter
-        checkDailyStatistics();
-        QCOMPARE(app().table.projectsDirty, 0);
+        store->table.projectsDirty = 0;  // the reset's table save is another matter
+        checkDailyStatistics(*store, *settings);
+        QCOMPARE(store->table.projectsDirty, 0);
         {
             const FileSizeLimit full(0);
             frame->closeProgram();
         }
         QVERIFY(programIsClosing());
         QCOMPARE(messageLog().size(), 1);
-        QCOMPARE(readBytes(storePath), store);
+        QCOMPARE(readBytes(storePath), storeBytes);
     }
 
     void withoutInstallDirNothingIsReadAndTheCloseIsPending()
     {
         writeSettingsStore({{SettingsKey::Lang, 0}});
-        resetAppContext();
-        frame = startProgram();
-        QVERIFY(!app().hasDataDir());
-        QVERIFY(!app().table.projects.has_value());
+        start();
+        QVERIFY(!settings->hasDataDir());
+        QVERIFY(!store->hasDataDir());
+        QVERIFY(!store->table.projects.has_value());
         QVERIFY(!QFileInfo::exists(data->path("proj.dat")));
         QVERIFY(!storedValue(SettingsKey::CurrDay).isValid());
     }
@@ -382,15 +394,17 @@ private slots:
         }
 
         // The program then starts on them: the default table's counts hold.
-        resetAppContext();
-        readSettings();
-        getProjectData(nullptr);
+        Settings started;
+        readSettings(started);
+        Store startedOn(started.dataDir);
+        QCOMPARE(startedOn.dataDir, dir);
+        getProjectData(startedOn, nullptr);
         for (int project = 0; project < 2; ++project) {
             const int expected = starters[project].second;
-            QCOMPARE((*app().table.projects)[project].openCount, expected);
-            QCOMPARE(getListData(project, ListKindList), expected);
-            QCOMPARE((*app().table.projects)[project].openCount, expected);
-            QCOMPARE(app().list.markerLine, 0);
+            QCOMPARE(startedOn.projectRecord(project)->openCount, expected);
+            QCOMPARE(getListData(startedOn, project, ListKindList), expected);
+            QCOMPARE(startedOn.projectRecord(project)->openCount, expected);
+            QCOMPARE(startedOn.list.markerLine, 0);
         }
     }
 
@@ -429,23 +443,23 @@ private slots:
 
         // The first shutdown stores the values the set-up left out; the next start
         // and shutdown find them stored.
-        resetAppContext();
-        readSettings();
-        writeSettings();
-        QVERIFY(writeCurrDay(4));
+        Settings first;
+        readSettings(first);
+        writeSettings(first);
+        QVERIFY(writeCurrDay(first, 4));
         const qint64 stored = storeId();
-        resetAppContext();
-        readSettings();
-        writeSettings();
-        QVERIFY(writeCurrDay(app().currDay));
-        QCOMPARE(app().currDay, 4);
+        Settings next;
+        readSettings(next);
+        writeSettings(next);
+        QVERIFY(writeCurrDay(next, next.currDay));
+        QCOMPARE(next.currDay, 4);
         QCOMPARE(storeId(), stored);
         const qint64 written = stored;
 
-        app().blackStyle = app().blackStyle ? 0 : 1;
-        writeSettings();
+        next.blackStyle = next.blackStyle ? 0 : 1;
+        writeSettings(next);
         QVERIFY(storeId() != written);
-        QCOMPARE(storedValue(SettingsKey::Style).toInt(), app().blackStyle);
+        QCOMPARE(storedValue(SettingsKey::Style).toInt(), next.blackStyle);
     }
 
     void dataDirSetUpRefusesWhatCannotWork_data()

@@ -1,7 +1,5 @@
 #include "backup/backupengine.h"
 
-#include "core/appcontext.h"
-
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
@@ -94,8 +92,7 @@ private slots:
         QVERIFY(!volume->readOnly);
         QVERIFY(volume->bytesAvailable > 3 * 1024 * 1024);
 
-        app().backupTarget = 0;
-        const BackupResult result = backupData(BackupDirection::Backup, places);
+        const BackupResult result = backupData(data->store, 0, BackupDirection::Backup, places);
         QCOMPARE(result.folder, card + QStringLiteral("/Zorvane_Backup"));
         QVERIFY(result.complete());
         QCOMPARE(readBytes(result.folder + QStringLiteral("/Home.txt")), QByteArray("home"));
@@ -127,7 +124,7 @@ private slots:
         writeBytes(folder + QStringLiteral("/Big.txt"), "old copy");
         writeBytes(data->path("Big.txt"), QByteArray(5 * 1024 * 1024, 'b'));
 
-        const BackupResult result = backupToFolder(folder);
+        const BackupResult result = backupToFolder(data->store, folder);
         QCOMPARE(result.filesCopied, 2);
         QCOMPARE(result.failedFiles, QStringList {"Big.txt"});
         QCOMPARE(readBytes(folder + QStringLiteral("/Big.txt")), QByteArray("old copy"));

@@ -494,6 +494,8 @@ private slots:
         QVERIFY(!listWaitsToBeSaved(store, homeKey));
         QVERIFY(!holdsChangedListOf(store, 0));
         QVERIFY(!holdsChangedListOf(store, 1));
+        // Whatever text stays held is Home's own: Work, now in the first row, cannot take it.
+        QVERIFY(store.list.textKey.isEmpty() || store.list.textKey == homeKey);
 
         QCOMPARE(getProjectData(store, nullptr), 2);
         const int work = store.projectIndexOf(workKey);

@@ -7,7 +7,6 @@
 
 #include "backup/backupengine.h"
 
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
@@ -36,17 +35,19 @@ struct Scene {
 
     Scene()
     {
-        app().table.projectsDirty = 1;
-        saveProjectData();
+        store().table.projectsDirty = 1;
+        saveProjectData(store());
     }
 
+    Store &store() { return project.store(); }
+
     // Changes the list and the history, so the data folder and its backup differ.
-    void changeData() const
+    void changeData()
     {
-        getListData(0, ListKindList);
-        addStringToEnd(0, QStringLiteral("Call the bank"));
-        writeListData(0);
-        historyItem(0, HistoryCompleted, QStringLiteral("Buy milk"));
+        getListData(store(), 0, ListKindList);
+        addStringToEnd(store(), 0, QStringLiteral("Call the bank"));
+        writeListData(store(), 0);
+        historyItem(store(), 0, HistoryCompleted, QStringLiteral("Buy milk"));
     }
 };
 
@@ -80,10 +81,10 @@ private slots:
         Files newCopies;
         {
             Scene scene;
-            QVERIFY(backupToFolder(scene.backup.path()).complete());
+            QVERIFY(backupToFolder(scene.store(), scene.backup.path()).complete());
             scene.changeData();
             faultshim::arm(-1);
-            QVERIFY(backupToFolder(scene.backup.path()).complete());
+            QVERIFY(backupToFolder(scene.store(), scene.backup.path()).complete());
             counted = faultshim::disarm();
             newCopies = folderFiles(scene.backup.path());
         }
@@ -91,11 +92,11 @@ private slots:
         steps += int(counted.size());
         for (const Trial &trial : trialsFor(counted)) {
             Scene scene;
-            QVERIFY(backupToFolder(scene.backup.path()).complete());
+            QVERIFY(backupToFolder(scene.store(), scene.backup.path()).complete());
             scene.changeData();
             const Files oldCopies = folderFiles(scene.backup.path());
             faultshim::arm(trial.failAt, trial.error, trial.fault);
-            const BackupResult result = backupToFolder(scene.backup.path());
+            const BackupResult result = backupToFolder(scene.store(), scene.backup.path());
             faultshim::disarm();
             ++trials;
             const Files after = folderFiles(scene.backup.path());
@@ -118,12 +119,12 @@ private slots:
         Files restored;
         {
             Scene scene;
-            QVERIFY(backupToFolder(scene.backup.path()).complete());
+            QVERIFY(backupToFolder(scene.store(), scene.backup.path()).complete());
             scene.changeData();
             // The restore saves a changed table first: that save is tried on its own elsewhere.
-            saveProjectData();
+            saveProjectData(scene.store());
             faultshim::arm(-1);
-            QVERIFY(restoreFromFolder(scene.backup.path()).complete());
+            QVERIFY(restoreFromFolder(scene.store(), scene.backup.path()).complete());
             counted = faultshim::disarm();
             restored = folderFiles(scene.project.dir());
         }
@@ -131,12 +132,12 @@ private slots:
         steps += int(counted.size());
         for (const Trial &trial : trialsFor(counted)) {
             Scene scene;
-            QVERIFY(backupToFolder(scene.backup.path()).complete());
+            QVERIFY(backupToFolder(scene.store(), scene.backup.path()).complete());
             scene.changeData();
-            saveProjectData();
+            saveProjectData(scene.store());
             const Files before = folderFiles(scene.project.dir());
             faultshim::arm(trial.failAt, trial.error, trial.fault);
-            const BackupResult result = restoreFromFolder(scene.backup.path());
+            const BackupResult result = restoreFromFolder(scene.store(), scene.backup.path());
             faultshim::disarm();
             ++trials;
             const Files after = folderFiles(scene.project.dir());

@@ -1,6 +1,5 @@
 #include "backup/dailybackup.h"
 
-#include "core/appcontext.h"
 #include "core/clock.h"
 
 #include "support/testfiles.h"
@@ -50,23 +49,24 @@ private slots:
 
     void dailyBackupsLiveBesideTheDataFolder()
     {
-        QCOMPARE(dailyBackupRoot(), data->dir() + QStringLiteral("-daily-backups"));
-        app().dataDir.clear();
-        QCOMPARE(dailyBackupRoot(), QString());
-        QCOMPARE(makeDailyBackup(root).outcome, DailyBackupOutcome::NothingToCopy);
+        QCOMPARE(dailyBackupRoot(data->store), data->dir() + QStringLiteral("-daily-backups"));
+        Store withoutFolder;
+        QCOMPARE(dailyBackupRoot(withoutFolder), QString());
+        QCOMPARE(makeDailyBackup(withoutFolder, root).outcome, DailyBackupOutcome::NothingToCopy);
+        QVERIFY(!QFileInfo::exists(root));
     }
 
     void theFirstStartOfADayMakesItsBackupAndLaterStartsDoNot()
     {
         startOn(QDate(2024, 3, 7));
-        const DailyBackupResult first = makeDailyBackup(root);
+        const DailyBackupResult first = makeDailyBackup(data->store, root);
         QCOMPARE(first.outcome, DailyBackupOutcome::Made);
         QCOMPARE(first.folder, root + QStringLiteral("/2024-03-07"));
         QCOMPARE(QDir(first.folder).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"Home.txt", "proj.dat"}));
 
         writeBytes(data->path("Home.txt"), "changed later that day");
-        QCOMPARE(makeDailyBackup(root).outcome, DailyBackupOutcome::AlreadyMadeToday);
+        QCOMPARE(makeDailyBackup(data->store, root).outcome, DailyBackupOutcome::AlreadyMadeToday);
         QCOMPARE(readBytes(first.folder + QStringLiteral("/Home.txt")), QByteArray("home"));
         QCOMPARE(foldersIn(root), QStringList {"2024-03-07"});
     }
@@ -77,7 +77,7 @@ private slots:
         writeBytes(root + QStringLiteral("/readme.txt"), "mine");
         for (int day = 1; day <= 10; ++day) {
             startOn(QDate(2024, 2, 25).addDays(day));
-            QCOMPARE(makeDailyBackup(root).outcome, DailyBackupOutcome::Made);
+            QCOMPARE(makeDailyBackup(data->store, root).outcome, DailyBackupOutcome::Made);
         }
         QCOMPARE(foldersIn(root),
                  QStringList({"2024-02-29", "2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04",
@@ -89,14 +89,14 @@ private slots:
     {
         for (int day = 1; day <= 7; ++day) {
             startOn(QDate(2024, 3, day));
-            QCOMPARE(makeDailyBackup(root).outcome, DailyBackupOutcome::Made);
+            QCOMPARE(makeDailyBackup(data->store, root).outcome, DailyBackupOutcome::Made);
         }
         const QStringList before = foldersIn(root);
         // Reading /proc/self/mem at offset 0 fails: a data file that cannot be read.
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), data->path("Work.txt")));
 
         startOn(QDate(2024, 3, 8));
-        const DailyBackupResult failed = makeDailyBackup(root);
+        const DailyBackupResult failed = makeDailyBackup(data->store, root);
         QCOMPARE(failed.outcome, DailyBackupOutcome::Failed);
         QCOMPARE(failed.filesFailed, 1);
         QCOMPARE(foldersIn(root), before);
@@ -106,7 +106,7 @@ private slots:
                  log.constData());
 
         QFile::remove(data->path("Work.txt"));
-        QCOMPARE(makeDailyBackup(root).outcome, DailyBackupOutcome::Made);
+        QCOMPARE(makeDailyBackup(data->store, root).outcome, DailyBackupOutcome::Made);
         QCOMPARE(foldersIn(root).first(), QStringLiteral("2024-03-02"));
         QCOMPARE(foldersIn(root).last(), QStringLiteral("2024-03-08"));
     }

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "store/heldtext.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class QIODevice;
+
+// A piece of what a write-back stores: a run of the held units, or (length 0)
+// the one unit `unit`: a mark in front of a line, the terminator.
+struct KeptPiece {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    char16_t unit = 0;
+    // A run of lines the review question marked: every line that begins in it
+    // (at its start when startsLine, and after each CR LF in it) goes out with
+    // the review mark in front, unless it is empty or begins with the done or
+    // the review mark.
+    bool reviewMarks = false;
+    bool startsLine = false;
+};
+
+// What a write-back stores, as pieces of the held units. The units are shared,
+// so the pieces stay valid while the held text goes on changing.
+struct KeptText {
+    std::shared_ptr<const TextUnits> units;
+    std::vector<KeptPiece> pieces;
+};
+
+// Writes the pieces into device as UTF-16LE; false on a short or failed write.
+bool writeKeptText(QIODevice &device, const KeptText &text);
+
+// Replaces the list file at path with the kept text in one step (written
+// straight into the atomic save, no copy of the text is made); false when it
+// could not, and the old file is then whole.
+bool saveKeptText(const QString &path, const KeptText &text);
+
+// A write the writer thread was given: where, what, and the key of the
+// project whose held text it is.
+struct ListWrite {
+    QString path;
+    KeptText text;
+    QString key;
+};
+
+// A closing write the writer thread could not do: what it was to store, where.
+using FailedClosingWrite = ListWrite;
+
+// What the queued writes came to since they were last taken in.
+struct WriteOutcomes {
+    std::vector<QString> failedKeys;  // writes of a list that stayed held
+    std::vector<FailedClosingWrite> failedClosing;
+    std::vector<QString> savedClosingKeys;
+};
+
+// One thread that writes the queued list files in order, owned by its Store.
+// It is started by the first write and ends with its store, after the last
+// queued write.
+class ListWriter {
+public:
+    ListWriter() = default;
+    ~ListWriter();
+    ListWriter(const ListWriter &) = delete;
+    ListWriter &operator=(const ListWriter &) = delete;
+
+    // Queues a write. A closing write (the list's screen closed) names what
+    // to call on the writer thread once its outcome can be taken in.
+    void start(ListWrite write, std::function<void()> closingEnded = {});
+    // Waits for every queued write; returns what the writes came to.
+    WriteOutcomes finish();
+    // Whether a write is queued or running, or one has ended that finish()
+    // has not taken in yet; does not wait.
+    bool unsettled();
+
+    bool inBackground = false;
+
+private:
+    void run();
+
+    struct Queued {
+        ListWrite write;
+        std::function<void()> closingEnded;  // empty: the list stays held
+    };
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Queued> queue_;
+    WriteOutcomes outcomes_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
