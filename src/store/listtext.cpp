@@ -968,9 +968,7 @@ bool holdsChangedListOf(const Store &store, int project)
 
 bool listWaitsToBeSaved(const Store &store, const QString &key)
 {
-    const std::vector<ListWrite> &waiting = store.listsWaitingToBeSaved();
-    return std::any_of(waiting.begin(), waiting.end(),
-                       [&key](const ListWrite &write) { return write.key == key; });
+    return store.listState(key) == ListState::WaitingToBeSaved;
 }
 
 int openListData(Store &store, int project)

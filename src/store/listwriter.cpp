@@ -141,6 +141,18 @@ bool ListWriter::unsettled()
         !outcomes_.failedClosing.empty() || !outcomes_.savedClosingKeys.empty();
 }
 
+bool ListWriter::handles(const QString &key)
+{
+    std::lock_guard lock(mutex_);
+    const auto named = [&key](const auto &queued) { return queued.write.key == key; };
+    const auto keyed = [&key](const QString &k) { return k == key; };
+    return (writing_ && writingKey_ == key) || std::any_of(queue_.begin(), queue_.end(), named) ||
+        std::any_of(outcomes_.failedKeys.begin(), outcomes_.failedKeys.end(), keyed) ||
+        std::any_of(outcomes_.failedClosing.begin(), outcomes_.failedClosing.end(),
+                    [&key](const ListWrite &write) { return write.key == key; }) ||
+        std::any_of(outcomes_.savedClosingKeys.begin(), outcomes_.savedClosingKeys.end(), keyed);
+}
+
 void ListWriter::run()
 {
     std::unique_lock lock(mutex_);
@@ -151,6 +163,7 @@ void ListWriter::run()
         Queued queued = std::move(queue_.front());
         queue_.pop_front();
         writing_ = true;
+        writingKey_ = queued.write.key;
         lock.unlock();
         ListWrite &write = queued.write;
         const bool closing = bool(queued.closingEnded);

@@ -79,6 +79,9 @@ public:
     // Whether a write is queued or running, or one has ended that finish()
     // has not taken in yet; does not wait.
     bool unsettled();
+    // Whether a write of the project with key `key` is queued or running, or
+    // ended without its outcome taken in yet.
+    bool handles(const QString &key);
 
     bool inBackground = false;
 
@@ -95,6 +98,7 @@ private:
     std::deque<Queued> queue_;
     WriteOutcomes outcomes_;
     bool writing_ = false;
+    QString writingKey_;  // the project of the write that is running
     bool stopping_ = false;
     std::thread thread_;
 };

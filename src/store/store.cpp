@@ -2,6 +2,8 @@
 
 #include "store/listwriter.h"
 
+#include <algorithm>
+
 QString projectKey(const QString &name)
 {
     return name.normalized(QString::NormalizationForm_C).toCaseFolded();
@@ -48,6 +50,21 @@ QString Store::keyOf(int project) const
 {
     const ProjectRecord *record = projectRecord(project);
     return record && !record->isDeleted() ? projectKey(record->nameString()) : QString();
+}
+
+ListState Store::listState(const QString &key) const
+{
+    if (key.isEmpty())
+        return ListState::Closed;
+    const auto waiting = std::find_if(listsWaiting_->begin(), listsWaiting_->end(),
+                                      [&key](const ListWrite &write) { return write.key == key; });
+    if (waiting != listsWaiting_->end())
+        return ListState::WaitingToBeSaved;
+    if (writer_->handles(key))
+        return ListState::BeingWritten;
+    if (!list.listText || list.textKind != ListKindList || list.textKey != key)
+        return ListState::Closed;
+    return list.listDirty ? ListState::Changed : ListState::Open;
 }
 
 ListWriter &Store::writer()

@@ -31,6 +31,15 @@ struct FileIdentity {
     bool operator==(const FileIdentity &) const = default;
 };
 
+// Where the list of one project stands, as the store sees it at this moment.
+enum class ListState {
+    Closed,  // not held, and nothing of it on its way to its file
+    Open,  // held as it was read or last written
+    Changed,  // held, changed since
+    BeingWritten,  // a write of it is queued or running on the writer thread
+    WaitingToBeSaved,  // its closing write failed: it waits, changed, to be saved
+};
+
 // The one list, history or archive text held in memory, with what the store
 // knows about it. The text itself is edited only through store/listtext.h, which
 // keeps the index current; the page model also sets listDirty and markerLine.
@@ -134,6 +143,10 @@ public:
     int projectIndexOf(const QString &key) const;
     // The key of the project at row `project`; empty for no project.
     QString keyOf(int project) const;
+
+    // The state of the list of the project with key `key`; a write that
+    // ended but was not taken in yet counts as being written.
+    ListState listState(const QString &key) const;
 
     // The write queue: the writer thread and what its writes came to.
     ListWriter &writer();

@@ -180,6 +180,8 @@ void ListTextTest::listWithMarkerIsCountedAndGivenByLine()
 
     QCOMPARE(store.list.markerLine, 2);
     QCOMPARE(store.list.listDirty, 0);
+    QCOMPARE(store.listState(projectKey(QStringLiteral("Home"))), ListState::Open);
+    QCOMPARE(store.listState(projectKey(QStringLiteral("Work"))), ListState::Closed);
     QCOMPARE(getListItem(store, 0), QStringLiteral("a"));
     QCOMPARE(getListItem(store, 2), QStringLiteral("-----"));
     QCOMPARE(getListItem(store, 3), QStringLiteral("c"));
@@ -1017,10 +1019,15 @@ void ListTextTest::closingWriteLetsTheListGoAtOnceAndStoresItWithoutItsDoneLines
     Store &store = home.store;
     const QString &listPath = home.listPath;
     QSignalSpy ended(&store, &Store::closingWriteEnded);
+    const QString key = projectKey(QStringLiteral("Home"));
+    QCOMPARE(store.listState(key), ListState::Changed);
 
     QVERIFY(closeListText(store, 0));
     QVERIFY(!listTextHeld(store));
+    // Until its end is taken in, whenever the writer thread got to it.
+    QCOMPARE(store.listState(key), ListState::BeingWritten);
     finishListWrites(store);
+    QCOMPARE(store.listState(key), ListState::Closed);
 
     QCOMPARE(readBytes(listPath), utf16File({QStringLiteral("-----"), QStringLiteral("b")}) + Nul2);
     QVERIFY(!listTextHeld(store));
@@ -1043,9 +1050,11 @@ void ListTextTest::closingWriteThatFailsWaitsToBeSavedAndTellsTheEventLoop()
 
     QVERIFY(closeListText(store, 0));
     QVERIFY(!listTextHeld(store));
+    QCOMPARE(store.listState(key), ListState::BeingWritten);
     // Nothing but the event loop takes the outcome in.
     QTRY_COMPARE(ended.count(), 1);
     QCOMPARE(ended.at(0), (QVariantList {key, false}));
+    QCOMPARE(store.listState(key), ListState::WaitingToBeSaved);
 
     QVERIFY(!listTextHeld(store));
     QVERIFY(listWaitsToBeSaved(store, key));
@@ -1053,7 +1062,7 @@ void ListTextTest::closingWriteThatFailsWaitsToBeSavedAndTellsTheEventLoop()
     QVERIFY(listWaitsToBeSaved(store, key));
     // Held again as the write would have stored it: the done line is gone.
     QCOMPARE(openListData(store, 0), 2);
-    QVERIFY(!listWaitsToBeSaved(store, key));
+    QCOMPARE(store.listState(key), ListState::Changed);
     QVERIFY(holdsChangedListOf(store, 0));
     QCOMPARE(getListItem(store, 1), QStringLiteral("b"));
     QCOMPARE(getListItem(store, 2), QStringLiteral("c"));
@@ -1063,6 +1072,7 @@ void ListTextTest::closingWriteThatFailsWaitsToBeSavedAndTellsTheEventLoop()
     QVERIFY(QDir(listPath).removeRecursively());
     QVERIFY(writeBackUnsavedLists(store));
     QVERIFY(!listTextHeld(store));
+    QCOMPARE(store.listState(key), ListState::Closed);
     QCOMPARE(readBytes(listPath),
              utf16File({QStringLiteral("-----"), QStringLiteral("b"), QStringLiteral("c")}) + Nul2);
     QCOMPARE(ended.count(), 1);

@@ -246,8 +246,8 @@ void ProjectListScreen::showListAgain()
     const int project = store_.projectIndexOf(key);
     if (project == NoProject)
         return;
-    if (!listWaitsToBeSaved(store_, key) &&
-        !(store_.list.textKey == key && holdsChangedListOf(store_, project)))
+    const ListState state = store_.listState(key);
+    if (state != ListState::WaitingToBeSaved && state != ListState::Changed)
         return;
     for (int row = 0; row < rows_->rowCount(); ++row) {
         if (rows_->itemData(row) == project)
