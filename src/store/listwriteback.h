@@ -30,7 +30,7 @@ bool listWritesUnsettled(Store &store);
 // Waits until every queued write is on disk or has failed. A write that failed
 // marks its project's held list as changed again, so the next write-back tries
 // it again (and "Done" tells the user when that fails too); a closing write
-// that failed is held again or waits (see startClosingListWrite). Every operation
+// that failed waits to be saved (see startClosingListWrite). Every operation
 // that writes, replaces or releases the held list calls this first, so the
 // writes reach the disk in the order they were made; so does the shutdown.
 void finishListWrites(Store &store);

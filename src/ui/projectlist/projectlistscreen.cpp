@@ -179,7 +179,7 @@ void ProjectListScreen::openSelectedProject()
 }
 
 // "Done" lets the list go at once and its file is written meanwhile; when that
-// write fails the list waits (or is held again), and it is shown again here
+// write fails the list waits to be saved, and it is shown again here
 // with the reason, as if its screen had stayed open.
 void ProjectListScreen::closingWriteEnded(const QString &key, bool saved)
 {
