@@ -3,6 +3,7 @@
 #include "backup/backupengine.h"
 #include "cli/commands.h"
 #include "cli/protocol.h"
+#include "cli/replyjournal.h"
 #include "core/log.h"
 #include "i18n/strings.h"
 #include "store/projecttable.h"
@@ -98,12 +99,21 @@ QByteArray answerCommandRequest(Store &store, Settings &settings, const QByteArr
         return replyMessage(
             {ReplyStatus::Answered,
              {ExitFailed, {}, "zorvane-cli: the running Zorvane could not read the command\n"}});
+    // Asked again after a window carried it out and died before it answered.
+    if (const std::optional<Reply> recorded = journalledReply(request->id))
+        return replyMessage({ReplyStatus::Answered, *recorded});
     if (programIsClosing() || !store.hasDataDir() || backupRunning(store))
         return replyMessage({ReplyStatus::Retry, {}});
-    if (!sameFolder(request->dataDir, store.dataDir))
-        return replyMessage({ReplyStatus::Answered, runOnOtherDataDir(store, settings, *request)});
+    const bool ownFolder = sameFolder(request->dataDir, store.dataDir);
     RunOutcome outcome;
-    const Reply reply = runRequest(store, settings, *request, &outcome);
-    showChange(store, outcome);
+    const Reply reply = ownFolder ? runRequest(store, settings, *request, &outcome)
+                                  : runOnOtherDataDir(store, settings, *request);
+    // Once the change is on disk and before the answer: should this window
+    // die before the answer arrives, the command asked again is not carried
+    // out again.
+    if (changesData(request->command))
+        journalReply(request->id, reply);
+    if (ownFolder)
+        showChange(store, outcome);
     return replyMessage({ReplyStatus::Answered, reply});
 }

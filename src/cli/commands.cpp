@@ -39,7 +39,7 @@ public:
     ListSession(Store &store, int project, int kind) : store_(store), project_(project), kind_(kind)
     {
         // A list written back as its screen closed may still be on its way
-        // to the disk, or held again when that failed: settled first.
+        // to the disk, or wait to be saved when that failed: settled first.
         finishListWrites(store_);
         const ListText &held = store_.list;
         live_ = kind == ListKindList && held.listText && held.textKind == ListKindList &&
@@ -59,10 +59,21 @@ public:
 
     bool load()
     {
+        // A list whose closing write failed holds the user's change: it goes
+        // to its file first, or the file would be read without it and later
+        // overwritten by it, the command's change lost.
+        if (!live_ && kind_ == ListKindList && !saveWaitingList(store_, store_.keyOf(project_))) {
+            waitsToBeSaved_ = true;
+            return false;
+        }
         if (!live_ && !listTextHeld(store_))
             getListData(store_, project_, kind_);
         return listTextHeld(store_);
     }
+
+    // Whether load() failed because the list waits to be saved and still
+    // cannot be written.
+    bool waitsToBeSaved() const { return waitsToBeSaved_; }
 
     // A file's changed text is written back and let go. The text a screen
     // holds is written too and stays held for it: a command is answered as
@@ -81,6 +92,7 @@ private:
     int project_;
     int kind_;
     bool live_ = false;
+    bool waitsToBeSaved_ = false;
     ListText setAside_;
 };
 
@@ -258,8 +270,12 @@ private:
     {
         if (session.load())
             return true;
-        return fail(QStringLiteral("the list of %1 cannot be read (%2)")
-                        .arg(name(), projectFilePath(store_, project_, ListSuffix)));
+        const QString path = projectFilePath(store_, project_, ListSuffix);
+        if (session.waitsToBeSaved())
+            return fail(QStringLiteral("the list of %1 could not be saved in the window and "
+                                       "still cannot be written (%2)")
+                            .arg(name(), path));
+        return fail(QStringLiteral("the list of %1 cannot be read (%2)").arg(name(), path));
     }
 
     void list()
@@ -366,7 +382,8 @@ private:
             if (!session.writeBack())
                 return notAdded(rollback);
             outcome_.heldTextChanged = true;
-            return true;
+            // The new counts are on disk with the lines before the answer.
+            return saveTable();
         }
         // A table that matches "proj.dat" takes the new count in place, one
         // small write instead of a new file.
@@ -511,9 +528,8 @@ private:
                      .arg(name()));
             return;
         }
-        if (session.live())
-            outcome_.heldTextChanged = true;
-        else if (!saveTable())
+        outcome_.heldTextChanged = session.live();
+        if (!saveTable())
             return;
         const QString done = request_.command == Command::Archive ? QStringLiteral("Archived")
             : request_.command == Command::MoveToEnd ? QStringLiteral("Moved to the end")

@@ -17,8 +17,9 @@ struct RunOutcome {
 // is held (the item list shows it) is changed in that text, as the screen's
 // own commands change it, and the text is written to its file before the
 // reply, staying held for the screen. Any other list is worked on in its file,
-// with whatever text is held set aside meanwhile, and the table is saved at
-// once. Bad input changes nothing.
+// with whatever text is held set aside meanwhile (its undo steps with it).
+// Either way the table is saved before the reply, so what a reply tells of is
+// on disk. Bad input changes nothing.
 Reply runRequest(Store &store, Settings &settings, const Request &request,
                  RunOutcome *outcome = nullptr);
 

@@ -46,12 +46,17 @@ QString instanceSocketPath()
     return instanceBasePath() + QStringLiteral(".socket");
 }
 
+QString instanceJournalPath()
+{
+    return instanceBasePath() + QStringLiteral(".replies");
+}
+
 QByteArray requestMessage(const Request &request)
 {
     const QByteArray body = encoded([&](QDataStream &out) {
         out << quint8(request.command) << request.dataDir << request.project << request.words
             << quint8(request.part) << qint32(request.page) << request.since
-            << quint8(request.format) << request.items;
+            << quint8(request.format) << request.items << request.id;
     });
     return QByteArray(CommandTag) + framed(body);
 }
@@ -91,6 +96,9 @@ std::optional<Request> decodeRequest(const QByteArray &body)
     Request request;
     in >> command >> request.dataDir >> request.project >> request.words >> part >> page >>
         request.since >> format >> request.items;
+    // A zorvane-cli from before request ids sends none.
+    if (!in.atEnd())
+        in >> request.id;
     if (in.status() != QDataStream::Ok || command > quint8(Command::NewProject) ||
         part > quint8(ListPart::Active) || format > quint8(ExportFormat::Json))
         return std::nullopt;

@@ -14,6 +14,9 @@
 // the files itself, so there is one writer at a time.
 QString instanceLockPath();
 QString instanceSocketPath();
+// Beside them, the replies of the latest changing requests a window carried
+// out (cli/replyjournal.h).
+QString instanceJournalPath();
 
 // What goes over the socket. A second start of the window sends RaiseRequest.
 // zorvane-cli sends CommandTag, then its request as one frame (a 4-byte

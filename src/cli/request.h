@@ -42,7 +42,32 @@ struct Request {
     QDate since;  // history: invalid for the whole history
     ExportFormat format = ExportFormat::Text;
     QStringList items;  // import: the items read from the file
+    // Made afresh (random) for each run of zorvane-cli, the same in all its
+    // tries: a request that a window carried out and died before answering
+    // is found by it in the journal (cli/replyjournal.h) and not carried out
+    // again. Empty: a request that no journal knows.
+    QByteArray id;
 };
+
+// Whether the command changes the data (and its reply is journalled).
+inline bool changesData(Command command)
+{
+    switch (command) {
+    case Command::Add:
+    case Command::Done:
+    case Command::MoveToEnd:
+    case Command::Archive:
+    case Command::Import:
+    case Command::NewProject:
+        return true;
+    case Command::Projects:
+    case Command::List:
+    case Command::History:
+    case Command::Export:
+        break;
+    }
+    return false;
+}
 
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1;  // the operation failed; the reason is on standard error

@@ -5,6 +5,7 @@
 #include "cli/formats.h"
 #include "cli/lockwait.h"
 #include "cli/protocol.h"
+#include "cli/replyjournal.h"
 #include "cli/windowclient.h"
 #include "core/datapaths.h"
 #include "core/log.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,6 +147,7 @@ Reply runCommandLine(const QStringList &arguments)
     if (!line.request)
         return line.immediate;
     Request request = *line.request;
+    request.id = QUuid::createUuid().toRfc4122();
     if (request.command == Command::Import) {
         if (std::optional<Reply> problem = readImportedItems(request, line.importFile))
             return *problem;
@@ -157,7 +160,11 @@ Reply runCommandLine(const QStringList &arguments)
     LockWait wait(LockWaitMs);
     for (;;) {
         if (lock.tryLock(0)) {
-            Reply reply = runHere(request, line.dataDir);
+            // A window asked before may have carried the request out and
+            // died before its answer arrived: it is not carried out twice.
+            const std::optional<Reply> recorded =
+                message.isEmpty() ? std::nullopt : journalledReply(request.id);
+            Reply reply = recorded ? *recorded : runHere(request, line.dataDir);
             lock.unlock();
             return reply;
         }

@@ -1060,6 +1060,18 @@ bool writeHeldListNow(Store &store)
         });
 }
 
+// Writes a waiting list where its project's file is now (the table may have
+// changed since the write was first tried); true when it was stored.
+bool storeWaitingList(Store &store, const ListWrite &write)
+{
+    const QString path = projectFilePath(store, store.projectIndexOf(write.key), ListSuffix);
+    if (!path.isEmpty() && saveKeptText(path, write.text))
+        return true;
+    if (tracing())
+        writeLog(QByteArrayLiteral("a list that waits to be saved could not be saved"));
+    return false;
+}
+
 bool writeBackUnsavedLists(Store &store)
 {
     finishListWrites(store);
@@ -1067,21 +1079,26 @@ bool writeBackUnsavedLists(Store &store)
     bool saved = true;
     if (list.listText && list.listDirty && list.textKind == ListKindList)
         saved = writeListData(store, NoProject) == 1;
+    // The lists that could not be written stay, in their order, to wait on.
     std::vector<ListWrite> &waiting = store.listsWaitingToBeSaved();
-    for (auto write = waiting.begin(); write != waiting.end();) {
-        // Written where its project's file is now: the table may have
-        // changed since the write was first tried.
-        const QString path = projectFilePath(store, store.projectIndexOf(write->key), ListSuffix);
-        if (!path.isEmpty() && saveKeptText(path, write->text)) {
-            write = waiting.erase(write);
-            continue;
-        }
-        if (tracing())
-            writeLog(QByteArrayLiteral("writeBackUnsavedLists: a list could not be saved"));
-        saved = false;
-        ++write;
-    }
+    const auto endOfWaiting =
+        std::remove_if(waiting.begin(), waiting.end(),
+                       [&store](const ListWrite &write) { return storeWaitingList(store, write); });
+    saved = saved && endOfWaiting == waiting.begin();
+    waiting.erase(endOfWaiting, waiting.end());
     return saved;
+}
+
+bool saveWaitingList(Store &store, const QString &key)
+{
+    finishListWrites(store);
+    const auto write = waitingListOf(store, key);
+    if (write == store.listsWaitingToBeSaved().end())
+        return true;
+    if (!storeWaitingList(store, *write))
+        return false;
+    store.listsWaitingToBeSaved().erase(write);
+    return true;
 }
 
 void releaseListText(Store &store)

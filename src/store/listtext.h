@@ -108,6 +108,11 @@ bool listWaitsToBeSaved(const Store &store, const QString &key);
 // waiting.
 bool writeBackUnsavedLists(Store &store);
 
+// Writes the list of the project with key `key` that waits to be saved, if
+// one does, so that its file holds the user's change before anything else
+// works on the file. True when none waits (any more); false: it still waits.
+bool saveWaitingList(Store &store, const QString &key);
+
 // Lets go of the held text and of the lists waiting to be saved whose project
 // is no longer in the table (deleted, or gone with a reload), unwritten: a
 // list never outlives its project, nor is written to a file of its name.

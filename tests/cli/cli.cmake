@@ -5,10 +5,18 @@ zorvane_test(tst_clicommands SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clicommands.c
 add_dependencies(tst_clicommands zorvane-cli)
 target_compile_definitions(tst_clicommands PRIVATE ZORVANE_CLI_BINARY="$<TARGET_FILE:zorvane-cli>")
 
+# The fault shim as a library of its own, put in front of the real window with
+# LD_PRELOAD to kill it at a chosen moment (tests/support/faultshim.h).
+add_library(faultshim_preload MODULE ${CMAKE_SOURCE_DIR}/tests/support/faultshim.h
+            ${CMAKE_SOURCE_DIR}/tests/support/faultshim.cpp)
+target_include_directories(faultshim_preload PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(faultshim_preload PRIVATE Qt6::Core ${CMAKE_DL_LIBS})
+
 # zorvane-cli beside a running window: in this process, and as the real programs.
 zorvane_test(tst_cliwindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cliwindow.cpp
              ${CMAKE_CURRENT_LIST_DIR}/clifolder.h ${CMAKE_CURRENT_LIST_DIR}/clifolder.cpp
              LIBS zorvane_app zorvane_cli zorvane_datafiles)
-add_dependencies(tst_cliwindow zorvane zorvane-cli)
+add_dependencies(tst_cliwindow zorvane zorvane-cli faultshim_preload)
 target_compile_definitions(tst_cliwindow PRIVATE ZORVANE_CLI_BINARY="$<TARGET_FILE:zorvane-cli>"
-                           ZORVANE_BINARY="$<TARGET_FILE:zorvane>")
+                           ZORVANE_BINARY="$<TARGET_FILE:zorvane>"
+                           ZORVANE_FAULTSHIM_PRELOAD="$<TARGET_FILE:faultshim_preload>")

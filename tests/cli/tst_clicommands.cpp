@@ -1,13 +1,15 @@
 #include "clifolder.h"
 
+#include "cli/commands.h"
 #include "cli/protocol.h"
+#include "cli/replyjournal.h"
 #include "cli/runner.h"
-#include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/version.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "store/projecttable.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
@@ -62,18 +64,18 @@ QStringList lines(const QString &text)
 
 // What the item list writes for the same change: the list loaded, the store's
 // operations on it, the list written back, the daily reset and the table saved.
-void changeAsTheItemListDoes(const QString &dataDir, const std::function<void()> &operations)
+void changeAsTheItemListDoes(const QString &dataDir, const std::function<void(Store &)> &operations)
 {
-    resetAppContext();
-    app().dataDir = dataDir;
-    readSettings();
-    getProjectData(nullptr);
-    getListData(0, ListKindList);
-    operations();
-    writeListData(0);
-    checkDailyStatistics();
-    saveProjectData();
-    resetAppContext();
+    Settings settings;
+    settings.dataDir = dataDir;
+    readSettings(settings);
+    Store store(settings.dataDir);
+    getProjectData(store, nullptr);
+    getListData(store, 0, ListKindList);
+    operations(store);
+    writeListData(store, 0);
+    checkDailyStatistics(store, settings);
+    saveProjectData(store);
 }
 
 using Snapshot = QMap<QString, QByteArray>;
@@ -326,30 +328,31 @@ private slots:
     void completionsWriteWhatTheItemListWrites_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<std::function<void()>>("operations");
+        QTest::addColumn<std::function<void(Store &)>>("operations");
         QTest::addColumn<QString>("said");
-        using Ops = std::function<void()>;
+        using Ops = std::function<void(Store &)>;
         QTest::newRow("done by number")
-            << QStringList {"done", "Work", "1"} << Ops([] { removeString(1, 0, 0); })
-            << "Completed: call bank";
+            << QStringList {"done", "Work", "1"}
+            << Ops([](Store &store) { removeString(store, 1, 0, 0); }) << "Completed: call bank";
         QTest::newRow("done by text, ignoring case")
-            << QStringList {"done", "Work", "BANK"} << Ops([] { removeString(1, 0, 0); })
-            << "Completed: call bank";
+            << QStringList {"done", "Work", "BANK"}
+            << Ops([](Store &store) { removeString(store, 1, 0, 0); }) << "Completed: call bank";
         QTest::newRow("done of the item named exactly")
-            << QStringList {"done", "Work", "call"} << Ops([] { removeString(4, 0, 0); })
-            << "Completed: call";
+            << QStringList {"done", "Work", "call"}
+            << Ops([](Store &store) { removeString(store, 4, 0, 0); }) << "Completed: call";
         QTest::newRow("done of a review item")
-            << QStringList {"done", "Work", "2"} << Ops([] { removeString(2, 0, 0); })
-            << "Completed: pay rent";
-        QTest::newRow("move to end")
-            << QStringList {"move-to-end", "Work", "tidy", "desk"}
-            << Ops([] { removeString(3, 0, 1); }) << "Moved to the end: tidy desk";
+            << QStringList {"done", "Work", "2"}
+            << Ops([](Store &store) { removeString(store, 2, 0, 0); }) << "Completed: pay rent";
+        QTest::newRow("move to end") << QStringList {"move-to-end", "Work", "tidy", "desk"}
+                                     << Ops([](Store &store) { removeString(store, 3, 0, 1); })
+                                     << "Moved to the end: tidy desk";
         QTest::newRow("archive") << QStringList {"archive", "Work", "2"}
-                                 << Ops([] { archiveListItem(2, 0); }) << "Archived: pay rent";
+                                 << Ops([](Store &store) { archiveListItem(store, 2, 0); })
+                                 << "Archived: pay rent";
         QTest::newRow("several numbers of one listing")
-            << QStringList {"done", "Work", "3", "1", "3"} << Ops([] {
-                   removeString(3, 0, 0);
-                   removeString(1, 0, 0);
+            << QStringList {"done", "Work", "3", "1", "3"} << Ops([](Store &store) {
+                   removeString(store, 3, 0, 0);
+                   removeString(store, 1, 0, 0);
                })
             << "Completed: tidy desk\nCompleted: call bank";
     }
@@ -357,7 +360,7 @@ private slots:
     void completionsWriteWhatTheItemListWrites()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(std::function<void()>, operations);
+        QFETCH(std::function<void(Store &)>, operations);
         QFETCH(QString, said);
         const QList<ProjectFiles> projects = {{"Work", Work, 3, 1}, {"Home", {"-----", "h"}}};
         const CliFolder byTheItemList(projects);
@@ -669,6 +672,88 @@ private slots:
         command.join();
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(listOf("Work"), utf16File({"-----", "waited"}));
+    }
+
+    // The replies of the latest changing requests are kept, and no more; a
+    // journal that cannot be read answers for none and is replaced.
+    // Home's closing write failed in the window, and its change waits: a
+    // command on Home's list writes that change first, or refuses when it
+    // still cannot be written; either way the change is never lost.
+    void aCommandOnAListThatWaitsToBeSavedKeepsItsChange_data()
+    {
+        QTest::addColumn<bool>("writableAgain");
+        QTest::newRow("the file can be written again") << true;
+        QTest::newRow("the file still cannot be written") << false;
+    }
+
+    void aCommandOnAListThatWaitsToBeSavedKeepsItsChange()
+    {
+        QFETCH(bool, writableAgain);
+        use({{"Home", {"-----", "h"}}, {"Work", {"-----", "w"}}});
+        Settings settings;
+        settings.dataDir = folder->dir();
+        readSettings(settings);
+        Store store(settings.dataDir);
+        getProjectData(store, nullptr);
+        setListWritesInBackground(store, true);
+        QVERIFY(openListData(store, 0) > 0);
+        addStringToEnd(store, 0, "for home");
+        const QString homeList = folder->path("Home.txt");
+        QVERIFY(QFile::remove(homeList));
+        QVERIFY(QDir().mkpath(homeList + "/keep"));
+        QVERIFY(closeListText(store, 0));
+        finishListWrites(store);
+        QVERIFY(listWaitsToBeSaved(store, projectKey("Home")));
+        if (writableAgain)
+            QVERIFY(QDir(homeList).removeRecursively());
+
+        Request add;
+        add.command = Command::Add;
+        add.project = "Home";
+        add.words = {"from", "cli"};
+        const Reply reply = runRequest(store, settings, add);
+
+        if (writableAgain) {
+            QCOMPARE(reply.exitCode, int(ExitOk));
+            QVERIFY(!listWaitsToBeSaved(store, projectKey("Home")));
+            QCOMPARE(readBytes(homeList),
+                     utf16File({"-----", "h", "for home", "from cli"}) + QByteArray(2, '\0'));
+        } else {
+            QVERIFY(reply.exitCode != int(ExitOk));
+            QCOMPARE(QString::fromUtf8(reply.err),
+                     "zorvane-cli: the list of Home could not be saved in the window and still "
+                     "cannot be written (" +
+                         homeList + ")\n");
+            QVERIFY(listWaitsToBeSaved(store, projectKey("Home")));
+            QVERIFY(QDir(homeList).removeRecursively());
+            QVERIFY(writeBackUnsavedLists(store));
+            QCOMPARE(readBytes(homeList),
+                     utf16File({"-----", "h", "for home"}) + QByteArray(2, '\0'));
+        }
+        setListWritesInBackground(store, false);
+    }
+
+    void theJournalKeepsTheLatestReplies()
+    {
+        QFile::remove(instanceJournalPath());
+        const auto idOf = [](int i) { return "request " + QByteArray::number(i); };
+        const int recorded = JournalledReplies + 10;
+        for (int i = 0; i < recorded; ++i)
+            QVERIFY(journalReply(idOf(i), {i % 2, "out " + QByteArray::number(i), "err"}));
+        QVERIFY(!journalledReply(idOf(9)));
+        for (const int i : {10, recorded - 1}) {
+            const std::optional<Reply> kept = journalledReply(idOf(i));
+            QVERIFY(kept);
+            QCOMPARE(kept->exitCode, i % 2);
+            QCOMPARE(kept->out, "out " + QByteArray::number(i));
+            QCOMPARE(kept->err, "err");
+        }
+        QVERIFY(!journalledReply({}));
+
+        writeBytes(instanceJournalPath(), "not a journal");
+        QVERIFY(!journalledReply(idOf(recorded - 1)));
+        QVERIFY(journalReply(idOf(recorded), {}));
+        QVERIFY(journalledReply(idOf(recorded)));
     }
 
     void theProgramLinksNoQtModuleButQtCore()

@@ -5,14 +5,16 @@
 #include "app/singleinstance.h"
 #include "backup/backupengine.h"
 #include "cli/protocol.h"
-#include "core/appcontext.h"
+#include "i18n/undotexts.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projecttable.h"
+#include "support/faultshim.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 #include "ui/itemlist/itemlistscreen.h"
+#include "ui/itemlist/itemmenu.h"
 #include "ui/itemlist/itemrows.h"
 #include "ui/kit/display.h"
 #include "ui/kit/frame.h"
@@ -25,11 +27,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLockFile>
+#include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,6 +46,8 @@
 
 using namespace clitest;
 using namespace testsupport;
+
+Q_DECLARE_METATYPE(Counters)
 
 namespace {
 
@@ -82,11 +92,15 @@ struct Finished {
     QString err;
 };
 
-std::unique_ptr<QProcess> startProgram(const QString &binary, const QStringList &arguments)
+// The program started with this process's environment, and `extra` on top.
+std::unique_ptr<QProcess> startProgram(const QString &binary, const QStringList &arguments,
+                                       const QProcessEnvironment &extra = {})
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString &name : extra.keys())
+        environment.insert(name, extra.value(name));
     process->setProcessEnvironment(environment);
     process->start(binary, arguments);
     return process;
@@ -119,14 +133,15 @@ std::vector<Finished> runCommands(const QList<QStringList> &commands)
 }
 
 // The window's answer to request, asked in this process as the socket would.
-std::optional<WindowReply> askInThisProcess(const Request &request)
+std::optional<WindowReply> askInThisProcess(Store &store, Settings &settings,
+                                            const Request &request)
 {
     QByteArray message = requestMessage(request);
     message.remove(0, qsizetype(qstrlen(CommandTag)));
     const std::optional<QByteArray> body = takeFrame(message);
     if (!body)
         return std::nullopt;
-    QByteArray reply = answerCommandRequest(*body);
+    QByteArray reply = answerCommandRequest(store, settings, *body);
     const std::optional<QByteArray> replyBody = takeFrame(reply);
     return replyBody ? decodeReply(*replyBody) : std::nullopt;
 }
@@ -192,6 +207,62 @@ void verifyNothingWasLost(const CliFolder &folder, int count)
              QStringList({"Work.txt", "Work_Archive.txt", "Work_History.txt", "proj.dat"}));
 }
 
+// LD_PRELOAD for a program that is to carry the fault shim: the shim, after
+// the sanitizer's runtime this process runs with (which must come first).
+QString preloadingTheFaultShim()
+{
+    QStringList libraries;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+            if (line.contains('/') && QFileInfo(path).fileName().startsWith("libasan.so") &&
+                !libraries.contains(path))
+                libraries.append(path);
+        }
+    }
+    libraries.append(QStringLiteral(ZORVANE_FAULTSHIM_PRELOAD));
+    return libraries.join(QLatin1Char(':'));
+}
+
+// Runs `act` on the next popup menu as soon as it is open (from inside its
+// event loop); the poll goes with `owner`.
+void onNextMenu(QObject *owner, std::function<void(QMenu *)> act)
+{
+    auto *poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(menu);
+    });
+    poll->start(10);
+}
+
+// The texts of the entries of an item menu, which is answered with a key as
+// a user would: the entry that carries `command` is chosen, or with
+// ItemMenuDismissed none (Escape).
+QStringList chooseFromMenu(QMenu *menu, int command)
+{
+    QStringList texts;
+    QAction *chosen = nullptr;
+    for (QAction *action : menu->actions()) {
+        texts.append(action->text());
+        if (command != ItemMenuDismissed && !action->isSeparator() &&
+            action->data().toInt() == command)
+            chosen = action;
+    }
+    if (chosen) {
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    return texts;
+}
+
 }  // namespace
 
 class CliWindowTest : public QObject {
@@ -199,8 +270,12 @@ class CliWindowTest : public QObject {
 
 private:
     std::unique_ptr<CliFolder> folder;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<Store> store;
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<Frame> frame;
+    // Runs as the window's answer to a command leaves, before it is sent.
+    std::function<void()> onAnswer;
 
     // The window of this process on the folder, answering zorvane-cli as the program does.
     void startWindow(const QList<ProjectFiles> &projects)
@@ -208,21 +283,32 @@ private:
         folder = std::make_unique<CliFolder>(projects);
         writeSettingsStore(
             {{"InstallDir", folder->dir()}, {"currDay", QDate::currentDate().day()}});
-        resetAppContext();
+        settings = std::make_unique<Settings>();
+        readSettings(*settings);
+        store = std::make_unique<Store>(settings->dataDir);
         instance = std::make_unique<SingleInstance>();
-        instance->setCommandHandler(answerCommandRequest);
+        instance->setCommandHandler([this](const QByteArray &request) {
+            const QByteArray reply = answerCommandRequest(*store, *settings, request);
+            if (onAnswer)
+                onAnswer();
+            return reply;
+        });
         QVERIFY(instance->claim());
-        frame = startProgram();
+        frame = startProgram(*store, *settings, instance->holdsLock());
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
     }
 
     ProjectListScreen *projectList() const { return frame->findChild<ProjectListScreen *>(); }
 
+    QString heldLine(int line) const { return getListItem(*store, line).value_or(QString()); }
+
     // The item list opened on project `project` over the project list.
     ItemListScreen *openList(int project)
     {
-        auto *screen = new ItemListScreen(project);
+        auto *screen = new ItemListScreen(*store, project);
         frame->openScreen(screen);
         return screen;
     }
@@ -233,11 +319,11 @@ private:
         screen->command(CommandDone);
         QVERIFY(screen->isFinished());
         // "Done" hands the file to the writer thread.
-        finishListWrites();
+        finishListWrites(*store);
         frame->closeScreen(screen);
         delete screen;
-        checkDailyStatistics();
-        saveProjectData();
+        checkDailyStatistics(*store, *settings);
+        saveProjectData(*store);
     }
 
 private slots:
@@ -250,11 +336,13 @@ private slots:
 
     void cleanup()
     {
+        onAnswer = {};
         frame.reset();
         instance.reset();
+        store.reset();
+        settings.reset();
         folder.reset();
         removeSettingsStore();
-        resetAppContext();
     }
 
     void commandWithNoListOpenChangesTheFilesAndTheHeldTable()
@@ -267,11 +355,11 @@ private slots:
 
         QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))),
                  QStringList({"-----", "b", "new"}));
-        const ProjectRecord *work = projectRecord(1);
+        const ProjectRecord *work = store->projectRecord(1);
         QCOMPARE((Counters {work->openCount, work->completedTotal, work->completedToday}),
                  (Counters {2, 6, 2}));
         QCOMPARE(folder->countersOnDisk("Work"), (Counters {2, 6, 2}));
-        QVERIFY(!app().table.projectsDirty);
+        QVERIFY(!store->table.projectsDirty);
         QCOMPARE(runCommand({"projects"}).out,
                  "Home  Items: 1  Completed: 0  (Today: 0)\n"
                  "Work  Items: 2  Completed: 6  (Today: 2)\n");
@@ -280,32 +368,117 @@ private slots:
     void commandOnTheOpenListGoesIntoTheHeldText()
     {
         startWindow({{"Work", {"-----", "a", "b"}}});
-        const QByteArray fileBefore = readBytes(folder->path("Work.txt"));
         ItemListScreen *screen = openList(0);
-        QTRY_VERIFY(listTextHeld());
+        QTRY_VERIFY(listTextHeld(*store));
         QVERIFY(!screen->rows()->rowShowsItem(2));
 
         QCOMPARE(runCommand({"add", "Work", "c"}).exitCode, 0);
-        QCOMPARE(getListItem(3), QString("c"));
+        QCOMPARE(heldLine(3), QString("c"));
         QVERIFY(screen->rows()->rowShowsItem(2));
+        // Written back at once, the completed item leaves the held text too,
+        // and the numbers `list` shows are those of the list as it is now.
         QCOMPARE(runCommand({"done", "Work", "1"}).exitCode, 0);
-        QCOMPARE(getListItem(1), QString("^a"));
-        // The held text is the list: its numbers stay until it is written back.
-        QCOMPARE(runCommand({"list", "Work"}).out, "     -----\n 1 x a\n 2   b\n 3   c\n");
-        QCOMPARE(runCommand({"done", "Work", "3"}).exitCode, 0);
-        QCOMPARE(readBytes(folder->path("Work.txt")), fileBefore);
-        QCOMPARE(projectRecord(0)->openCount, 1);
+        QCOMPARE(heldLine(1), QString("b"));
+        QCOMPARE(runCommand({"list", "Work"}).out, "     -----\n 1   b\n 2   c\n");
+        QCOMPARE(runCommand({"done", "Work", "2"}).exitCode, 0);
+        QCOMPARE(store->projectRecord(0)->openCount, 1);
 
         closeList(screen);
         QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))), QStringList({"-----", "b"}));
         QCOMPARE(folder->countersOnDisk("Work"), (Counters {1, 2, 2}));
 
-        // The window wrote the list back: 1 is "b" now, not the "a" listed.
+        // 2 was listed as "c", which is gone since.
         const QMap<QString, QByteArray> written = folder->snapshot();
-        const Finished stale = runCommand({"move-to-end", "Work", "1"});
+        const Finished stale = runCommand({"move-to-end", "Work", "2"});
         QCOMPARE(stale.exitCode, 1);
         QVERIFY2(stale.err.contains("no longer the item that was listed"), qPrintable(stale.err));
         QCOMPARE(folder->snapshot(), written);
+    }
+
+    // What a command on the list open in the window changed is in its file
+    // and in "proj.dat" by the time the answer leaves: a window killed right
+    // after the command said so loses nothing of it.
+    void aChangeOfTheOpenListIsOnDiskWhenItIsAnswered_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("fileLines");
+        QTest::addColumn<Counters>("counters");
+        QTest::addColumn<QStringList>("heldLines");
+        QTest::newRow("add") << QStringList {"add", "Work", "a line"}
+                             << QStringList {"-----", "a", "b", "a line"} << Counters {3, 0, 0}
+                             << QStringList {"-----", "a", "b", "a line"};
+        QTest::newRow("done") << QStringList {"done", "Work", "a"} << QStringList {"-----", "b"}
+                              << Counters {1, 1, 1} << QStringList {"-----", "b"};
+        QTest::newRow("archive") << QStringList {"archive", "Work", "2"}
+                                 << QStringList {"-----", "a"} << Counters {1, 1, 1}
+                                 << QStringList {"-----", "a"};
+    }
+
+    void aChangeOfTheOpenListIsOnDiskWhenItIsAnswered()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, fileLines);
+        QFETCH(Counters, counters);
+        QFETCH(QStringList, heldLines);
+        startWindow({{"Work", {"-----", "a", "b"}}});
+        ItemListScreen *screen = openList(0);
+        QTRY_VERIFY(listTextHeld(*store));
+        std::optional<QStringList> fileAtAnswer;
+        std::optional<Counters> countersAtAnswer;
+        onAnswer = [&] {
+            fileAtAnswer = lineTexts(readBytes(folder->path("Work.txt")));
+            countersAtAnswer = folder->countersOnDisk("Work");
+        };
+
+        const Finished run = runCommand(arguments);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(fileAtAnswer && countersAtAnswer);
+        QCOMPARE(*fileAtAnswer, fileLines);
+        QCOMPARE(*countersAtAnswer, counters);
+        // The window shows the change, the screen still open on the list.
+        QCOMPARE(frame->topScreen(), screen);
+        QStringList held;
+        for (int line = 0; line < int(heldLines.size()); ++line)
+            held.append(heldLine(line));
+        QCOMPARE(held, heldLines);
+        QVERIFY(screen->rows()->rowShowsItem(int(heldLines.size()) - 2));
+        QVERIFY(!screen->rows()->rowShowsItem(int(heldLines.size()) - 1));
+    }
+
+    // Completing an item and then a command on a file other than the open
+    // list: the command sets the open list aside with its undo steps, so
+    // the item menu still offers to take the completion back, and Ctrl+Z does.
+    void aCommandOnAnotherFileKeepsTheOpenListsUndo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("history of the open project") << QStringList {"history", "Home"};
+        QTest::newRow("list of another project") << QStringList {"list", "Work"};
+        QTest::newRow("done in another project") << QStringList {"done", "Work", "w"};
+    }
+
+    void aCommandOnAnotherFileKeepsTheOpenListsUndo()
+    {
+        QFETCH(QStringList, arguments);
+        startWindow({{"Home", {"-----", "h1", "h2"}}, {"Work", {"-----", "w"}}});
+        ItemListScreen *home = openList(0);
+        QTRY_VERIFY(listTextHeld(*store));
+        home->rows()->selectRow(0);
+        onNextMenu(frame.get(), [](QMenu *menu) { chooseFromMenu(menu, ItemCompleted); });
+        QTest::keyClick(home->rows(), Qt::Key_Return);
+        QCOMPARE(heldLine(1), QString("^h1"));
+
+        const Finished run = runCommand(arguments);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+        QStringList entries;
+        onNextMenu(frame.get(),
+                   [&entries](QMenu *menu) { entries = chooseFromMenu(menu, ItemMenuDismissed); });
+        QTest::keyClick(home->rows(), Qt::Key_Return);
+        QVERIFY2(entries.contains(undoText(UndoText::Completed)), qPrintable(entries.join('|')));
+        QCOMPARE(heldLine(1), QString("^h1"));
+        QTest::keyClick(home->rows(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(heldLine(1), QString("h1"));
+        QCOMPARE(store->projectRecord(0)->openCount, 2);
     }
 
     // Without XDG_RUNTIME_DIR the window keeps its lock and socket in a private
@@ -319,13 +492,11 @@ private slots:
         const QString uid = QString::number(::getuid());
         QVERIFY(
             QFileInfo::exists(temporary + "/zorvane-" + uid + "/wx_zorvaneCls-" + uid + ".socket"));
-        const QByteArray fileBefore = readBytes(folder->path("Work.txt"));
         ItemListScreen *screen = openList(0);
-        QTRY_VERIFY(listTextHeld());
+        QTRY_VERIFY(listTextHeld(*store));
         QCOMPARE(runCommand({"add", "Work", "b"}).exitCode, 0);
         // Taken into the held text: the window carried it out.
-        QCOMPARE(getListItem(2), QString("b"));
-        QCOMPARE(readBytes(folder->path("Work.txt")), fileBefore);
+        QCOMPARE(heldLine(2), QString("b"));
         closeList(screen);
         instance.reset();
     }
@@ -344,23 +515,52 @@ private slots:
         std::optional<WindowReply> midway;
         const auto askMidway = [&](const BackupProgress &) {
             if (!midway)
-                midway = askInThisProcess(add);
+                midway = askInThisProcess(*store, *settings, add);
             return true;
         };
         const QTemporaryDir backups;
-        QCOMPARE(backupToFolder(backups.path(), askMidway).outcome, BackupOutcome::Finished);
+        QCOMPARE(backupToFolder(*store, backups.path(), askMidway).outcome,
+                 BackupOutcome::Finished);
         QVERIFY(midway);
         QCOMPARE(midway->status, ReplyStatus::Retry);
         midway.reset();
-        QCOMPARE(restoreFromFolder(backups.path(), askMidway).outcome, BackupOutcome::Finished);
+        QCOMPARE(restoreFromFolder(*store, backups.path(), askMidway).outcome,
+                 BackupOutcome::Finished);
         QVERIFY(midway);
         QCOMPARE(midway->status, ReplyStatus::Retry);
         QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))), QStringList({"-----", "a"}));
 
-        getProjectData(projectList());
+        getProjectData(*store, projectList());
         QCOMPARE(runCommand({"add", "Work", "after"}).exitCode, 0);
         QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))),
                  QStringList({"-----", "a", "after"}));
+    }
+
+    // A request asked again under its id (its first answer never arrived) is
+    // answered as it was the first time, and not carried out again.
+    void aRequestAskedAgainIsAnsweredAsTheFirstTime()
+    {
+        startWindow({{"Work", {"-----", "a"}}});
+        Request done;
+        done.command = Command::Done;
+        done.dataDir = folder->dir();
+        done.project = "Work";
+        done.words = QStringList {"a"};
+        done.id = QUuid::createUuid().toRfc4122();
+        for (int time = 1; time <= 2; ++time) {
+            const std::optional<WindowReply> answer = askInThisProcess(*store, *settings, done);
+            QVERIFY(answer);
+            QCOMPARE(answer->status, ReplyStatus::Answered);
+            QCOMPARE(answer->reply.exitCode, 0);
+            QCOMPARE(answer->reply.out, QByteArray("Completed: a\n"));
+        }
+        QCOMPARE(lineTexts(readBytes(folder->path("Work_History.txt"))).size(), 1);
+        QCOMPARE(folder->countersOnDisk("Work"), (Counters {0, 1, 1}));
+        // Under another id it is another request.
+        done.id = QUuid::createUuid().toRfc4122();
+        const std::optional<WindowReply> another = askInThisProcess(*store, *settings, done);
+        QVERIFY(another);
+        QCOMPARE(another->reply.exitCode, 1);
     }
 
     void newProjectThroughTheWindowAddsItsRowAndKeepsTheSelection()
@@ -370,7 +570,7 @@ private slots:
         QCOMPARE(runCommand({"new-project", "Garden"}).out, "Created the project Garden\n");
         QCOMPARE(projectList()->rows()->rowCount(), 3);
         QCOMPARE(projectList()->rows()->selectedRow(), 1);
-        QCOMPARE(projectRecord(2)->nameString(), "Garden");
+        QCOMPARE(store->projectRecord(2)->nameString(), "Garden");
         QCOMPARE(folder->projectsOnDisk(), QStringList({"Home", "Work", "Garden"}));
         const Finished again = runCommand({"new-project", "garden"});
         QCOMPARE(again.exitCode, 1);
@@ -385,8 +585,8 @@ private slots:
         QCOMPARE(runCommand({"--data-dir", other.dir(), "add", "Work", "elsewhere"}).exitCode, 0);
         QCOMPARE(lineTexts(readBytes(other.path("Work.txt"))), QStringList({"-----", "elsewhere"}));
         QCOMPARE(folder->snapshot(), before);
-        QCOMPARE(app().dataDir, folder->dir());
-        QCOMPARE(projectRecord(0)->openCount, 1);
+        QCOMPARE(store->dataDir, folder->dir());
+        QCOMPARE(store->projectRecord(0)->openCount, 1);
     }
 
     // The one-writer rule under load: while the list is open in the window,
@@ -396,12 +596,61 @@ private slots:
         const int count = 100;
         startWindow({{"Work", QStringList {"-----"} + numberedLines("item", count)}});
         ItemListScreen *screen = openList(0);
-        QTRY_VERIFY(listTextHeld());
+        QTRY_VERIFY(listTextHeld(*store));
         for (const Finished &command : runCommands(additionsAndCompletions(count)))
             QVERIFY2(command.exitCode == 0, qPrintable(command.err));
-        QCOMPARE(projectRecord(0)->openCount, count);
+        QCOMPARE(store->projectRecord(0)->openCount, count);
         closeList(screen);
         verifyNothingWasLost(*folder, count);
+    }
+
+    // The real programs: the window is killed after it carried a command
+    // out and before its answer is sent. zorvane-cli, finding the connection
+    // closed, asks again, and is answered as the window would have answered,
+    // the command carried out once.
+    void aWindowKilledBeforeItAnswersCarriedTheCommandOutOnce_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QStringList>("listLines");
+        QTest::addColumn<int>("historyLines");
+        QTest::addColumn<Counters>("counters");
+        QTest::newRow("add") << QStringList {"add", "Work", "a line"} << QString()
+                             << QStringList {"-----", "a", "a line"} << 0 << Counters {2, 0, 0};
+        QTest::newRow("done") << QStringList {"done", "Work", "a"} << "Completed: a\n"
+                              << QStringList {"-----"} << 1 << Counters {0, 1, 1};
+    }
+
+    void aWindowKilledBeforeItAnswersCarriedTheCommandOutOnce()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        QFETCH(QStringList, listLines);
+        QFETCH(int, historyLines);
+        QFETCH(Counters, counters);
+        folder = std::make_unique<CliFolder>(QList<ProjectFiles> {{"Work", {"-----", "a"}}});
+        writeSettingsStore(
+            {{"InstallDir", folder->dir()}, {"currDay", QDate::currentDate().day()}});
+        QProcessEnvironment killedAtTheAnswer;
+        killedAtTheAnswer.insert("LD_PRELOAD", preloadingTheFaultShim());
+        killedAtTheAnswer.insert(faultshim::KillAtSendAfter, folder->path("Work.txt"));
+        const std::unique_ptr<QProcess> window =
+            startProgram(QStringLiteral(ZORVANE_BINARY), {}, killedAtTheAnswer);
+        QVERIFY(window->waitForStarted(60000));
+        // The socket the killed window leaves behind goes with the test.
+        const auto socketGone =
+            qScopeGuard([] { QLocalServer::removeServer(SingleInstance::socketPath()); });
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::socketPath()), 60000);
+
+        const Finished run = runCommand(arguments);
+        QTRY_COMPARE_WITH_TIMEOUT(window->state(), QProcess::NotRunning, 60000);
+        QCOMPARE(window->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, out);
+        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))), listLines);
+        QCOMPARE(lineTexts(readBytes(folder->path("Work_History.txt"))).size(), historyLines);
+        QCOMPARE(folder->countersOnDisk("Work"), counters);
     }
 
     // zorvane-cli holds the lock while it works on the files: a window started

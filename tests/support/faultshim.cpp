@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <sys/types.h>
 
@@ -16,6 +18,9 @@
 #include <mutex>
 
 extern "C" ssize_t readlink(const char *path, char *buffer, size_t size);
+struct iovec;
+struct msghdr;
+struct sockaddr;
 
 namespace {
 
@@ -77,6 +82,35 @@ bool opensForWriting(int flags)
     return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0;
 }
 
+// The kill at a send (faultshim::KillAtSendAfter), armed as the library is
+// loaded: plain storage, as calls may come before any constructor of this
+// file's has run.
+char killTrigger[4096];
+std::atomic<bool> watchingForTrigger {false};
+std::atomic<bool> killAtNextSend {false};
+
+__attribute__((constructor)) void armFromEnvironment()
+{
+    const char *path = std::getenv(faultshim::KillAtSendAfter);
+    if (!path || !*path || std::strlen(path) >= sizeof killTrigger)
+        return;
+    std::strcpy(killTrigger, path);
+    watchingForTrigger.store(true);
+}
+
+// path was opened for writing, or a file renamed onto it.
+void noteWritten(const char *path)
+{
+    if (watchingForTrigger.load() && path && std::strcmp(path, killTrigger) == 0)
+        killAtNextSend.store(true);
+}
+
+void killAtSend(int fd)
+{
+    if (killAtNextSend.load() && targetOf(fd).startsWith("socket:"))
+        ::raise(SIGKILL);
+}
+
 int failWith(int result)
 {
     errno = failError;
@@ -128,6 +162,8 @@ bool fired()
         static const auto real = next<int (*)(const char *, int, ...)>(#name);                     \
         if (opensForWriting(flags) && step("open", -1, false, path) == Verdict::Fail)              \
             return failWith(-1);                                                                   \
+        if (opensForWriting(flags))                                                                \
+            noteWritten(path);                                                                     \
         return real(path, flags, mode);                                                            \
     }
 OPEN_LIKE(open)
@@ -146,6 +182,8 @@ OPEN_LIKE(open64)
         static const auto real = next<int (*)(int, const char *, int, ...)>(#name);                \
         if (opensForWriting(flags) && step("open", -1, false, path) == Verdict::Fail)              \
             return failWith(-1);                                                                   \
+        if (opensForWriting(flags))                                                                \
+            noteWritten(path);                                                                     \
         return real(dirfd, path, flags, mode);                                                     \
     }
 OPENAT_LIKE(openat)
@@ -154,6 +192,7 @@ OPENAT_LIKE(openat64)
 extern "C" ssize_t write(int fd, const void *buffer, size_t count)
 {
     static const auto real = next<ssize_t (*)(int, const void *, size_t)>("write");
+    killAtSend(fd);
     switch (step("write", fd, true)) {
     case Verdict::Fail:
         return failWith(-1);
@@ -209,6 +248,7 @@ extern "C" int rename(const char *from, const char *to)
     static const auto real = next<int (*)(const char *, const char *)>("rename");
     if (step("rename", -1, false, to) == Verdict::Fail)
         return failWith(-1);
+    noteWritten(to);
     return real(from, to);
 }
 
@@ -217,6 +257,7 @@ extern "C" int renameat(int fromDir, const char *from, int toDir, const char *to
     static const auto real = next<int (*)(int, const char *, int, const char *)>("renameat");
     if (step("rename", -1, false) == Verdict::Fail)
         return failWith(-1);
+    noteWritten(to);
     return real(fromDir, from, toDir, to);
 }
 
@@ -226,6 +267,7 @@ extern "C" int renameat2(int fromDir, const char *from, int toDir, const char *t
         next<int (*)(int, const char *, int, const char *, unsigned)>("renameat2");
     if (step("rename", -1, false) == Verdict::Fail)
         return failWith(-1);
+    noteWritten(to);
     return real(fromDir, from, toDir, to, flags);
 }
 
@@ -234,5 +276,38 @@ extern "C" int linkat(int fromDir, const char *from, int toDir, const char *to, 
     static const auto real = next<int (*)(int, const char *, int, const char *, int)>("linkat");
     if (step("link", -1, false) == Verdict::Fail)
         return failWith(-1);
+    noteWritten(to);
     return real(fromDir, from, toDir, to, flags);
+}
+
+// The calls that send on a socket, for the kill at a send only.
+extern "C" ssize_t writev(int fd, const struct iovec *vector, int count)
+{
+    static const auto real = next<ssize_t (*)(int, const struct iovec *, int)>("writev");
+    killAtSend(fd);
+    return real(fd, vector, count);
+}
+
+extern "C" ssize_t send(int fd, const void *buffer, size_t count, int flags)
+{
+    static const auto real = next<ssize_t (*)(int, const void *, size_t, int)>("send");
+    killAtSend(fd);
+    return real(fd, buffer, count, flags);
+}
+
+extern "C" ssize_t sendto(int fd, const void *buffer, size_t count, int flags,
+                          const struct sockaddr *to, unsigned int toSize)
+{
+    static const auto real =
+        next<ssize_t (*)(int, const void *, size_t, int, const struct sockaddr *, unsigned int)>(
+            "sendto");
+    killAtSend(fd);
+    return real(fd, buffer, count, flags, to, toSize);
+}
+
+extern "C" ssize_t sendmsg(int fd, const struct msghdr *message, int flags)
+{
+    static const auto real = next<ssize_t (*)(int, const struct msghdr *, int)>("sendmsg");
+    killAtSend(fd);
+    return real(fd, message, flags);
 }

@@ -13,7 +13,16 @@
 // its bytes first and fails at the next one (as a disk that fills up does).
 // Descriptors 0 to 2 are never counted, nor those of no file (an eventfd, a
 // pipe, a socket).
+//
+// Built as a library of its own (faultshim_preload), it is put in front of a
+// program that knows nothing of it with LD_PRELOAD, and is then armed from
+// the environment: with KillAtSendAfter naming a file's path, the process
+// ends by SIGKILL at its first send on a socket (write, send, sendmsg...)
+// after it opened that file for writing or renamed a file onto it; that is,
+// once it has stored a change and before its answer leaves.
 namespace faultshim {
+
+inline constexpr char KillAtSendAfter[] = "ZORVANE_FAULTSHIM_KILL_AT_SEND_AFTER";
 
 // Kill: the process ends by SIGKILL where the call would have run.
 enum class Fault { Error, HalfWrite, Kill };
