@@ -1,6 +1,5 @@
 #include "core/datapaths.h"
 
-
 namespace {
 
 constexpr QStringView LanguageFilePrefix = u"lg_";

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QString>
 
 // Appends one line to "Zorvane.log" in the data directory: the 17-byte time
 // stamp "dd.mm,hh:mm:ss - ", the message, CR LF. With logging off only

@@ -182,8 +182,9 @@ bool storeSettings(Settings &held, StoredValues values)
 
 void writeSettings(Settings &settings)
 {
-    storeSettings(settings,
-                  {{SettingsKey::Lang, settings.language}, {SettingsKey::Style, settings.blackStyle}});
+    storeSettings(
+        settings,
+        {{SettingsKey::Lang, settings.language}, {SettingsKey::Style, settings.blackStyle}});
 }
 
 bool writeCurrDay(Settings &settings, int32_t day)

@@ -1,6 +1,5 @@
 #include "store/datadir.h"
 
-#include "store/store.h"
 #include "core/datapaths.h"
 #include "core/fileio.h"
 #include "core/settings.h"
@@ -8,6 +7,7 @@
 #include "store/listtext.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
+#include "store/store.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "store/heldlines.h"
 
-#include "store/store.h"
 #include "store/listtext.h"
+#include "store/store.h"
 
 #include <algorithm>
 

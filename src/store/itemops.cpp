@@ -1,12 +1,12 @@
 #include "store/itemops.h"
 
-#include "store/store.h"
 #include "core/clock.h"
 #include "core/fileio.h"
 #include "core/guard.h"
 #include "core/log.h"
 #include "store/listtext.h"
 #include "store/projectfiles.h"
+#include "store/store.h"
 
 #include <cstdio>
 

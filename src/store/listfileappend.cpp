@@ -1,10 +1,10 @@
 #include "store/listfileappend.h"
 
-#include "store/store.h"
 #include "core/fileio.h"
 #include "core/log.h"
 #include "store/itemops.h"
 #include "store/projectfiles.h"
+#include "store/store.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "store/projectfiles.h"
 
-#include "store/store.h"
 #include "core/datapaths.h"
 #include "core/fileio.h"
 #include "core/log.h"
+#include "store/store.h"
 
 #include <QDir>
 #include <QFile>

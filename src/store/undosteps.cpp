@@ -1,6 +1,5 @@
 #include "store/undosteps.h"
 
-#include "store/store.h"
 #include "core/fileio.h"
 #include "core/guard.h"
 #include "core/log.h"
@@ -8,6 +7,7 @@
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/projectfiles.h"
+#include "store/store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,8 +95,8 @@ ArchiveAppend archiveAppendSince(Store &store, int project, qint64 sizeBefore)
     const qint64 sizeAfter = archiveFileSize(store, project);
     if (sizeBefore < 0 || sizeAfter <= sizeBefore)
         return append;
-    append.bytes =
-        fileBytes(projectFilePath(store, project, ArchiveSuffix), sizeBefore, sizeAfter - sizeBefore);
+    append.bytes = fileBytes(projectFilePath(store, project, ArchiveSuffix), sizeBefore,
+                             sizeAfter - sizeBefore);
     append.appended = append.bytes.size() == sizeAfter - sizeBefore;
     append.sizeBefore = sizeBefore;
     append.sizeAfter = sizeAfter;
@@ -113,7 +113,8 @@ void takeBackArchiveLine(Store &store, UndoStep &step)
     append.appended = false;
     append.takenBack = false;
     const QString path = projectFilePath(store, store.projectIndexOf(step.key), ArchiveSuffix);
-    const bool unchanged = archiveFileSize(store, store.projectIndexOf(step.key)) == append.sizeAfter &&
+    const bool unchanged =
+        archiveFileSize(store, store.projectIndexOf(step.key)) == append.sizeAfter &&
         fileBytes(path, append.sizeBefore, append.sizeAfter - append.sizeBefore) == append.bytes;
     const QByteArray before = unchanged ? fileBytes(path, 0, append.sizeBefore) : QByteArray();
     if (!unchanged || before.size() != append.sizeBefore) {
@@ -166,7 +167,8 @@ void selectPlace(Store &store, int project, int place)
 // The line to show after the step was taken back or done again.
 void selectStep(Store &store, const UndoStep &step)
 {
-    selectPlace(store, store.projectIndexOf(step.key), step.line >= 0 ? step.line : step.selectionPlace);
+    selectPlace(store, store.projectIndexOf(step.key),
+                step.line >= 0 ? step.line : step.selectionPlace);
 }
 
 void undoStep(Store &store, UndoStep &step)
@@ -298,7 +300,8 @@ void finishUndoStep(Store &store, const UndoStepStart &start)
         step.selectionPlace = start.selectionPlace;
         step.markAfter = heldLineMark(store, start.line);
         // The last place is the empty line after the last line end.
-        for (int place = firstPlaceFrom(store, start.units); place < heldPlaceCount(store) - 1; ++place) {
+        for (int place = firstPlaceFrom(store, start.units); place < heldPlaceCount(store) - 1;
+             ++place) {
             step.appended.push_back(place);
             step.appendedUnits.push_back(heldLineUnits(store, place).toString());
         }
@@ -308,10 +311,12 @@ void finishUndoStep(Store &store, const UndoStepStart &start)
             return;
         if (start.line < 0 && !step.appendedUnits.empty())
             step.historyText = step.appendedUnits.front().left(ListItemMaxUnits);
-        step.change = difference(countersNow(store, store.projectIndexOf(start.key)), start.counters);
+        step.change =
+            difference(countersNow(store, store.projectIndexOf(start.key)), start.counters);
         step.recounts = store.list.recounts;
         if (start.action == UndoAction::Archive)
-            step.archive = archiveAppendSince(store, store.projectIndexOf(start.key), start.archiveSize);
+            step.archive =
+                archiveAppendSince(store, store.projectIndexOf(start.key), start.archiveSize);
         UndoHistory &steps = store.list.undo;
         steps.redo.clear();
         if (steps.undo.size() >= MaxSteps)
@@ -326,7 +331,9 @@ bool undoLastStep(Store &store)
         writeLog(QByteArrayLiteral("undoLastStep"));
     return guarded(
         "undoLastStep",
-        [&] { return moveLastStep(store, store.list.undo.undo, store.list.undo.redo, false, undoStep); },
+        [&] {
+            return moveLastStep(store, store.list.undo.undo, store.list.undo.redo, false, undoStep);
+        },
         [] { return false; });
 }
 
@@ -335,7 +342,10 @@ bool redoLastStep(Store &store)
     if (tracing())
         writeLog(QByteArrayLiteral("redoLastStep"));
     return guarded(
-        "redoLastStep", [&] { return moveLastStep(store, store.list.undo.redo, store.list.undo.undo, true, redoStep); },
+        "redoLastStep",
+        [&] {
+            return moveLastStep(store, store.list.undo.redo, store.list.undo.undo, true, redoStep);
+        },
         [] { return false; });
 }
 

@@ -1,6 +1,5 @@
 #include "projectfixture.h"
 
-
 #include <vector>
 
 namespace testsupport {

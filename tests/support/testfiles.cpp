@@ -1,8 +1,8 @@
 #include "testfiles.h"
 
+#include "core/clock.h"
 #include "core/log.h"
 #include "i18n/strings.h"
-#include "core/clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -38,8 +38,9 @@ private:
 
     void start()
     {
-        QVERIFY(showProjectListWindow(frame, list, data->store, data->settings,
-                                      [this] { runShutdownSequence(data->store, data->settings); }));
+        QVERIFY(showProjectListWindow(frame, list, data->store, data->settings, [this] {
+            runShutdownSequence(data->store, data->settings);
+        }));
     }
 
     QPoint rowCentre(int row) const
