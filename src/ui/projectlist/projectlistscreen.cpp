@@ -221,12 +221,17 @@ void ProjectListScreen::showListAgainWhenOnTop()
                 Qt::UniqueConnection);
 }
 
-// Posted: the screen that closed is still being taken off by its opener, which
-// then acts on what it did.
 void ProjectListScreen::topScreenChanged()
 {
     if (listToShowAgain_.isEmpty() || tellingListNotSaved_ || !isOnTop())
         return;
+    postShowListAgain();
+}
+
+// Posted: the screen that closed is still being taken off by its opener, which
+// then acts on what it did.
+void ProjectListScreen::postShowListAgain()
+{
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -265,13 +270,7 @@ bool ProjectListScreen::programClosing()
     listToShowAgain_ = unsavedListKey();
     listToShowAgainTold_ = false;
     showListAgainWhenOnTop();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isOnTop())
-                showListAgain();
-        },
-        Qt::QueuedConnection);
+    postShowListAgain();
     return false;
 }
 

@@ -83,6 +83,7 @@ private:
     QString unsavedListKey() const;
     void showListAgainWhenOnTop();
     void topScreenChanged();
+    void postShowListAgain();
     void showListAgain();
     void newProject();
     void showRowMenu(QPoint globalPoint);
