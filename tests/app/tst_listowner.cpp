@@ -30,25 +30,6 @@ using namespace testsupport;
 
 namespace {
 
-// "proj.dat" bytes of projects with no counters: 100 bytes a record.
-QByteArray tableOf(const QStringList &names)
-{
-    QByteArray bytes;
-    for (const QString &name : names) {
-        QByteArray record(ProjectRecordSize, '\0');
-        const QByteArray units = utf16(name);
-        record.replace(0, units.size(), units);
-        bytes += record;
-    }
-    return bytes;
-}
-
-// A list file as a write-back leaves it: its lines and the terminating unit.
-QByteArray writtenList(const QStringList &lines)
-{
-    return utf16File(lines) + QByteArray(2, '\0');
-}
-
 // Runs `step` on the event it is posted, then goes.
 class RunFirst : public QObject {
 public:
@@ -97,7 +78,7 @@ private:
             names.append(name);
             writeProjectFiles(data->dir(), name, lines);
         }
-        writeBytes(data->path("proj.dat"), tableOf(names));
+        writeBytes(data->path("proj.dat"), projectTableOf(names));
     }
 
     // A folder in the list file's place: no save can replace it.
@@ -219,8 +200,8 @@ private slots:
         QCOMPARE(messageLog(), QStringList {"The list could not be saved."});
         QCOMPARE(homeAgainKey, projectKey("Home"));
         QCOMPARE(homeAgainShows, QStringList({"-----", "h", "for home", ""}));
-        QCOMPARE(readBytes(data->path("Work.txt")), writtenList({"-----", "w", "for work"}));
-        QCOMPARE(readBytes(data->path("Home.txt")), writtenList({"-----", "h", "for home"}));
+        QCOMPARE(readBytes(data->path("Work.txt")), writtenListFile({"-----", "w", "for work"}));
+        QCOMPARE(readBytes(data->path("Home.txt")), writtenListFile({"-----", "h", "for home"}));
         QCOMPARE(store().projectRecord(0)->openCount, 2);
         QCOMPARE(store().projectRecord(1)->openCount, 2);
         QVERIFY(!listWaitsToBeSaved(store(), projectKey("Home")));
@@ -245,11 +226,11 @@ private slots:
         addStringToEnd(store(), 1, QStringLiteral("for work"));
         QVERIFY(closeListText(store(), 1));
         finishListWrites(store());
-        QCOMPARE(readBytes(data->path("Work.txt")), writtenList({"-----", "w", "for work"}));
+        QCOMPARE(readBytes(data->path("Work.txt")), writtenListFile({"-----", "w", "for work"}));
 
         makeListWritable("Home");
         QVERIFY(writeBackUnsavedLists(store()));
-        QCOMPARE(readBytes(data->path("Home.txt")), writtenList({"-----", "h", "for home"}));
+        QCOMPARE(readBytes(data->path("Home.txt")), writtenListFile({"-----", "h", "for home"}));
     }
 };
 

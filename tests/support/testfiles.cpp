@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/projectrecord.h"
 #include "i18n/strings.h"
 
 #include <QDir>
@@ -61,6 +62,23 @@ QByteArray utf16File(const QStringList &lines)
     QByteArray bytes("\xFF\xFE", 2);
     for (const QString &line : lines)
         bytes.append(utf16(line + QStringLiteral("\r\n")));
+    return bytes;
+}
+
+QByteArray writtenListFile(const QStringList &lines)
+{
+    return utf16File(lines) + QByteArray(2, '\0');
+}
+
+QByteArray projectTableOf(const QStringList &names)
+{
+    QByteArray bytes;
+    for (const QString &name : names) {
+        QByteArray record(ProjectRecordSize, '\0');
+        const QByteArray units = utf16(name);
+        record.replace(0, units.size(), units);
+        bytes += record;
+    }
     return bytes;
 }
 

@@ -28,6 +28,12 @@ QByteArray utf16File(const QStringList &lines);
 // UTF-16LE bytes of text, no byte-order mark.
 QByteArray utf16(const QString &text);
 
+// A list file as a write-back leaves it: utf16File(lines) and the terminating unit.
+QByteArray writtenListFile(const QStringList &lines);
+
+// "proj.dat" bytes of the projects `names`, in that order, with no counters.
+QByteArray projectTableOf(const QStringList &names);
+
 // Puts something that is no regular file at path: a FIFO (a plain open of it
 // waits for ever for the other end) or a folder.
 enum class NotAFile { Fifo, Folder };

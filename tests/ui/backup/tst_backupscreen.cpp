@@ -1,6 +1,9 @@
 #include "backup/backupengine.h"
 #include "core/clock.h"
 #include "core/settings.h"
+#include "store/itemops.h"
+#include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "store/projecttable.h"
 #include "support/pixels.h"
 #include "support/projectfixture.h"
@@ -12,6 +15,7 @@
 #include "ui/backup/backupscreen.h"
 #include "ui/backup/lastbackup.h"
 #include "ui/backup/picturebutton.h"
+#include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -24,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -486,7 +491,8 @@ private slots:
         const QByteArray backedUpTable = readBytes(data->path(QStringLiteral("proj.dat")));
         QVERIFY(addProjectNotInTheBackup());
         QCOMPARE(shownProjects(), QStringList({"Home", "Work", "Extra"}));
-        data->store.table.projectsDirty = 1;  // a changed table must not be saved over the restored one
+        // A changed table must not be saved over the restored one.
+        data->store.table.projectsDirty = 1;
         messageLog().clear();
 
         restoreFrom(screen, TargetDocumentsFolder);
@@ -538,6 +544,105 @@ private slots:
         QCOMPARE(folderFiles(data->dir()), before);
         QCOMPARE(shownProjects(), QStringList({"Home", "Work", "Extra"}));
         closeBackupScreen(screen);
+    }
+
+    void restoreWhileAnotherListWaitsToBeSaved_data()
+    {
+        QTest::addColumn<bool>("homeWritable");
+        QTest::newRow("the waiting list can be written: it is saved, then replaced") << true;
+        QTest::newRow("the waiting list still cannot be written: nothing is restored") << false;
+    }
+
+    // Home's change waits to be saved while a backup that orders the projects
+    // Work, Home is restored: the change is saved first, among the replaced
+    // files, and never stands in for the list now in row 0; while it cannot
+    // be saved, nothing is restored.
+    void restoreWhileAnotherListWaitsToBeSaved()
+    {
+        QFETCH(bool, homeWritable);
+        start();
+        QVERIFY(QDir().mkpath(documentsBackup()));
+        writeProjectFiles(documentsBackup(), QStringLiteral("Work"),
+                          {QStringLiteral("-----"), QStringLiteral("restored work")});
+        writeProjectFiles(documentsBackup(), QStringLiteral("Home"),
+                          {QStringLiteral("-----"), QStringLiteral("restored home")});
+        writeBytes(documentsBackup() + QStringLiteral("/proj.dat"),
+                   projectTableOf({QStringLiteral("Work"), QStringLiteral("Home")}));
+        BackupScreen *screen = openBackupScreen();
+
+        // Home's closing write failed: a folder stands where Home.txt was.
+        Store &store = data->store;
+        const int homeRow = store.projectIndexOf(projectKey(QStringLiteral("Home")));
+        QCOMPARE(homeRow, 0);
+        QVERIFY(openListData(store, homeRow) > 0);
+        addStringToEnd(store, homeRow, QStringLiteral("for home"));
+        QVERIFY(QFile::remove(data->path(QStringLiteral("Home.txt"))));
+        QVERIFY(QDir(data->dir()).mkpath(QStringLiteral("Home.txt/keep")));
+        setListWritesInBackground(store, true);
+        QVERIFY(closeListText(store, homeRow));
+        finishListWrites(store);
+        QVERIFY(listWaitsToBeSaved(store, projectKey(QStringLiteral("Home"))));
+        // The user is told of it over the Backup screen.
+        queueMessageAnswer(QMessageBox::Ok);
+        QTRY_COMPARE(messageLog(), QStringList({"The list could not be saved."}));
+        if (homeWritable)
+            QVERIFY(QDir(data->path(QStringLiteral("Home.txt"))).removeRecursively());
+        const auto before = folderFiles(data->dir());
+        messageLog().clear();
+
+        restoreFrom(screen, TargetDocumentsFolder);
+        QCOMPARE(messageLog().size(), 2);
+        if (!homeWritable) {
+            QCOMPARE(
+                messageLog().last(),
+                messageWithFolder("The restore could not copy every file. Nothing was changed.",
+                                  documentsBackup()));
+            QCOMPARE(folderFiles(data->dir()), before);
+            QVERIFY(!QFileInfo::exists(data->path(QStringLiteral("restore-kept"))));
+            QCOMPARE(shownProjects(), QStringList({"Home", "Work"}));
+            QVERIFY(listWaitsToBeSaved(store, projectKey(QStringLiteral("Home"))));
+            closeBackupScreen(screen);
+            return;
+        }
+        const QString kept = data->dir() + QStringLiteral("/restore-kept/2010-03-07_180500");
+        QCOMPARE(messageLog().last(),
+                 messageWithFolder("Restore finished.", documentsBackup()) +
+                     QStringLiteral("\nThe replaced files are kept in: ") + kept);
+        QCOMPARE(readBytes(kept + QStringLiteral("/Home.txt")),
+                 writtenListFile({"Buy milk", "-----", "for home"}));
+        QVERIFY(!listWaitsToBeSaved(store, projectKey(QStringLiteral("Home"))));
+        QCOMPARE(shownProjects(), QStringList({"Work", "Home"}));
+        QTest::mouseClick(frame->findChild<QToolButton *>(QStringLiteral("leftSoftKey")),
+                          Qt::LeftButton);
+        QVERIFY(screen->isFinished());
+        closeBackupScreen(screen);
+
+        QString title;
+        QString heldKey;
+        QStringList shownLines;
+        whenever([&] {
+            auto *items = qobject_cast<ItemListScreen *>(frame->topScreen());
+            if (!items)
+                return false;
+            title = items->title();
+            heldKey = store.list.textKey;
+            for (int line = 0; line < listLineCount(store); ++line)
+                shownLines.append(*getListItem(store, line));
+            QTest::keyClick(items, Qt::Key_Escape);
+            return true;
+        });
+        QTest::keyClick(list->rows(), Qt::Key_Home);
+        QCOMPARE(list->rows()->selectedRow(), 0);
+        QTest::keyClick(list->rows(), Qt::Key_Return);  // opens it from a posted command
+        QTRY_VERIFY(!title.isEmpty());
+        QTRY_COMPARE(frame->topScreen(), static_cast<Screen *>(list));
+        QCOMPARE(title, QStringLiteral("Work"));
+        QCOMPARE(heldKey, projectKey(QStringLiteral("Work")));
+        QCOMPARE(shownLines, QStringList({"-----", "restored work", ""}));
+        finishListWrites(store);
+        for (const QString name : {"Work.txt", "Home.txt"})
+            QCOMPARE(readBytes(data->path(name)),
+                     readBytes(documentsBackup() + QLatin1Char('/') + name));
     }
 
     void cancellingTheProgressWindowStopsTheWork_data()
