@@ -2,8 +2,9 @@
 // rows (getProjectData), a full repaint of the screen, and the scroll from the
 // first row to the last by keys, each painted (the screen grabbed into a picture).
 
-#include "core/appcontext.h"
+#include "core/settings.h"
 #include "store/projecttable.h"
+#include "store/store.h"
 #include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
@@ -61,20 +62,21 @@ int main(int argc, char **argv)
     makeFonts();
     for (const int projects : {2, 100, 10000, 100000}) {
         QTemporaryDir data;
-        resetAppContext();
-        app().dataDir = data.path();
-        app().currDay = 1;
+        Store store(data.path());
+        Settings settings;
+        settings.dataDir = data.path();
+        settings.currDay = 1;
         writeTable(data.path() + QStringLiteral("/proj.dat"), projects);
 
         Frame frame;
-        auto *list = new ProjectListScreen(&frame);
+        auto *list = new ProjectListScreen(store, settings, &frame);
         frame.setBaseScreen(list);
         list->initialise();
         frame.show();
         const int rounds = projects >= 10000 ? 20 : 200;
         std::printf("%6d projects\n", projects);
         std::printf("  reload (getProjectData):  %9.3f ms\n",
-                    millisecondsPerRound(rounds, [&] { getProjectData(list); }));
+                    millisecondsPerRound(rounds, [&] { getProjectData(store, list); }));
         std::printf("  repaint of the screen:    %9.3f ms\n",
                     millisecondsPerRound(rounds, [&] { list->grab(); }));
         ProjectRowView *rows = list->rows();

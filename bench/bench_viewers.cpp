@@ -2,7 +2,7 @@
 // of a history of 100,000 lines against one of 100 lines; and the opening, at
 // which the file is read and its lines found once. Run offscreen.
 
-#include "core/appcontext.h"
+#include "store/store.h"
 #include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 #include "ui/viewers/viewerrows.h"
@@ -38,33 +38,42 @@ void writeFile(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
-// The history viewer on project "Work" with `lines` history lines, shown.
-std::unique_ptr<ViewerScreen> openViewer(const QString &dir, int lines, double *openUs)
-{
-    writeFile(dir + QStringLiteral("/Work_History.txt"), historyFile(lines));
-    resetAppContext();
-    app().dataDir = dir;
-    ProjectRecord record;
-    record.setName(u"Work");
-    app().table.projects = std::vector<ProjectRecord> {record};
-    app().table.projectCount = 1;
+// The history viewer on project "Work" with `lines` history lines, shown, on a
+// store of its own: the viewer works on the store and the last key row it is
+// given, so both live as long as it does.
+class OpenViewer {
+public:
+    OpenViewer(const QString &dir, int lines, double *openUs) : store_(dir)
+    {
+        writeFile(dir + QStringLiteral("/Work_History.txt"), historyFile(lines));
+        ProjectRecord record;
+        record.setName(u"Work");
+        store_.table.projects = std::vector<ProjectRecord> {record};
+        store_.table.projectCount = 1;
 
-    QElapsedTimer timer;
-    timer.start();
-    auto viewer = std::make_unique<ViewerScreen>(ViewerKind::History, 0);
-    if (openUs)
-        *openUs = double(timer.nsecsElapsed()) / 1e3;
-    viewer->resize(ScaleX(240), ScaleY(268));
-    viewer->show();
-    (void)QTest::qWaitForWindowExposed(viewer.get());
-    return viewer;
-}
+        QElapsedTimer timer;
+        timer.start();
+        screen_ = std::make_unique<ViewerScreen>(store_, lastKeyRow_, ViewerKind::History, 0);
+        if (openUs)
+            *openUs = double(timer.nsecsElapsed()) / 1e3;
+        screen_->resize(ScaleX(240), ScaleY(268));
+        screen_->show();
+        (void)QTest::qWaitForWindowExposed(screen_.get());
+    }
+
+    ViewerScreen *operator->() const { return screen_.get(); }
+
+private:
+    Store store_;
+    int lastKeyRow_ = -1;
+    std::unique_ptr<ViewerScreen> screen_;
+};
 
 // Microseconds per page turn near the file's end (Left and Right in turn,
 // each key released, with the repaint it causes): the fastest of a few runs.
 double pageTurn(const QString &dir, int lines)
 {
-    const auto viewer = openViewer(dir, lines, nullptr);
+    const OpenViewer viewer(dir, lines, nullptr);
     ViewerRows *rows = viewer->rows();
     QTest::keyClick(rows, Qt::Key_End);
     double best = 1e30;
@@ -81,7 +90,7 @@ double pageTurn(const QString &dir, int lines)
 double opening(const QString &dir, int lines)
 {
     double us = 0;
-    openViewer(dir, lines, &us);
+    const OpenViewer viewer(dir, lines, &us);
     return us;
 }
 

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "core/clock.h"
+#include "core/log.h"
 #include "i18n/strings.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
@@ -38,6 +39,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTextBrowser>
 #include <QTimer>
@@ -93,6 +95,12 @@ QRgb highlightedText()
         0xFFFFFF;
 }
 
+// What the message log holds once the user was told a list could not be saved.
+QStringList listNotSaved()
+{
+    return {QStringLiteral("The list could not be saved.")};
+}
+
 }  // namespace
 
 class ProjectListTest : public QObject {
@@ -102,6 +110,7 @@ private:
     std::unique_ptr<DataDirFixture> data;
     std::unique_ptr<Frame> frame;
     ProjectListScreen *list = nullptr;
+    int screensClosed = 0;  // by closeEveryScreenThatOpens
 
     void start(int dpi = 96)
     {
@@ -131,49 +140,102 @@ private:
         return rows()->viewport()->mapTo(frame.get(), rows()->rowRect(row).center());
     }
 
-    // Runs step once, as soon as a screen of type T is on top of the frame.
-    template<typename T> void whenOnTop(std::function<void(T *)> step)
+    // Runs step once, as soon as condition holds: polled from the event loop,
+    // the nested ones of screens, boxes and menus too. A poll that never ran
+    // its step goes with the test (cleanup).
+    void when(std::function<bool()> condition, std::function<void()> step)
     {
         auto *poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll, step] {
-            if (auto *screen = qobject_cast<T *>(frame->topScreen())) {
-                poll->stop();
-                poll->deleteLater();
-                step(screen);
-            }
+        connect(poll, &QTimer::timeout, this, [poll, condition, step] {
+            if (!condition())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            step();
         });
         poll->start(10);
     }
 
-    // Runs step in the next nested loop (a screen or a menu that opens).
-    static void whenOpen(std::function<void()> step, int delayMs = 0)
+    // Runs step once, as soon as a screen of type T is on top of the frame
+    // and still open.
+    template<typename T> void whenOnTop(std::function<void(T *)> step)
     {
-        QTimer::singleShot(delayMs, qApp, std::move(step));
+        when(
+            [this] {
+                auto *screen = qobject_cast<T *>(frame->topScreen());
+                return screen && !screen->isFinished();
+            },
+            [this, step] { step(qobject_cast<T *>(frame->topScreen())); });
     }
 
     static QMenu *openPopup() { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }
 
-    // Chooses entry `index` (0 first) of the menu that is about to open.
-    static void chooseInNextMenu(int index, QString *texts = nullptr)
+    // Runs step once, as soon as a menu is open.
+    void whenMenuOpen(std::function<void(QMenu *)> step)
     {
-        whenOpen(
-            [index, texts] {
-                QMenu *menu = openPopup();
-                QVERIFY(menu);
-                if (texts) {
-                    QStringList shown;
-                    for (QAction *action : menu->actions())
-                        shown.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-                    *texts = shown.join(QLatin1Char('|'));
-                }
-                if (index < 0) {
-                    menu->close();
-                    return;
-                }
-                menu->setActiveAction(menu->actions().at(index));
-                QTest::keyClick(menu, Qt::Key_Return);
+        when([] { return openPopup() != nullptr; }, [step] { step(openPopup()); });
+    }
+
+    // Chooses entry `index` (0 first) of the next menu that opens; -1 closes it.
+    void chooseInNextMenu(int index, QString *texts = nullptr)
+    {
+        whenMenuOpen([index, texts](QMenu *menu) {
+            if (texts) {
+                QStringList shown;
+                for (QAction *action : menu->actions())
+                    shown.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+                *texts = shown.join(QLatin1Char('|'));
+            }
+            if (index < 0) {
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(menu->actions().at(index));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+    }
+
+    // From now on, every screen that comes up over the project list is closed
+    // again and counted (settlesOnTheProjectList checks for none), so a test
+    // that expects none fails rather than waiting on it: a screen may open
+    // inside the input functions themselves, which run the event loop.
+    void closeEveryScreenThatOpens()
+    {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this] {
+            Screen *top = frame->topScreen();
+            if (!top || top == list || top->isFinished())
+                return;
+            ++screensClosed;
+            top->finish(CommandCancel);
+        });
+        poll->start(10);
+    }
+
+    // Waits until everything posted so far has run (the command a click or a
+    // key posted, what it led to), and checks that the project list is then
+    // on top and no other screen came up. A screen that is open then is
+    // closed again, so the test fails rather than waiting on it.
+    void settlesOnTheProjectList()
+    {
+        struct Seen {
+            bool ran = false;
+            QByteArray top;  // the class of the screen on top
+        };
+        const auto seen = std::make_shared<Seen>();
+        QMetaObject::invokeMethod(
+            this,
+            [this, seen] {
+                seen->ran = true;
+                Screen *top = frame->topScreen();
+                seen->top = top ? top->metaObject()->className() : "no screen";
+                if (top && top != list)
+                    top->finish(CommandCancel);
             },
-            100);
+            Qt::QueuedConnection);
+        QTRY_VERIFY(seen->ran);
+        QCOMPARE(seen->top, QByteArray(list->metaObject()->className()));
+        QCOMPARE(screensClosed, 0);
     }
 
     // The files in the desktop trash (this run's), by their names before: what
@@ -206,6 +268,7 @@ private slots:
     {
         removeSettingsStore();
         data = std::make_unique<DataDirFixture>();
+        screensClosed = 0;
         pinClock(QDateTime(QDate(2026, 3, 5), QTime(14, 7)));
         messageLog().clear();
         // The desktop's data folder is there, as on any desktop; its trash is not yet.
@@ -216,6 +279,7 @@ private slots:
 
     void cleanup()
     {
+        qDeleteAll(findChildren<QTimer *>(Qt::FindDirectChildrenOnly));
         frame.reset();
         data.reset();
         setBlackStyle(false);
@@ -331,20 +395,11 @@ private slots:
         QVERIFY(darkPixels(image, QRect(10, 26, 200, 40)) > 10);
         QCOMPARE(pixelsOf(image, QRect(0, 26, 240, 40), highlight()), 0);
 
+        closeEveryScreenThatOpens();
         QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(0));
         QTest::keyClick(rows(), Qt::Key_Return);
         QTest::mouseDClick(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(0));
-        bool opened = false;
-        QTimer watchdog;
-        connect(&watchdog, &QTimer::timeout, this, [&] {
-            if (frame->topScreen() != list) {
-                opened = true;
-                frame->topScreen()->finish(0);
-            }
-        });
-        watchdog.start(10);
-        QTest::qWait(100);
-        QVERIFY(!opened);
+        settlesOnTheProjectList();
     }
 
     void openingAProjectShowsItsListAndSavesTheCountersAfterwards_data()
@@ -389,7 +444,7 @@ private slots:
         }
         QTRY_COMPARE(shownProject, 1);
         QTRY_COMPARE(frame->topScreen(), list);
-        QTest::qWait(100);
+        settlesOnTheProjectList();
         QCOMPARE(openings, 1);
         openCount = store().projectRecord(1)->openCount;
         QCOMPARE(openCount, 2);
@@ -438,71 +493,152 @@ private slots:
     }
 
     // Runs step once, as soon as an item list is on top and the reason its
-    // list could not be saved has been shown.
+    // list could not be saved has been shown, once.
     void whenShownWithTheReason(std::function<void(ItemListScreen *)> step)
     {
-        auto *poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll, step] {
-            auto *items = qobject_cast<ItemListScreen *>(frame->topScreen());
-            if (!items || messageLog() != QStringList {"The list could not be saved."})
-                return;
-            poll->stop();
-            poll->deleteLater();
-            step(items);
-        });
-        poll->start(10);
+        when(
+            [this] {
+                auto *items = qobject_cast<ItemListScreen *>(frame->topScreen());
+                return items && !items->isFinished() && messageLog() == listNotSaved();
+            },
+            [this, step] { step(qobject_cast<ItemListScreen *>(frame->topScreen())); });
     }
 
     // "Done" lets the list go at once and the writer thread stores it; when
-    // that fails the list comes back with the reason, as if it had stayed open.
+    // that fails the list waits to be saved, and the project list, on top by
+    // then, shows it again with the reason, as if it had stayed open.
     void doneThatCannotSaveBringsTheListBackWithTheReason()
     {
         writeTable({{"Home", 1}});
         writeProjectFiles(data->dir(), "Home", {"-----", "one"});
+        const QString home = projectKey(QStringLiteral("Home"));
+        // Both connected before the screen is, so they see each end of a write
+        // before the screen acts on it.
+        QSignalSpy ended(&store(), &Store::closingWriteEnded);
+        ListState stateWhenTold = ListState::Closed;
+        bool heldWhenTold = true;
+        const QObject watcher;
+        connect(&store(), &Store::closingWriteEnded, &watcher, [&](const QString &key, bool saved) {
+            if (saved)
+                return;
+            stateWhenTold = store().listState(key);
+            heldWhenTold = listTextHeld(store());
+        });
         start();
-        setListWritesInBackground(true);
-        const auto foreground = qScopeGuard([] { setListWritesInBackground(false); });
+        setListWritesInBackground(store(), true);
+        const auto foreground = qScopeGuard([this] { setListWritesInBackground(store(), false); });
         queueMessageAnswer(QMessageBox::Ok);
         whenOnTop<ItemListScreen>([&](ItemListScreen *items) {
-            addStringToEnd(0, QStringLiteral("added"));
+            addStringToEnd(store(), 0, QStringLiteral("added"));
             makeListUnwritable("Home");
             QTest::keyClick(items, Qt::Key_Escape);
         });
         bool heldAgain = false;
         bool showsIt = false;
+        bool shownOnceMore = false;
         whenShownWithTheReason([&](ItemListScreen *again) {
-            heldAgain = holdsChangedListOf(0) && getListItem(2) == QStringLiteral("added");
+            // Taken back from the waiting lists as the write would have stored it.
+            heldAgain = store().listState(home) == ListState::Changed &&
+                getListItem(store(), 2) == QStringLiteral("added");
             showsIt = again->rows()->rowShowsItem(1);
             makeListWritable("Home");
             QTest::keyClick(again, Qt::Key_Escape);
+            // Stored this time: a list that came back even so is closed again,
+            // with any box it put up.
+            whenOnTop<ItemListScreen>([&](ItemListScreen *items) {
+                shownOnceMore = true;
+                dismissShownMessageBoxes();
+                items->finish(CommandCancel);
+            });
         });
         QTest::keyClick(rows(), Qt::Key_Return);
 
         QTRY_VERIFY(heldAgain);
         QVERIFY(showsIt);
-        QTRY_COMPARE(frame->topScreen(), list);
-        finishListWrites();
-        QTest::qWait(150);
-        QCOMPARE(frame->topScreen(), list);
-        QCOMPARE(messageLog().size(), 1);
-        QVERIFY(!listTextHeld());
+        QTRY_COMPARE(ended.size(), 2);
+        QCOMPARE(ended.at(0), QVariantList({home, false}));
+        QCOMPARE(stateWhenTold, ListState::WaitingToBeSaved);
+        QVERIFY(!heldWhenTold);
+        QCOMPARE(ended.at(1), QVariantList({home, true}));
+        settlesOnTheProjectList();
+        QVERIFY(!shownOnceMore);
+        QCOMPARE(messageLog(), listNotSaved());
+        QCOMPARE(store().listState(home), ListState::Closed);
         QCOMPARE(readBytes(data->path("Home.txt")),
                  utf16File({"-----", "one", "added"}) + QByteArray(2, '\0'));
     }
 
+    // The write fails while another screen is on top (the entry, opened at
+    // once after "Done"): the reason is told over that screen, and the list
+    // comes back, the reason not told twice, once the project list is on top.
+    void listThatCouldNotBeSavedUnderAnotherScreenComesBackAfterIt()
+    {
+        writeTable({{"Home", 1}});
+        writeProjectFiles(data->dir(), "Home", {"-----", "one"});
+        const QString home = projectKey(QStringLiteral("Home"));
+        start();
+        setListWritesInBackground(store(), true);
+        const auto foreground = qScopeGuard([this] { setListWritesInBackground(store(), false); });
+        queueMessageAnswer(QMessageBox::Ok);
+        bool toldOverTheEntry = false;
+        bool entryClosed = false;
+        whenOnTop<EntryDialog>([&](EntryDialog *entry) {
+            // Home's list closes with "Done" as the entry comes up.
+            getListData(store(), 0, ListKindList);
+            addStringToEnd(store(), 0, QStringLiteral("added"));
+            makeListUnwritable("Home");
+            QVERIFY(closeListText(store(), 0));
+            when([] { return !messageLog().isEmpty(); },
+                 [&, entry] {
+                     toldOverTheEntry = messageLog() == listNotSaved() &&
+                         frame->topScreen() == entry && !entry->isFinished();
+                     QTest::keyClick(entry->edit(), Qt::Key_Escape);
+                     entryClosed = entry->isFinished();
+                 });
+        });
+        bool cameBackAfterTheEntry = false;
+        bool heldAgain = false;
+        whenOnTop<ItemListScreen>([&](ItemListScreen *items) {
+            cameBackAfterTheEntry = entryClosed;
+            heldAgain = store().listState(home) == ListState::Changed &&
+                getListItem(store(), 2) == QStringLiteral("added");
+            makeListWritable("Home");
+            QTest::keyClick(items, Qt::Key_Escape);
+        });
+        QTest::keyClick(rows(), Qt::Key_N, Qt::ControlModifier);
+
+        QTRY_VERIFY(heldAgain);
+        QVERIFY(toldOverTheEntry);
+        QVERIFY(cameBackAfterTheEntry);
+        QTRY_COMPARE(frame->topScreen(), list);
+        finishListWrites(store());
+        QCOMPARE(messageLog(), listNotSaved());
+        QCOMPARE(projectNames(), QStringList({"Home"}));
+        QCOMPARE(readBytes(data->path("Home.txt")),
+                 utf16File({"-----", "one", "added"}) + QByteArray(2, '\0'));
+    }
+
+    // A list whose write failed as its screen closed waits to be saved;
+    // closing the window tries it again, and when that fails too the window
+    // stays open with the list shown and the reason.
     void closingTheWindowWithAListThatCouldNotBeSavedKeepsItOpenWithTheList()
     {
         writeTable({{"Home", 1}});
         writeProjectFiles(data->dir(), "Home", {"-----", "one"});
+        const QString home = projectKey(QStringLiteral("Home"));
         start();
-        // The list was held again after its write failed as its screen closed.
-        getListData(0, ListKindList);
-        addStringToEnd(0, QStringLiteral("added"));
+        setListWritesInBackground(store(), true);
+        const auto foreground = qScopeGuard([this] { setListWritesInBackground(store(), false); });
+        // "Done" on the list, and the window closed before the write ended.
+        getListData(store(), 0, ListKindList);
+        addStringToEnd(store(), 0, QStringLiteral("added"));
         makeListUnwritable("Home");
+        QVERIFY(closeListText(store(), 0));
         queueMessageAnswer(QMessageBox::Ok);
         bool shown = false;
         whenShownWithTheReason([&](ItemListScreen *) {
-            shown = true;
+            shown = store().listState(home) == ListState::Changed &&
+                getListItem(store(), 2) == QStringLiteral("added");
             makeListWritable("Home");
             frame->close();
         });
@@ -510,8 +646,10 @@ private slots:
         frame->close();
         QVERIFY(!programIsClosing());
         QVERIFY(frame->isVisible());
+        QCOMPARE(store().listState(home), ListState::WaitingToBeSaved);
         QTRY_VERIFY(programIsClosing());
         QVERIFY(shown);
+        QCOMPARE(messageLog(), listNotSaved());
         QCOMPARE(readBytes(data->path("Home.txt")),
                  utf16File({"-----", "one", "added"}) + QByteArray(2, '\0'));
     }
@@ -616,19 +754,16 @@ private slots:
         QFETCH(bool, opens);
         start();
         bool opened = false;
-        QTimer watchdog;
-        connect(&watchdog, &QTimer::timeout, this, [&] {
-            auto *entry = qobject_cast<EntryDialog *>(frame->topScreen());
-            if (!entry)
-                return;
+        whenOnTop<EntryDialog>([&](EntryDialog *entry) {
             opened = true;
             QTest::keyClicks(entry->edit(), QStringLiteral("Shopping"));
             QTest::keyClick(entry->edit(), Qt::Key_Return);
         });
-        watchdog.start(10);
         QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, QPoint(x, 26 + 13));
-        QTest::qWait(100);
+        if (opens)
+            QTRY_VERIFY(opened);
         QTRY_COMPARE(frame->topScreen(), list);
+        settlesOnTheProjectList();
         QCOMPARE(opened, opens);
         QCOMPARE(rows()->rowCount(), opens ? 3 : 2);
         if (opens) {
@@ -766,9 +901,11 @@ private slots:
     {
         writeTable({});
         start();
-        chooseInNextMenu(0);
+        QString texts;
+        chooseInNextMenu(0, &texts);
         QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(0));
-        QTest::qWait(200);
+        QTRY_VERIFY(!texts.isEmpty());
+        settlesOnTheProjectList();
         QCOMPARE(rows()->rowCount(), 1);
         QVERIFY(messageLog().isEmpty());
     }
@@ -791,18 +928,15 @@ private slots:
         start();
         bool menuShown = false;
         const int hold = QGuiApplication::styleHints()->mousePressAndHoldInterval();
-        whenOpen(
-            [&] {
-                menuShown = openPopup() != nullptr;
-                if (openPopup())
-                    openPopup()->close();
-            },
-            hold + 300);
+        whenMenuOpen([&](QMenu *menu) {
+            menuShown = true;
+            menu->close();
+        });
         QTest::mousePress(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(1));
         QTRY_VERIFY_WITH_TIMEOUT(menuShown, hold + 2000);
+        closeEveryScreenThatOpens();
         QTest::mouseRelease(frame->windowHandle(), Qt::LeftButton, {}, rowCentre(1));
-        QTest::qWait(50);
-        QCOMPARE(frame->topScreen(), list);
+        settlesOnTheProjectList();
         QCOMPARE(rows()->selectedRow(), 1);
     }
 
@@ -836,7 +970,8 @@ private slots:
         } else {
             QTest::keyClick(rows(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         }
-        QTest::qWait(300);
+        QTRY_COMPARE(menus, 1);
+        settlesOnTheProjectList();
         QCOMPARE(menus, 1);
     }
 
@@ -997,10 +1132,9 @@ private slots:
         start();
         QTest::keyClick(rows(), Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
         QTest::keyClick(list, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
-        QTest::qWait(50);
+        settlesOnTheProjectList();
         QVERIFY(!programIsClosing());
         QVERIFY(frame->isVisible());
-        QCOMPARE(frame->topScreen(), list);
         QCOMPARE(rows()->selectedRow(), 0);
     }
 
@@ -1008,14 +1142,17 @@ private slots:
     void twoEscapesFromAListLeaveTheProjectListOpen()
     {
         start();
-        whenOnTop<ItemListScreen>(
-            [](ItemListScreen *items) { QTest::keyClick(items->rows(), Qt::Key_Escape); });
+        bool wentBack = false;
+        whenOnTop<ItemListScreen>([&](ItemListScreen *items) {
+            QTest::keyClick(items->rows(), Qt::Key_Escape);
+            wentBack = items->isFinished();
+        });
         QTest::keyClick(rows(), Qt::Key_Return);
+        QTRY_VERIFY(wentBack);
         QTRY_COMPARE(frame->topScreen(), list);
         QTest::keyClick(rows(), Qt::Key_Escape);
-        QTest::qWait(50);
+        settlesOnTheProjectList();
         QVERIFY(!programIsClosing());
-        QCOMPARE(frame->topScreen(), list);
     }
 
     void doneSoftKeyEndsTheProgram()
