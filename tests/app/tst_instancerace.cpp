@@ -21,6 +21,11 @@
 namespace {
 
 constexpr int SimultaneousStarts = 50;
+// What a slow, busy machine is given: to start the program, for the starts of
+// a race to end but one, for a window to come or go.
+constexpr int StartMs = 60000;
+constexpr int RaceEndsMs = 120000;
+constexpr int WindowsSettleMs = 60000;
 
 // An X server for this suite alone, on a display it picks itself.
 class OwnXServer {
@@ -113,55 +118,44 @@ private:
     QTemporaryDir folder;
 };
 
-struct RaceResult {
-    int running = 0;
-    int endedWell = 0;
+// Programs started at the same moment.
+struct Race {
+    Race(const Home &home, const QString &display, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            processes.push_back(home.start({}, display));
+        for (auto &process : processes)
+            process->waitForStarted(StartMs);
+    }
+
+    int running() const
+    {
+        int count = 0;
+        for (const auto &process : processes)
+            count += process->state() == QProcess::Running ? 1 : 0;
+        return count;
+    }
+    int endedWell() const
+    {
+        int count = 0;
+        for (const auto &process : processes) {
+            if (process->state() == QProcess::NotRunning &&
+                process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0)
+                ++count;
+        }
+        return count;
+    }
+    QProcess *survivor() const
+    {
+        for (const auto &process : processes) {
+            if (process->state() == QProcess::Running)
+                return process.get();
+        }
+        return nullptr;
+    }
+
     std::vector<std::unique_ptr<QProcess>> processes;
 };
-
-// Starts `count` programs at once and waits until all but one have ended.
-RaceResult race(const Home &home, const QString &display, int count)
-{
-    RaceResult result;
-    for (int i = 0; i < count; ++i)
-        result.processes.push_back(home.start({}, display));
-    for (auto &process : result.processes)
-        process->waitForStarted(60000);
-    for (int waited = 0; waited < 180000; waited += 100) {
-        int running = 0;
-        for (auto &process : result.processes)
-            running += process->state() == QProcess::Running ? 1 : 0;
-        if (running <= 1)
-            break;
-        QTest::qWait(100);
-    }
-    for (auto &process : result.processes) {
-        if (process->state() == QProcess::Running)
-            ++result.running;
-        else if (process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0)
-            ++result.endedWell;
-    }
-    return result;
-}
-
-QProcess *survivor(RaceResult &result)
-{
-    for (auto &process : result.processes) {
-        if (process->state() == QProcess::Running)
-            return process.get();
-    }
-    return nullptr;
-}
-
-bool waitForWindows(const QString &display, int windows)
-{
-    for (int waited = 0; waited < 60000; waited += 200) {
-        if (countWindows(display) == windows)
-            return true;
-        QTest::qWait(200);
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -178,39 +172,42 @@ private slots:
         // The first start sets up the data directory; it ends before the race.
         {
             const auto setUp = home.start({QStringLiteral("--data-dir"), home.path("data")}, {});
-            QVERIFY(setUp->waitForStarted(60000));
-            for (int i = 0; i < 600 && !QFileInfo::exists(home.socket()); ++i)
-                QTest::qWait(100);
+            QVERIFY(setUp->waitForStarted(StartMs));
+            // The socket is there once the program holds the lock; a termination
+            // from then on lets it finish setting up the data directory.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.socket()), StartMs);
             setUp->terminate();
-            QVERIFY(setUp->waitForFinished(60000));
+            QVERIFY(setUp->waitForFinished(StartMs));
             QCOMPARE(setUp->exitCode(), 0);
         }
 
-        RaceResult first = race(home, x.display, SimultaneousStarts);
-        QCOMPARE(first.running, 1);
-        QCOMPARE(first.endedWell, SimultaneousStarts - 1);
+        const Race first(home, x.display, SimultaneousStarts);
+        QTRY_VERIFY_WITH_TIMEOUT(first.running() <= 1, RaceEndsMs);
+        QCOMPARE(first.running(), 1);
+        QCOMPARE(first.endedWell(), SimultaneousStarts - 1);
         if (!x.display.isEmpty())
-            QVERIFY2(waitForWindows(x.display, 1), "not exactly one window");
+            QTRY_COMPARE_WITH_TIMEOUT(countWindows(x.display), 1, WindowsSettleMs);
 
         // Killed, it leaves its lock file and socket behind.
-        QProcess *winner = survivor(first);
+        QProcess *winner = first.survivor();
         QVERIFY(winner);
         winner->kill();
-        QVERIFY(winner->waitForFinished(60000));
+        QVERIFY(winner->waitForFinished(StartMs));
         QVERIFY(QFileInfo::exists(home.socket()));
         if (!x.display.isEmpty())
-            QVERIFY2(waitForWindows(x.display, 0), "a window outlived its program");
+            QTRY_COMPARE_WITH_TIMEOUT(countWindows(x.display), 0, WindowsSettleMs);
 
         const int secondStarts = SimultaneousStarts / 5;
-        RaceResult second = race(home, x.display, secondStarts);
-        QCOMPARE(second.running, 1);
-        QCOMPARE(second.endedWell, secondStarts - 1);
+        const Race second(home, x.display, secondStarts);
+        QTRY_VERIFY_WITH_TIMEOUT(second.running() <= 1, RaceEndsMs);
+        QCOMPARE(second.running(), 1);
+        QCOMPARE(second.endedWell(), secondStarts - 1);
         if (!x.display.isEmpty())
-            QVERIFY2(waitForWindows(x.display, 1), "not exactly one window after the kill");
-        QProcess *next = survivor(second);
+            QTRY_COMPARE_WITH_TIMEOUT(countWindows(x.display), 1, WindowsSettleMs);
+        QProcess *next = second.survivor();
         QVERIFY(next);
         next->terminate();
-        QVERIFY(next->waitForFinished(60000));
+        QVERIFY(next->waitForFinished(StartMs));
         QCOMPARE(next->exitCode(), 0);
         qInfo("single instance: %d starts at once left 1 process%s; after a SIGKILL of it, "
               "%d starts at once left 1 process%s",

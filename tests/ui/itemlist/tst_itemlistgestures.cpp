@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QStyleHints>
 
+#include <memory>
+
 using namespace testsupport;
 
 namespace {
@@ -60,6 +62,17 @@ void swipe(ItemRows *rows, QPoint from, QPoint travel)
 QString line(Store &store, int index)
 {
     return getListItem(store, index).value_or(QString());
+}
+
+// Waits until everything posted so far has run: a call posted now runs after
+// it. The screen posts what waits for the event that asked for it to be over
+// (going back, adding), so a check after this also sees what must not happen.
+void letPostedEventsRun()
+{
+    const auto ran = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(*ran);
 }
 
 }  // namespace
@@ -168,7 +181,10 @@ void ItemListGesturesTest::strokesActOnlyPastTheirThresholds()
     const QPoint from(ScaleX(150), ScaleY(70));
 
     swipe(fixture.rows(), from, QPoint(dx, dy) / ratio);
-    QTest::qWait(20);
+    if (effect == 2)
+        QTRY_VERIFY(fixture.screen->isFinished());
+    else
+        letPostedEventsRun();
 
     const QByteArray logLine = QStringLiteral("ListViewWndProc: Move %1,%2, (from %3,%4)\r\n")
                                    .arg(dx)
@@ -214,11 +230,14 @@ void ItemListGesturesTest::pageTurnsEndWithRowZeroSelected()
 
     QCOMPARE(store.page.currentPage, 1);
     QCOMPARE(fixture.rows()->selection(), 0);
-    QTest::qWait(120);  // past the first-row timer: it selects row 0 and turns nothing
+    QCOMPARE(fixture.record().currentLine, 8);
+    // The first-row timer selects row 0 once more, which records its line
+    // again: wiped here, the record shows when the timer has run.
+    fixture.record().currentLine = -1;
+    QTRY_COMPARE(fixture.record().currentLine, 8);
     QCOMPARE(store.page.currentPage, 1);
     QCOMPARE(fixture.rows()->selection(), 0);
     QCOMPARE(store.page.selectedRow, 0);
-    QCOMPARE(fixture.record().currentLine, 8);
     QCOMPARE(store.table.projectsDirty, 1);
     QVERIFY(fixture.rows()->hasFocus());
     // The new page is painted once: selecting row 0 again at the end of the
@@ -289,7 +308,7 @@ void ItemListGesturesTest::repeatedKeyNeverTurnsAPageThatIsNotFull()
     QVERIFY(fixture.open());
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(fixture.rows(), Qt::Key_Up);
-    QTest::qWait(80);
+    letPostedEventsRun();
     QCOMPARE(store.page.currentPage, 0);
     QCOMPARE(store.list.markerLine, 0);
     QCOMPARE(fixture.rows()->selection(), 0);
@@ -315,7 +334,7 @@ void ItemListGesturesTest::tapOnARowOfAPageWithoutItemsDoesNotTurn()
     Store &store = fixture.store();
     QVERIFY(fixture.open());
     QTest::mouseClick(fixture.rows(), Qt::LeftButton, {}, fixture.rowCentre(3));
-    QTest::qWait(80);
+    letPostedEventsRun();
     QCOMPARE(fixture.rows()->selection(), 3);
     QCOMPARE(fixture.record().backlogPasses, 0);
     QCOMPARE(store.page.currentPage, 0);
@@ -327,7 +346,7 @@ void ItemListGesturesTest::swipeStartingOnAnEmptyRowTurnsOnePage()
     Store &store = fixture.store();
     QVERIFY(fixture.open());
     swipe(fixture.rows(), fixture.rowCentre(5), QPoint(-80, 0));
-    QTest::qWait(80);
+    letPostedEventsRun();
     QCOMPARE(store.page.currentPage, 2);
     QCOMPARE(fixture.rows()->selection(), 0);
 }
@@ -524,7 +543,7 @@ void ItemListGesturesTest::longPressOpensTheMenuAndIsNoGesture()
     QTest::mousePress(fixture.rows(), Qt::LeftButton, {}, from);
     QTRY_VERIFY(menuShown);
     QTest::mouseRelease(fixture.rows(), Qt::LeftButton, {}, from + QPoint(-80, 0));
-    QTest::qWait(20);
+    letPostedEventsRun();
     QCOMPARE(store.page.currentPage, 0);
     QCOMPARE(store.page.pageActions, 0);
     QCOMPARE(fixture.rows()->selection(), 2);
@@ -607,7 +626,7 @@ void ItemListGesturesTest::renameAndMoveOnTheMarkerLineDoesNothing()
         QTest::keyClick(dialog->edit(), Qt::Key_Return);
     });
     QTest::keyClick(fixture.rows(), Qt::Key_Return);
-    QTest::qWait(50);
+    letPostedEventsRun();
 
     QVERIFY(!dialogShown);
     QCOMPARE(listLineCount(store), lines);

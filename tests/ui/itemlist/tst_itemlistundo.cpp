@@ -147,9 +147,12 @@ void ItemListUndoTest::undoShowsTheItemsPageAndRowAgain()
     QVERIFY(fixture.open());
     chooseFromItemMenu(fixture.rows(), ItemCompleted);
     QTest::keyClick(fixture.rows(), Qt::Key_PageDown);
-    QTRY_COMPARE(fixture.record().currentLine, 8);
-    QTest::qWait(100);  // the first row's automatic selection after the page turn
     QCOMPARE(store.page.currentPage, 1);
+    QCOMPARE(fixture.record().currentLine, 8);
+    // The undo comes after the first-row timer, which selects row 0 once more
+    // and so records its line again: wiped here, the record shows when it has run.
+    fixture.record().currentLine = -1;
+    QTRY_COMPARE(fixture.record().currentLine, 8);
 
     pressUndo(fixture.rows());
 

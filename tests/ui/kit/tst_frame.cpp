@@ -109,6 +109,16 @@ QToolButton *button(Frame &frame, const char *name)
     return frame.findChild<QToolButton *>(QLatin1String(name));
 }
 
+// Waits until everything posted so far has run: a call posted now runs after
+// it, and a close the box held back is posted when the box goes.
+void letPostedEventsRun()
+{
+    const auto ran = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(*ran);
+}
+
 }  // namespace
 
 class FrameTest : public QObject {
@@ -619,7 +629,7 @@ private slots:
         const auto answer = showMessage(nullptr, QStringLiteral("Zorvane"), QStringLiteral("Sure?"),
                                         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(answer, QMessageBox::No);
-        QTest::qWait(50);
+        letPostedEventsRun();
         QVERIFY(!programIsClosing());
         QVERIFY(frame->isVisible());
         QCOMPARE(shownMessageBox(), nullptr);
