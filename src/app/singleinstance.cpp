@@ -1,6 +1,5 @@
 #include "app/singleinstance.h"
 
-#include "cli/lockwait.h"
 #include "cli/protocol.h"
 
 #include <QLocalSocket>
@@ -17,11 +16,7 @@ constexpr qint64 MaxRequestBytes = qint64(256) << 20;
 
 }  // namespace
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent), lock_(lockPath())
-{
-    // Only a lock whose owner no longer runs is stale, however old it is.
-    lock_.setStaleLockTime(0);
-}
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent), lock_(lockPath()) { }
 
 SingleInstance::~SingleInstance()
 {
@@ -43,13 +38,14 @@ bool SingleInstance::claim()
 {
     LockWait wait(LockWaitMs);
     for (;;) {
-        if (lock_.tryLock(0)) {
+        const InstanceLock::Outcome outcome = lock_.tryLock();
+        if (outcome == InstanceLock::Outcome::Taken) {
             listen();
             return true;
         }
         // The lock cannot be made at all (no writable runtime folder): run
         // without the rule rather than not at all.
-        if (lock_.error() != QLockFile::LockFailedError)
+        if (outcome == InstanceLock::Outcome::Unavailable)
             return true;
         // Held: by a running window, which is asked to come to the front, or by
         // a window that is starting or zorvane-cli at work, which is waited for.

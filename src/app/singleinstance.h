@@ -1,8 +1,9 @@
 #pragma once
 
+#include "cli/lockwait.h"
+
 #include <QByteArray>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -14,10 +15,11 @@ class QLocalSocket;
 // One running Zorvane per user. The first start holds a lock file and listens
 // on a local socket that only the user may open, both named after the window
 // class "wx_zorvaneCls" and the user's id; a later start finds the lock held,
-// asks the running one over the socket to come to the front, and ends. A lock
-// left behind by a crashed instance is taken over. zorvane-cli holds the same
-// lock for a moment while it works on the files; a start waits for it. While
-// the window runs, zorvane-cli sends its commands over the socket instead.
+// asks the running one over the socket to come to the front, and ends. The
+// lock is the kernel's (cli/lockwait.h): one whose holder ended, however it
+// ended, is free at once. zorvane-cli holds the same lock for a moment while
+// it works on the files; a start waits for it. While the window runs,
+// zorvane-cli sends its commands over the socket instead.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -55,7 +57,7 @@ private:
     void serve(QLocalSocket *peer);
     static bool askRunningInstanceToRaise();
 
-    QLockFile lock_;
+    InstanceLock lock_;
     std::unique_ptr<QLocalServer> server_;
     CommandHandler commandHandler_;
     bool busy_ = false;

@@ -1,8 +1,13 @@
 #include "cli/commandline.h"
 
 #include "core/clock.h"
+#include "core/datapaths.h"
+#include "core/settings.h"
 #include "core/version.h"
+#include "store/projectfiles.h"
+#include "store/projecttable.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <array>
@@ -16,13 +21,13 @@ struct CommandSyntax {
 };
 
 constexpr std::array<CommandSyntax, 10> Commands {{
-    {"projects", Command::Projects, ""},
-    {"list", Command::List, "PROJECT [--backlog | --active] [--page N]"},
+    {"projects", Command::Projects, "[--json]"},
+    {"list", Command::List, "PROJECT [--backlog | --active] [--page N] [--json]"},
     {"add", Command::Add, "PROJECT TEXT..."},
     {"done", Command::Done, "PROJECT ITEM..."},
     {"move-to-end", Command::MoveToEnd, "PROJECT ITEM..."},
-    {"archive", Command::Archive, "PROJECT ITEM..."},
-    {"history", Command::History, "PROJECT [--since DATE]"},
+    {"archive", Command::Archive, "PROJECT [ITEM... | --json]"},
+    {"history", Command::History, "PROJECT [--since DATE] [--json]"},
     {"export", Command::Export, "PROJECT [--format text|csv|json]"},
     {"import", Command::Import, "PROJECT FILE [--format text|csv]"},
     {"new-project", Command::NewProject, "NAME..."},
@@ -74,6 +79,33 @@ std::optional<QDate> dateFrom(const QString &text)
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
+// The names of the data folder's projects (--data-dir as given, else
+// InstallDir), one a line, for a shell's completion. Read from the files
+// without the lock, as proj.dat is replaced in one step; without proj.dat the
+// starter projects whose lists are there. Nothing for a folder that is not set
+// up, and nothing is ever written.
+QString projectNamesForCompletion(const QString &givenDir)
+{
+    Settings settings;
+    if (!givenDir.isEmpty())
+        settings.dataDir = QDir::cleanPath(QDir(givenDir).absolutePath());
+    readSettings(settings);
+    Store store(settings.dataDir);
+    if (!store.hasDataDir() || !QFileInfo(store.dataDir).isDir())
+        return {};
+    const bool tableOnDisk = QFileInfo::exists(dataFilePath(store.dataDir, ProjectTableFileName));
+    getProjectData(store, nullptr);
+    QString names;
+    for (int i = 0; i < store.table.projectCount; ++i) {
+        const ProjectRecord *record = store.projectRecord(i);
+        if (record->isDeleted() ||
+            (!tableOnDisk && !QFileInfo::exists(projectFilePath(store, i, ListSuffix))))
+            continue;
+        names += record->nameString() + QLatin1Char('\n');
+    }
+    return names;
+}
+
 // The options each command takes, and what a value of theirs means.
 class Parser {
 public:
@@ -108,6 +140,8 @@ public:
         }
         if (helpAsked_)
             return answered(helpText());
+        if (completionAsked_)
+            return answered(projectNamesForCompletion(dataDir_));
         if (versionAsked_)
             return answered(
                 QStringLiteral("zorvane-cli %1\n").arg(QLatin1String(ZorvaneVersionText)));
@@ -129,6 +163,21 @@ private:
         if (name == u"--version") {
             versionAsked_ = true;
             return equals < 0;
+        }
+        // For the shell completions: the project names, one a line.
+        if (name == u"--complete-projects") {
+            completionAsked_ = true;
+            return equals < 0;
+        }
+        if (name == u"--json") {
+            if (!syntax_)
+                return refuse(QStringLiteral("--json goes after the command"));
+            if (equals >= 0 ||
+                !(accepts(Command::Projects) || accepts(Command::List) ||
+                  accepts(Command::History) || accepts(Command::Archive)))
+                return false;
+            jsonAsked_ = true;
+            return true;
         }
         if (name == u"--backlog" || name == u"--active") {
             if (!syntax_)
@@ -222,6 +271,8 @@ private:
             if (!positional.isEmpty())
                 return usageError(QStringLiteral("projects takes no arguments"), syntax_);
             break;
+        case Command::ShowArchive:
+            break;
         case Command::NewProject:
             if (positional.isEmpty())
                 return usageError(QStringLiteral("the project's name is missing"), syntax_);
@@ -248,10 +299,21 @@ private:
                     ? ExportFormat::Csv
                     : ExportFormat::Text;
             break;
+        case Command::Archive:
+            // Without items it shows the archive, as history shows the history.
+            if (positional.size() == 1) {
+                request_.command = Command::ShowArchive;
+                request_.project = positional.front();
+                break;
+            }
+            if (jsonAsked_ && !positional.isEmpty())
+                return usageError(
+                    QStringLiteral("--json goes with archive PROJECT alone, which shows the archive"),
+                    syntax_);
+            [[fallthrough]];
         case Command::Add:
         case Command::Done:
         case Command::MoveToEnd:
-        case Command::Archive:
             if (positional.size() < 2)
                 return usageError(positional.isEmpty() ? QStringLiteral("the project is missing")
                                       : syntax_->command == Command::Add
@@ -262,6 +324,8 @@ private:
             request_.words = positional.mid(1);
             break;
         }
+        if (jsonAsked_)
+            request_.format = ExportFormat::Json;
         line.request = request_;
         return line;
     }
@@ -274,7 +338,9 @@ private:
     std::optional<CommandLine> error_;
     bool helpAsked_ = false;
     bool versionAsked_ = false;
+    bool completionAsked_ = false;
     bool formatGiven_ = false;
+    bool jsonAsked_ = false;
 };
 
 }  // namespace
@@ -295,14 +361,14 @@ otherwise zorvane-cli works on the files itself, holding the lock the window
 takes, so there is one writer at a time.
 
 Commands:
-  projects           every project with its counters, as the project list
+  projects [--json]  every project with its counters, as the project list
                      shows them
-  list PROJECT [--backlog | --active] [--page N]
+  list PROJECT [--backlog | --active] [--page N] [--json]
                      the items, numbered from 1: "x" marks a done item, "±" an
                      item marked for review, and "-----" the marker line
                      between the backlog (above) and the active part (below);
                      --backlog and --active show one part, --page N the N-th
-                     page of 20 lines
+                     page of 20 lines (the marker line counts as one)
   add PROJECT TEXT...
                      appends an item at the end of the list: the words joined
                      by blanks, cut to 98 characters as the entry dialog cuts
@@ -312,7 +378,9 @@ Commands:
                      completes the items and enters them again at the end
   archive PROJECT ITEM...
                      copies the items into the archive and completes them
-  history PROJECT [--since DATE]
+  archive PROJECT [--json]
+                     the project's archive, one item a line, the oldest first
+  history PROJECT [--since DATE] [--json]
                      the project's history, every line or those from DATE on
                      (YYYY-MM-DD, today or yesterday)
   export PROJECT [--format text|csv|json]
@@ -336,13 +404,35 @@ of a list the window does not show. A number from a listing made before that
 is refused; several items of one listing are named in one command
 ("done Work 3 5 8").
 
+With --json, projects, list, history and archive print one JSON document
+(UTF-8) instead of text. Its fields are kept as they are, for scripts:
+  projects  {"projects": [{"name", "open", "completed", "completedToday"}]}
+  list      {"project", "markerAfter", "items": [{"number", "part" (backlog
+            or active), "state" (open, review or done), "text"}]}, with
+            "page" and "pages" for --page; markerAfter is the number of the
+            last item above the marker line (0: none is above it); the items
+            are those the text would show
+  history   {"project", "entries": [{"date" (YYYY-MM-DD, the year counted
+            back from today), "time" (HH:MM), "action" (completed,
+            moved-to-end or archived), "text"}]}; null for what a line does
+            not say (a line without a time stamp, an unknown mark)
+  archive   {"project", "items": [{"number" (from 1, the oldest), "text"}]}
+export --format json gives every item as list does.
+
 Options:
   --data-dir DIR     the data directory to work on (by default the one Zorvane
                      uses: InstallDir in its settings)
   -h, --help         this help
   --version          the version
 
-Exit status: 0 when the command succeeded; 1 when it failed (the reason is on
-standard error and nothing was changed); 2 when the command line is wrong.
+Exit status:
+  0  the command succeeded, and all of its change is stored
+  1  nothing was changed; standard error says why
+  2  the command line is wrong; nothing was changed
+  3  the change was made, but not all of it was stored (the counters in
+     proj.dat, say), or its report could not be written to standard output,
+     or the window took it and gave no answer (it may have made it);
+     standard error says what is stored and what is not. Do not run the
+     command again: that would make the change twice.
 )");
 }

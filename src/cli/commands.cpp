@@ -3,6 +3,7 @@
 #include "cli/formats.h"
 #include "cli/itemnumbers.h"
 #include "core/clock.h"
+#include "core/fileio.h"
 #include "i18n/refusalreasons.h"
 #include "i18n/strings.h"
 #include "store/itemops.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -96,52 +99,36 @@ private:
     ListText setAside_;
 };
 
-qint64 fileSize(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() ? info.size() : -1;
-}
-
-void cutBackTo(const QString &path, qint64 size)
-{
-    if (path.isEmpty())
-        return;
-    if (size < 0)
-        QFile::remove(path);
-    else if (fileSize(path) > size)
-        QFile::resize(path, size);
-}
-
-// What a change to a project's files goes back to when its list cannot be
-// written: the table as it was, the text a screen holds as it was (for a
-// session on that text), and the history and archive files cut back to their
-// ends before the change, so a failed command leaves nothing behind.
+// What a change to a project's files goes back to when the rest of it cannot
+// be stored: the history and archive files cut back to their ends before the
+// change, then the table as it was and the text a screen holds as it was (for
+// a session on that text), so a failed command leaves nothing behind.
 class Rollback {
 public:
     Rollback(Store &store, int project, const ListSession &session)
-        : store_(store), table_(store.table),
+        : store_(store), project_(project), table_(store.table),
           heldList_(session.live() ? std::optional<ListText>(store.list) : std::nullopt),
-          historyPath_(projectFilePath(store, project, HistorySuffix)),
-          archivePath_(projectFilePath(store, project, ArchiveSuffix)),
-          history_(fileSize(historyPath_)), archive_(fileSize(archivePath_))
+          ends_(lineFileEnds(store, project))
     { }
-    void apply() const
+    // False when a line written to the history or the archive could not be
+    // taken back: the table and the held text then keep the change too, so
+    // that what is stored of it stays whole (a screen's text is written later).
+    bool apply() const
     {
+        if (!takeBackLinesSince(store_, project_, ends_))
+            return false;
         store_.table = table_;
         if (heldList_)
             store_.list = *heldList_;
-        cutBackTo(historyPath_, history_);
-        cutBackTo(archivePath_, archive_);
+        return true;
     }
 
 private:
     Store &store_;
+    int project_;
     ProjectTable table_;
     std::optional<ListText> heldList_;
-    QString historyPath_;
-    QString archivePath_;
-    qint64 history_;
-    qint64 archive_;
+    LineFileEnds ends_;
 };
 
 class CommandRun {
@@ -154,6 +141,8 @@ public:
     {
         if (!store_.table.projects)
             getProjectData(store_, nullptr);
+        if (!noLinkedFile(NoProject))
+            return std::move(reply_);
         switch (request_.command) {
         case Command::Projects:
             projects();
@@ -162,7 +151,7 @@ public:
             newProject();
             break;
         default:
-            if (findProject())
+            if (findProject() && noLinkedFile(project_))
                 projectCommand();
             break;
         }
@@ -171,6 +160,7 @@ public:
 
 private:
     void print(const QString &line) { reply_.out += line.toUtf8() + '\n'; }
+    bool jsonAsked() const { return request_.format == ExportFormat::Json; }
     void note(const QString &line) { reply_.err += (MessagePrefix + line).toUtf8() + '\n'; }
     bool fail(const QString &why)
     {
@@ -178,8 +168,27 @@ private:
         reply_.exitCode = ExitFailed;
         return false;
     }
+    // The change is made, and `stored` tells where it is on disk, but the
+    // parts named in notStored are not: the code says so, and that the
+    // command is not to be run again.
+    void partlyStored(const QString &stored, const QStringList &notStored)
+    {
+        note(QStringLiteral("done: %1, but %2; do not run the command again")
+                 .arg(stored, notStored.join(QStringLiteral("; "))));
+        reply_.exitCode = ExitPartlyStored;
+    }
 
     QString name() const { return store_.projectRecord(project_)->nameString(); }
+
+    // The store reads and writes no data file through a symbolic link in its
+    // place; a command that would is refused whole, saying which file it is.
+    bool noLinkedFile(int project)
+    {
+        const QString link = linkedDataFile(store_, project);
+        return link.isEmpty() ||
+            fail(QStringLiteral("%1 is a symbolic link; it is not followed, and nothing was done")
+                     .arg(link));
+    }
 
     void projectCommand()
     {
@@ -203,6 +212,9 @@ private:
             break;
         case Command::Import:
             import();
+            break;
+        case Command::ShowArchive:
+            showArchive();
             break;
         case Command::Projects:
         case Command::NewProject:
@@ -252,6 +264,10 @@ private:
             if (!store_.projectRecord(i)->isDeleted())
                 records.push_back(store_.projectRecord(i));
         }
+        if (jsonAsked()) {
+            reply_.out = projectsJson(records, settings_.currDay == today);
+            return;
+        }
         if (records.empty()) {
             print(getString(Text::NoProjects));
             return;
@@ -278,56 +294,95 @@ private:
         return fail(QStringLiteral("the list of %1 cannot be read (%2)").arg(name(), path));
     }
 
+    // The list's lines: straight from its file when no screen holds the list
+    // and no change of it waits to be saved, so that a page costs its own
+    // lines; else (and for a file the store has to put right) as the store
+    // loads the list.
     void list()
     {
         ListSession session(store_, project_, ListKindList);
-        if (!loadList(session))
-            return;
-        const std::vector<NumberedItem> items = numberedItems(store_);
-        recordListing(request_.dataDir, name(), items);
-        const int width = std::max<int>(2, int(QString::number(items.size()).size()));
-        QStringList rows;
-        bool separatorShown = request_.part != ListPart::Whole;
-        for (const NumberedItem &item : items) {
-            if (request_.part == ListPart::Backlog && item.active)
-                break;
-            if (request_.part == ListPart::Active && !item.active)
-                continue;
-            if (item.active && !separatorShown) {
-                rows.append(QString(width + 3, QLatin1Char(' ')) + BacklogMarker.toString());
-                separatorShown = true;
-            }
+        if (!session.live() && !listWaitsToBeSaved(store_, store_.keyOf(project_))) {
+            const std::unique_ptr<ListLines> mapped =
+                mappedListFile(projectFilePath(store_, project_, ListSuffix));
+            if (mapped && listFrom(*mapped))
+                return;
+        }
+        if (loadList(session))
+            listFrom(*heldListLines(store_));
+    }
+
+    // The rows of the part asked for, every line of it (the marker line takes
+    // a row in the whole list, as it does on the screen), or with --page N the
+    // N-th ListPageRows of them, of which only those lines are read. The
+    // numbers are as wide as the largest one shown needs. False when the lines
+    // could not be read this way.
+    bool listFrom(ListLines &list)
+    {
+        constexpr int All = std::numeric_limits<int>::max();
+        const auto upTo = [](qint64 lines) { return int(std::min<qint64>(lines, All)); };
+        int first = 0;  // the part's first line
+        if (request_.part == ListPart::Active) {
+            for (int lines = ListPageRows; list.markerLine() < 0; lines = upTo(qint64(lines) * 2))
+                if (!list.readLines(lines))
+                    return false;
+            first = list.markerLine() + 1;
+        }
+        const qint64 from = first + (request_.page > 0 ? qint64(request_.page - 1) * ListPageRows : 0);
+        const std::optional<int> read =
+            list.readLines(upTo(request_.page > 0 ? from + ListPageRows : All));
+        if (!read)
+            return false;
+        qint64 end = *read;
+        if (request_.part == ListPart::Backlog && list.markerLine() >= 0)
+            end = std::min<qint64>(end, list.markerLine());
+        if (request_.page > 1 && from >= end)
+            return pageBeyondTheEnd(list, first);
+        std::vector<NumberedItem> items;
+        std::optional<size_t> markerRow;  // the marker line's row comes before this item
+        for (qint64 line = from; line < end; ++line) {
+            if (line == list.markerLine())
+                markerRow = items.size();
+            else
+                items.push_back(list.item(int(line)));
+        }
+        const int width =
+            std::max<int>(2, items.empty() ? 0 : int(QString::number(items.back().number).size()));
+        const QString marker = QString(width + 3, QLatin1Char(' ')) + BacklogMarker.toString() + u'\n';
+        QString text;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (markerRow == i)
+                text += marker;
+            const NumberedItem &item = items[i];
             const QChar mark = item.state == ItemState::Done ? QLatin1Char('x')
                 : item.state == ItemState::Review            ? ReviewMark
                                                              : QLatin1Char(' ');
-            rows.append(
-                QStringLiteral("%1 %2 %3").arg(item.number, width).arg(mark).arg(item.text));
+            text += QStringLiteral("%1 %2 ").arg(item.number, width).arg(mark) + item.text + u'\n';
         }
-        if (!separatorShown)
-            rows.append(QString(width + 3, QLatin1Char(' ')) + BacklogMarker.toString());
-        printPage(rows);
+        if (markerRow == items.size())
+            text += marker;
+        recordListing(request_.dataDir, name(), items,
+                      request_.part == ListPart::Whole && request_.page == 0 ? Listing::WholeList
+                                                                             : Listing::Part);
+        reply_.out = jsonAsked() ? listingJson(name(), request_.page, items) : text.toUtf8();
+        return true;
     }
 
-    // The page asked for, of ListPageRows rows each (the marker line takes a
-    // row, as it does on the screen); with no page asked for, every row.
-    void printPage(const QStringList &rows)
+    // A page past the part's last line: how many pages there are, read to the end.
+    bool pageBeyondTheEnd(ListLines &list, int first)
     {
-        if (request_.page == 0) {
-            for (const QString &row : rows)
-                print(row);
-            return;
-        }
-        const int pages = std::max(1, int((rows.size() + ListPageRows - 1) / ListPageRows));
-        if (request_.page > pages) {
-            fail(QStringLiteral("%1 has %2 of %3 lines")
-                     .arg(name(),
-                          pages == 1 ? QStringLiteral("only one page")
-                                     : QStringLiteral("%1 pages").arg(pages),
-                          QString::number(ListPageRows)));
-            return;
-        }
-        for (const QString &row : rows.mid((request_.page - 1) * ListPageRows, ListPageRows))
-            print(row);
+        const std::optional<int> lines = list.readLines(std::numeric_limits<int>::max());
+        if (!lines)
+            return false;
+        const int rows = request_.part == ListPart::Whole ? *lines
+            : request_.part == ListPart::Backlog          ? list.markerLine()
+                                                          : *lines - first;
+        const int pages = std::max(1, (rows + ListPageRows - 1) / ListPageRows);
+        fail(QStringLiteral("%1 has %2 of %3 lines")
+                 .arg(name(),
+                      pages == 1 ? QStringLiteral("only one page")
+                                 : QStringLiteral("%1 pages").arg(pages),
+                      QString::number(ListPageRows)));
+        return true;
     }
 
     void add()
@@ -370,7 +425,8 @@ private:
 
     // Additions to a list no screen holds go to the end of its file in one
     // write; a file that does not take an append is loaded, added to and
-    // written back, as the item list would.
+    // written back, as the item list would. True when the items are in the
+    // list file (the counters may still be unsaved: that is told).
     bool appendItems(const QStringList &items)
     {
         ListSession session(store_, project_, ListKindList);
@@ -383,7 +439,8 @@ private:
                 return notAdded(rollback);
             outcome_.heldTextChanged = true;
             // The new counts are on disk with the lines before the answer.
-            return saveTable();
+            countersSavedAfter(addedStored());
+            return true;
         }
         // A table that matches "proj.dat" takes the new count in place, one
         // small write instead of a new file.
@@ -396,9 +453,17 @@ private:
             break;
         case ListFileAppend::Failed:
             saveTable();
-            return fail(QStringLiteral("the list of %1 could not be written; its last line may "
-                                       "be incomplete")
+            return fail(QStringLiteral("the list of %1 could not be written; nothing was added")
                             .arg(name()));
+        case ListFileAppend::Torn:
+            // Part of the lines may be in the file, and read as an item: a
+            // script must look before it adds again.
+            saveTable();
+            note(QStringLiteral("the list of %1 could not be written, nor cut back: its last line "
+                                "may be a part of what was added; list it before adding again")
+                     .arg(name()));
+            reply_.exitCode = ExitPartlyStored;
+            return false;
         case ListFileAppend::NotAppendable: {
             if (!loadList(session)) {
                 saveTable();
@@ -412,7 +477,13 @@ private:
             break;
         }
         }
-        return saveTable();
+        countersSavedAfter(addedStored());
+        return true;
+    }
+
+    QString addedStored() const
+    {
+        return QStringLiteral("the list of %1 holds what was added").arg(name());
     }
 
     bool notAdded(const Rollback &rollback)
@@ -423,12 +494,27 @@ private:
             QStringLiteral("the list of %1 could not be saved; nothing was added").arg(name()));
     }
 
-    bool saveTable()
+    // Saves the table; false when "proj.dat" could not be written (its change
+    // stays marked, for a window to save it later).
+    bool tableSaved()
     {
         saveProjectData(store_);
-        if (!store_.table.projectsDirty)
+        return !store_.table.projectsDirty;
+    }
+
+    // The table saved with nothing else changed, or only the daily reset.
+    bool saveTable()
+    {
+        if (tableSaved())
             return true;
         return fail(QStringLiteral("the counters could not be saved (proj.dat)"));
+    }
+
+    // The table saved after a change that is stored as `stored` says.
+    void countersSavedAfter(const QString &stored)
+    {
+        if (!tableSaved())
+            partlyStored(stored, {QStringLiteral("the counters could not be saved (proj.dat)")});
     }
 
     bool allNumbers() const
@@ -504,6 +590,57 @@ private:
         return std::nullopt;
     }
 
+    ItemChange actOn(const NumberedItem &item)
+    {
+        if (request_.command == Command::Archive)
+            return archiveListItem(store_, item.line, project_);
+        return removeString(store_, item.line, project_,
+                            request_.command == Command::MoveToEnd ? 1 : 0);
+    }
+
+    // Why an item was left as it was.
+    QString notChanged(const NumberedItem &item, ItemChange change) const
+    {
+        const QString verb = request_.command == Command::Archive ? QStringLiteral("archived")
+            : request_.command == Command::MoveToEnd ? QStringLiteral("moved to the end")
+                                                     : QStringLiteral("completed");
+        const QString what =
+            QStringLiteral("item %1 of %2 (%3) could not be %4: ")
+                .arg(QString::number(item.number), name(), quoted(item.text), verb);
+        switch (change) {
+        case ItemChange::ArchiveNotWritten: {
+            const QString path = projectFilePath(store_, project_, ArchiveSuffix);
+            return what +
+                (QFileInfo::exists(path)
+                     ? QStringLiteral("its archive could not be written (%1)").arg(path)
+                     : QStringLiteral("its archive file is missing (%1)").arg(path));
+        }
+        case ItemChange::HistoryNotWritten:
+            return what +
+                QStringLiteral("its history could not be written (%1)")
+                    .arg(projectFilePath(store_, project_, HistorySuffix));
+        case ItemChange::NoItem:
+        case ItemChange::Made:
+        case ItemChange::MadeWithoutHistory:
+            break;
+        }
+        return what + QStringLiteral("it is no open item");
+    }
+
+    // The files that hold a change of this command once its list is written.
+    QString changeStored() const
+    {
+        return request_.command == Command::Archive
+            ? QStringLiteral("the list, the archive and the history of %1 hold the change")
+                  .arg(name())
+            : QStringLiteral("the list and the history of %1 hold the change").arg(name());
+    }
+
+    // Each item's history (and archive) line is written before its list line
+    // changes, and the list is written back once, after all of them: a line
+    // or a list that cannot be written takes every line of the command back
+    // again, and nothing is changed. Only what cannot be taken back (a second
+    // failure) is kept and stored as far as it goes, and told.
     void actOnItems()
     {
         ListSession session(store_, project_, ListKindList);
@@ -514,46 +651,104 @@ private:
             return;
         checkDailyStatistics(store_, settings_);
         const Rollback rollback(store_, project_, session);
+        std::vector<NumberedItem> made;
+        QStringList notStored;
         for (const NumberedItem &item : *items) {
-            if (request_.command == Command::Archive)
-                archiveListItem(store_, item.line, project_);
-            else
-                removeString(store_, item.line, project_,
-                             request_.command == Command::MoveToEnd ? 1 : 0);
+            const ItemChange change = actOn(item);
+            if (change == ItemChange::MadeWithoutHistory)
+                notStored.append(QStringLiteral("the history lines of item %1 (%2) could not be "
+                                                "written")
+                                     .arg(QString::number(item.number), quoted(item.text)));
+            if (itemChanged(change)) {
+                made.push_back(item);
+                continue;
+            }
+            const QString why = notChanged(item, change);
+            if (rollback.apply() || made.empty()) {
+                saveTable();
+                fail(why + QStringLiteral("; nothing was changed"));
+                return;
+            }
+            notStored.append(why);
+            break;
         }
         if (!session.writeBack()) {
-            rollback.apply();
-            saveTable();
-            fail(QStringLiteral("the list of %1 could not be saved; nothing was changed")
-                     .arg(name()));
+            const QString why = QStringLiteral("the list of %1 could not be saved").arg(name());
+            if (rollback.apply()) {
+                saveTable();
+                fail(why + QStringLiteral("; nothing was changed"));
+                return;
+            }
+            // The lines could not be taken back: they tell of a change that
+            // only a window's held text still holds, to be written later.
+            partlyStored(request_.command == Command::Archive
+                             ? QStringLiteral("the archive and the history of %1 hold the change")
+                                   .arg(name())
+                             : QStringLiteral("the history of %1 holds the change").arg(name()),
+                         {why + (session.live() ? QStringLiteral(" yet") : QString())});
+            tableSaved();
             return;
         }
         outcome_.heldTextChanged = session.live();
-        if (!saveTable())
-            return;
         const QString done = request_.command == Command::Archive ? QStringLiteral("Archived")
             : request_.command == Command::MoveToEnd ? QStringLiteral("Moved to the end")
                                                      : QStringLiteral("Completed");
-        for (const NumberedItem &item : *items)
+        for (const NumberedItem &item : made)
             print(done + QStringLiteral(": ") + item.text);
+        if (!tableSaved())
+            notStored.append(QStringLiteral("the counters could not be saved (proj.dat)"));
+        if (!notStored.isEmpty())
+            partlyStored(changeStored(), notStored);
+    }
+
+    // The lines of the project's history or archive; nullopt when the file
+    // cannot be read, an empty list when there is none yet (its first line
+    // creates it).
+    std::optional<QStringList> fileLines(int kind, const QString &what)
+    {
+        const QString path =
+            projectFilePath(store_, project_, kind == ListKindHistory ? HistorySuffix : ArchiveSuffix);
+        if (!QFileInfo::exists(path))
+            return QStringList();
+        ListSession session(store_, project_, kind);
+        if (!session.load()) {
+            fail(QStringLiteral("the %1 of %2 cannot be read (%3)").arg(what, name(), path));
+            return std::nullopt;
+        }
+        QStringList lines;
+        lines.reserve(listLineCount(store_));
+        for (int line = 0; line + 1 < listLineCount(store_); ++line)
+            lines.append(wholeListLine(store_, line).value_or(QString()));
+        return lines;
     }
 
     void history()
     {
-        const QString path = projectFilePath(store_, project_, HistorySuffix);
-        if (!QFileInfo::exists(path))
-            return;  // nothing has happened yet; the first line creates the file
-        ListSession session(store_, project_, ListKindHistory);
-        if (!session.load()) {
-            fail(QStringLiteral("the history of %1 cannot be read (%2)").arg(name(), path));
+        std::optional<QStringList> lines = fileLines(ListKindHistory, QStringLiteral("history"));
+        if (!lines)
+            return;
+        const QDate today = localNow().date();
+        if (request_.since.isValid())
+            lines = historyLinesSince(*lines, request_.since, today);
+        if (jsonAsked()) {
+            reply_.out = historyJson(name(), *lines, today);
             return;
         }
-        QStringList lines;
-        for (int line = 0; line + 1 < listLineCount(store_); ++line)
-            lines.append(wholeListLine(store_, line).value_or(QString()));
-        if (request_.since.isValid())
-            lines = historyLinesSince(lines, request_.since, localNow().date());
-        for (const QString &line : lines)
+        for (const QString &line : *lines)
+            print(line);
+    }
+
+    void showArchive()
+    {
+        const std::optional<QStringList> lines =
+            fileLines(ListKindArchive, QStringLiteral("archive"));
+        if (!lines)
+            return;
+        if (jsonAsked()) {
+            reply_.out = archiveJson(name(), *lines);
+            return;
+        }
+        for (const QString &line : *lines)
             print(line);
     }
 
@@ -591,14 +786,23 @@ private:
             fail(refusalText(refusalFor(problem)));
             return;
         }
+        const ProjectTable before = store_.table;
         if (createNewProject(store_, text) != 1) {
             fail(refusalText(RefusalReason::NotCreated));
             return;
         }
+        // A project is its record in "proj.dat": without it the new files are
+        // leftovers, which the next creation of that name clears away.
+        if (!tableSaved()) {
+            store_.table = before;
+            fail(QStringLiteral("the project table could not be saved (proj.dat); %1 was not "
+                                "created")
+                     .arg(quoted(cutProjectName(text))));
+            return;
+        }
         outcome_.key = store_.keyOf(store_.table.projectCount - 1);
         outcome_.projectAdded = true;
-        if (saveTable())
-            print(QStringLiteral("Created the project ") + cutProjectName(text));
+        print(QStringLiteral("Created the project ") + cutProjectName(text));
     }
 
     static RefusalReason refusalFor(ProjectNameProblem problem)
@@ -636,5 +840,8 @@ private:
 Reply runRequest(Store &store, Settings &settings, const Request &request, RunOutcome *outcome)
 {
     RunOutcome ignored;
+    // The files a command replaces share their folder: it is synced once, as
+    // the command ends and before its reply goes out.
+    const FolderSyncs folderSyncs;
     return CommandRun(store, settings, request, outcome ? *outcome : ignored).run();
 }

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -135,6 +136,77 @@ QStringList itemsOfCsv(const std::vector<QStringList> &records)
     return items;
 }
 
+QJsonObject itemObject(const NumberedItem &item)
+{
+    return QJsonObject {{QStringLiteral("number"), item.number},
+                        {QStringLiteral("part"), partName(item)},
+                        {QStringLiteral("state"), stateName(item.state)},
+                        {QStringLiteral("text"), item.text}};
+}
+
+QByteArray jsonBytes(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+const QRegularExpression &historyStamp()
+{
+    static const QRegularExpression stamp(
+        QStringLiteral("^(\\d\\d)\\.(\\d\\d),(\\d\\d:\\d\\d) - "));
+    return stamp;
+}
+
+// The dates of a history's lines, walked from the newest line back: the file
+// gives day and month, and the year is today's, one less each time the dates
+// go forward on the way back. A line keeps the date of the last stamp seen.
+class HistoryDating {
+public:
+    explicit HistoryDating(const QDate &today)
+        : year_(today.year()), laterMonthDay_(today.month() * 100 + today.day()), date_(today)
+    { }
+
+    // The date the line falls under; its stamp when it has one.
+    QDate dateOf(const QRegularExpressionMatch &stamp)
+    {
+        if (!stamp.hasMatch())
+            return date_;
+        const int day = stamp.captured(1).toInt();
+        const int month = stamp.captured(2).toInt();
+        const int monthDay = month * 100 + day;
+        if (monthDay > laterMonthDay_)
+            --year_;
+        laterMonthDay_ = monthDay;
+        // 29 February was written in a leap year: the last one before.
+        if (month == 2 && day == 29)
+            while (!QDate::isLeapYear(year_))
+                --year_;
+        date_ = QDate(year_, month, day);
+        return date_;
+    }
+
+private:
+    int year_;
+    int laterMonthDay_;
+    QDate date_;
+};
+
+// What a history line says after its stamp: the mark of its action, a blank and the item.
+QJsonValue historyAction(QStringView rest, QStringView *text)
+{
+    static constexpr std::pair<char16_t, const char *> Actions[] = {
+        {u'x', "completed"}, {u'\u00BB', "moved-to-end"}, {u'a', "archived"}};
+    *text = rest;
+    if (rest.size() < 2 || rest[1] != u' ')
+        return QJsonValue::Null;
+    for (const auto &[mark, name] : Actions) {
+        if (rest[0] == QChar(mark)) {
+            *text = rest.sliced(2);
+            return QString::fromLatin1(name);
+        }
+    }
+    return QJsonValue::Null;
+}
+
 bool isControl(QChar c)
 {
     return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c == u'\u2028' ||
@@ -177,12 +249,8 @@ QByteArray exportedJson(const QString &project, const std::vector<NumberedItem> 
 {
     QJsonArray array;
     for (const NumberedItem &item : items)
-        array.append(QJsonObject {{QStringLiteral("number"), item.number},
-                                  {QStringLiteral("part"), partName(item)},
-                                  {QStringLiteral("state"), stateName(item.state)},
-                                  {QStringLiteral("text"), item.text}});
-    const QJsonObject list {{QStringLiteral("project"), project}, {QStringLiteral("items"), array}};
-    return QJsonDocument(list).toJson(QJsonDocument::Indented);
+        array.append(itemObject(item));
+    return jsonBytes({{QStringLiteral("project"), project}, {QStringLiteral("items"), array}});
 }
 
 std::optional<QStringList> importedItems(const QByteArray &bytes, bool csv, QString *error)
@@ -210,32 +278,83 @@ std::optional<QStringList> importedItems(const QByteArray &bytes, bool csv, QStr
 
 QStringList historyLinesSince(const QStringList &lines, const QDate &since, const QDate &today)
 {
-    static const QRegularExpression stamp(QStringLiteral("^(\\d\\d)\\.(\\d\\d),\\d\\d:\\d\\d - "));
-    int year = today.year();
-    int laterMonthDay = today.month() * 100 + today.day();
+    HistoryDating dating(today);
     // Walked from the newest line back; a line keeps the date it falls under.
     qsizetype firstKept = lines.size();
-    QDate dateOfLine = today;
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        const QRegularExpressionMatch match = stamp.match(lines[i]);
-        if (match.hasMatch()) {
-            const int day = match.captured(1).toInt();
-            const int month = match.captured(2).toInt();
-            const int monthDay = month * 100 + day;
-            if (monthDay > laterMonthDay)
-                --year;
-            laterMonthDay = monthDay;
-            // 29 February of a year that has none was written in a leap year before.
-            dateOfLine = QDate(year, month, std::min(day, QDate(year, month, 1).daysInMonth()));
-        }
+        const QDate dateOfLine = dating.dateOf(historyStamp().match(lines[i]));
         if (dateOfLine.isValid() && dateOfLine < since)
             break;
         firstKept = i;
     }
     // Lines without a time stamp right after the cut go with the line before them.
     if (firstKept > 0) {
-        while (firstKept < lines.size() && !stamp.match(lines[firstKept]).hasMatch())
+        while (firstKept < lines.size() && !historyStamp().match(lines[firstKept]).hasMatch())
             ++firstKept;
     }
     return lines.mid(firstKept);
+}
+
+QByteArray projectsJson(const std::vector<const ProjectRecord *> &records, bool sameDay)
+{
+    QJsonArray array;
+    for (const ProjectRecord *record : records)
+        array.append(QJsonObject {
+            {QStringLiteral("name"), record->nameString()},
+            {QStringLiteral("open"), record->openCount},
+            {QStringLiteral("completed"), record->completedTotal},
+            {QStringLiteral("completedToday"), sameDay ? record->completedToday : 0}});
+    return jsonBytes({{QStringLiteral("projects"), array}});
+}
+
+QByteArray listingJson(const QString &project, int page, const std::vector<NumberedItem> &items)
+{
+    QJsonArray array;
+    for (const NumberedItem &item : items)
+        array.append(itemObject(item));
+    QJsonObject object {{QStringLiteral("project"), project}, {QStringLiteral("items"), array}};
+    if (page > 0)
+        object.insert(QStringLiteral("page"), page);
+    return jsonBytes(object);
+}
+
+QByteArray historyJson(const QString &project, const QStringList &lines, const QDate &today)
+{
+    HistoryDating dating(today);
+    std::vector<QJsonObject> entries(size_t(lines.size()));
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QRegularExpressionMatch stamp = historyStamp().match(lines[i]);
+        const QDate date = dating.dateOf(stamp);
+        QJsonObject &entry = entries[size_t(i)];
+        if (!stamp.hasMatch()) {
+            entry = {{QStringLiteral("date"), QJsonValue::Null},
+                     {QStringLiteral("time"), QJsonValue::Null},
+                     {QStringLiteral("action"), QJsonValue::Null},
+                     {QStringLiteral("text"), lines[i]}};
+            continue;
+        }
+        const QTime time = QTime::fromString(stamp.captured(3), QStringLiteral("hh:mm"));
+        QStringView text;
+        const QJsonValue action =
+            historyAction(QStringView(lines[i]).sliced(stamp.capturedEnd()), &text);
+        entry = {{QStringLiteral("date"),
+                  date.isValid() ? QJsonValue(date.toString(Qt::ISODate)) : QJsonValue::Null},
+                 {QStringLiteral("time"),
+                  time.isValid() ? QJsonValue(stamp.captured(3)) : QJsonValue::Null},
+                 {QStringLiteral("action"), action},
+                 {QStringLiteral("text"), text.toString()}};
+    }
+    QJsonArray array;
+    for (QJsonObject &entry : entries)
+        array.append(std::move(entry));
+    return jsonBytes({{QStringLiteral("project"), project}, {QStringLiteral("entries"), array}});
+}
+
+QByteArray archiveJson(const QString &project, const QStringList &lines)
+{
+    QJsonArray array;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        array.append(QJsonObject {{QStringLiteral("number"), int(i + 1)},
+                                  {QStringLiteral("text"), lines[i]}});
+    return jsonBytes({{QStringLiteral("project"), project}, {QStringLiteral("items"), array}});
 }

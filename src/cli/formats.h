@@ -1,11 +1,13 @@
 #pragma once
 
 #include "cli/itemnumbers.h"
+#include "core/projectrecord.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <optional>
 #include <vector>
@@ -35,5 +37,29 @@ std::optional<QStringList> importedItems(const QByteArray &bytes, bool csv, QStr
 // The lines of a history file dated on or after since. The file's time stamps
 // carry day and month only; the lines are in the order they were written, so
 // the years are counted back from today's, one less each time the dates go
-// backwards. A line without a time stamp belongs to the line before it.
+// backwards (and back to a leap year for a 29 February). A line without a
+// time stamp belongs to the line before it.
 QStringList historyLinesSince(const QStringList &lines, const QDate &since, const QDate &today);
+
+// --json: the output of projects, list, history and the archive as one JSON
+// document (UTF-8, indented), whose fields are kept as they are so that
+// scripts can rely on them; `zorvane-cli --help` describes them.
+
+// {"projects": [{"name", "open", "completed", "completedToday"}...]}
+QByteArray projectsJson(const std::vector<const ProjectRecord *> &records, bool sameDay);
+
+// A listing's items (a part or a page of the list, or all of it), each as
+// export gives it: {"project", "items": [{"number", "part" (backlog or
+// active: the marker line lies between the two), "state", "text"}...]}, and
+// "page" for a page.
+QByteArray listingJson(const QString &project, int page, const std::vector<NumberedItem> &items);
+
+// The history's lines parsed: {"project", "entries": [{"date" (YYYY-MM-DD,
+// the year counted as historyLinesSince counts it), "time" (HH:MM), "action"
+// ("completed", "moved-to-end" or "archived"), "text"}...]}; a field the line
+// does not hold (a line without a time stamp, an unknown mark) is null.
+QByteArray historyJson(const QString &project, const QStringList &lines, const QDate &today);
+
+// The archive's lines: {"project", "items": [{"number" (from 1, the oldest
+// first), "text"}...]}.
+QByteArray archiveJson(const QString &project, const QStringList &lines);

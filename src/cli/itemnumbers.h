@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,18 +33,50 @@ std::optional<NumberedItem> numberedItem(Store &store, int number);
 // How many items the held text has.
 int itemCount(Store &store);
 
-// What a listing leaves behind: a fingerprint of every item of the project's
-// list by its number, in the runtime folder, so that a number taken from the
-// listing can be checked before an item is acted on.
-void recordListing(const QString &dataDir, const QString &project,
-                   const std::vector<NumberedItem> &items);
+// The lines of one list as a listing reads them (its items and its marker
+// line, in their order), read only as far as the listing needs them: a page
+// near the top of a long list costs its own lines.
+class ListLines {
+public:
+    virtual ~ListLines() = default;
+    // Reads on until `lines` lines are known or all of them are, and gives the
+    // number known; nullopt when the reading found that the list cannot be
+    // read this way (the store's loader reads it then).
+    virtual std::optional<int> readLines(int lines) = 0;
+    virtual bool allRead() const = 0;
+    // The marker's line once it is among the lines read, else -1. A list
+    // without one has it after its last item, where the loader adds it.
+    virtual int markerLine() const = 0;
+    // A line that was read, not the marker, as its item.
+    virtual NumberedItem item(int line) const = 0;
+};
 
-// True when the last listing of the project showed another item under
-// item.number than the one there now (the list was written back since). A
-// number beyond that listing, or no listing at all, is taken as it stands.
+// The lines of the held text (all known at once).
+std::unique_ptr<ListLines> heldListLines(Store &store);
+
+// The lines of the list file at path, read in place (mapped) instead of
+// loaded, as far as they are asked for. Only what a file as the program writes
+// a list holds is taken (UTF-16LE after its byte-order mark, CR LF after every
+// line but perhaps the last, no U+0000 but at the end; no symbolic link): a
+// file that is none (nullptr) or that shows itself none on the way (nullopt)
+// is left to the store's loader, which puts it right.
+std::unique_ptr<ListLines> mappedListFile(const QString &path);
+
+// What a listing leaves behind: a fingerprint of every item it showed, by
+// its number, in the runtime folder, so that a number taken from the listing
+// can be checked before an item is acted on. A listing of the whole list
+// replaces what was recorded before; one of a part or a page adds its items
+// to it, so the numbers of a page listed earlier stay guarded.
+enum class Listing { WholeList, Part };
+void recordListing(const QString &dataDir, const QString &project,
+                   const std::vector<NumberedItem> &items, Listing listing = Listing::WholeList);
+
+// True when the last listing that showed item.number showed another item
+// under it than the one there now (the list was written back since). A
+// number no listing showed, or no listing at all, is taken as it stands.
 bool differsFromListing(const QString &dataDir, const QString &project, const NumberedItem &item);
 
-// True when the last listing of the project showed an item under that number.
+// True when a listing of the project showed an item under that number.
 bool wasListed(const QString &dataDir, const QString &project, int number);
 
 // The open items whose text holds needle, ignoring case; when exactly one of

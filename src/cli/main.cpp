@@ -1,9 +1,13 @@
+#include "cli/commandline.h"
 #include "cli/runner.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -15,10 +19,28 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
         std::fprintf(stderr, "zorvane-cli: %s\n", message.toLocal8Bit().constData());
 }
 
-void write(std::FILE *stream, const QByteArray &bytes)
+bool write(std::FILE *stream, const QByteArray &bytes)
 {
-    if (!bytes.isEmpty())
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    return bytes.isEmpty() ||
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+}
+
+// The reply of a run whose report did not reach standard output: a change
+// that was made is still told as made, so a script does not make it again.
+Reply reportLost(Reply reply, bool changesData, int error)
+{
+    const QByteArray why = error != 0 ? QByteArray(std::strerror(error)) : "write error";
+    if (reply.exitCode == ExitPartlyStored || (reply.exitCode == ExitOk && changesData)) {
+        reply.err += "zorvane-cli: the change was made, but its report could not be written to "
+                     "standard output (" +
+            why + "); do not run the command again\n";
+        reply.exitCode = ExitPartlyStored;
+    } else {
+        reply.err += "zorvane-cli: standard output could not be written (" + why + ")\n";
+        if (reply.exitCode == ExitOk)
+            reply.exitCode = ExitFailed;
+    }
+    return reply;
 }
 
 }  // namespace
@@ -26,11 +48,19 @@ void write(std::FILE *stream, const QByteArray &bytes)
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietMessages);
+    // A reader that went away makes the write fail, which is told, instead of
+    // ending the process without a word after its change was made.
+    std::signal(SIGPIPE, SIG_IGN);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const Reply reply = runCommandLine(arguments);
-    write(stdout, reply.out);
-    write(stderr, reply.err);
-    return std::fflush(stdout) == 0 ? reply.exitCode : ExitFailed;
+    errno = 0;
+    const bool printed = write(stdout, reply.out) && std::fflush(stdout) == 0;
+    const int error = errno;
+    const std::optional<Request> request = parseCommandLine(arguments).request;
+    const Reply told =
+        printed ? reply : reportLost(reply, request && changesData(request->command), error);
+    write(stderr, told.err);
+    return told.exitCode;
 }

@@ -99,7 +99,7 @@ std::optional<Request> decodeRequest(const QByteArray &body)
     // A zorvane-cli from before request ids sends none.
     if (!in.atEnd())
         in >> request.id;
-    if (in.status() != QDataStream::Ok || command > quint8(Command::NewProject) ||
+    if (in.status() != QDataStream::Ok || command > quint8(Command::ShowArchive) ||
         part > quint8(ListPart::Active) || format > quint8(ExportFormat::Json))
         return std::nullopt;
     request.command = Command(command);

@@ -19,6 +19,7 @@ enum class Command : uint8_t {
     Export,
     Import,
     NewProject,
+    ShowArchive,  // archive PROJECT without items: the archive's lines
 };
 
 // Which part of a list `list` shows.
@@ -40,6 +41,8 @@ struct Request {
     ListPart part = ListPart::Whole;
     int page = 0;  // 0: the whole list
     QDate since;  // history: invalid for the whole history
+    // export: the format asked for; projects, list, history and the archive
+    // (ShowArchive): Json for --json, else Text.
     ExportFormat format = ExportFormat::Text;
     QStringList items;  // import: the items read from the file
     // Made afresh (random) for each run of zorvane-cli, the same in all its
@@ -64,14 +67,20 @@ inline bool changesData(Command command)
     case Command::List:
     case Command::History:
     case Command::Export:
+    case Command::ShowArchive:
         break;
     }
     return false;
 }
 
-inline constexpr int ExitOk = 0;
-inline constexpr int ExitFailed = 1;  // the operation failed; the reason is on standard error
-inline constexpr int ExitUsage = 2;  // the command line is wrong
+// What a run's exit code tells a script: whether to run the command again.
+inline constexpr int ExitOk = 0;  // done, and all of it is stored
+inline constexpr int ExitFailed = 1;  // nothing was changed; the reason is on standard error
+inline constexpr int ExitUsage = 2;  // the command line is wrong; nothing was changed
+// The change was made, but not all of it was stored (or its report could not
+// be printed): standard error says what is stored and what is not. Running
+// the command again would make the change twice.
+inline constexpr int ExitPartlyStored = 3;
 
 // What a run prints, and its exit code.
 struct Reply {

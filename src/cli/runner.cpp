@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -153,13 +152,13 @@ Reply runCommandLine(const QStringList &arguments)
             return *problem;
     }
 
-    QLockFile lock(instanceLockPath());
-    // As the window's: only a lock whose owner no longer runs is stale.
-    lock.setStaleLockTime(0);
+    // The window's lock: held only while its holder runs, whatever the file holds.
+    InstanceLock lock(instanceLockPath());
     QByteArray message;
     LockWait wait(LockWaitMs);
     for (;;) {
-        if (lock.tryLock(0)) {
+        const InstanceLock::Outcome outcome = lock.tryLock();
+        if (outcome == InstanceLock::Outcome::Taken) {
             // A window asked before may have carried the request out and
             // died before its answer arrived: it is not carried out twice.
             const std::optional<Reply> recorded =
@@ -170,7 +169,7 @@ Reply runCommandLine(const QStringList &arguments)
         }
         // No lock can be made at all (no writable runtime folder): the window then
         // runs without one too, so there is nothing to keep apart from.
-        if (lock.error() != QLockFile::LockFailedError)
+        if (outcome == InstanceLock::Outcome::Unavailable)
             return runHere(request, line.dataDir);
         if (message.isEmpty()) {
             const Store store(settingsFor(line.dataDir).dataDir);
@@ -182,9 +181,17 @@ Reply runCommandLine(const QStringList &arguments)
         const WindowAnswer answer = askWindow(instanceSocketPath(), message, WindowReplyTimeoutMs);
         if (answer.contact == WindowContact::Answered)
             return answer.reply;
-        if (answer.contact == WindowContact::Failed)
-            return failure(QStringLiteral("Zorvane took the command but did not answer; see "
-                                          "whether the window shows the change"));
+        if (answer.contact == WindowContact::Failed) {
+            if (!changesData(request.command))
+                return failure(QStringLiteral("Zorvane took the command but did not answer"));
+            // The change may have been made: a script must not run the command again.
+            Reply unknown = failure(
+                QStringLiteral("Zorvane took the command but did not answer, so the change may "
+                               "have been made; see whether the window shows it before running "
+                               "the command again"));
+            unknown.exitCode = ExitPartlyStored;
+            return unknown;
+        }
         if (!wait.keepWaiting(lock))
             return failure(QStringLiteral("one program kept the data in use for %1 seconds (it "
                                           "holds the lock %2); try again")

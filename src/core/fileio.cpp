@@ -3,12 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +17,8 @@
 
 namespace {
 
-// Qt's temporary files (QSaveFile's, and QTemporaryFile's from a template
-// ending in XXXXXX) end in six random letters, A-Z and a-z.
+// The saves' temporary files (as QSaveFile names them) and QTemporaryFile's
+// from a template ending in XXXXXX end in six random letters, A-Z and a-z.
 constexpr qsizetype TemporaryNameLetters = 6;
 constexpr QStringView CopyTemporaryPrefix = u".zorvane-copy-";
 
@@ -83,15 +84,12 @@ int openFlagsFor(QIODevice::OpenMode mode)
     return flags;
 }
 
-bool syncDescriptor(int fd)
-{
-    return fd >= 0 && ::fsync(fd) == 0;
-}
+// The FolderSyncs opened last on this thread, if any.
+thread_local FolderSyncs *openFolderSyncs = nullptr;
 
-bool syncFolderOf(const QString &path)
+bool syncFolderNow(const QByteArray &folder)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
@@ -99,39 +97,202 @@ bool syncFolderOf(const QString &path)
     return synced;
 }
 
+// Makes a new or replaced name in path's folder durable, at once or when the
+// FolderSyncs open on this thread closes.
+bool syncFolderOf(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return FolderSyncs::take(folder) || syncFolderNow(folder);
+}
+
 bool flushAndSync(QFileDevice &file)
 {
-    return file.flush() && syncDescriptor(file.handle());
+    return file.flush() && syncFileData(file.handle());
 }
 
 // Writes bytes at offset `size` (the file's end) and syncs them; on any failure
-// the file is cut back to `size`, so a failed append leaves it as it was.
+// the file is cut back to `size` (and that synced), so a failed append leaves
+// it as it was.
 bool appendAtEnd(QFile &file, qint64 size, const QByteArray &bytes)
 {
-    if (file.seek(size) && writeAll(file, bytes) && flushAndSync(file))
+    if (file.seek(size) && writeAll(file, bytes) && syncFileData(file.handle()))
         return true;
-    if (file.resize(size))
-        syncDescriptor(file.handle());
+    cutBackAfterFailedWrite(file.handle(), size, size);
     return false;
 }
 
+// Where a save at path lands when links are followed: the end of the chain of
+// links there (as a write through them would reach), else path itself.
+QString linkedTarget(const QString &path)
+{
+    QFileInfo info(path);
+    int depth = 128;
+    while (--depth > 0 && info.isSymLink())
+        info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.filePath() : path;
+}
+
+QByteArray temporaryNameLetters()
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QByteArray name(TemporaryNameLetters, Qt::Uninitialized);
+    for (char &c : name)
+        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+// The file a save writes the new content into, beside its target: unnamed
+// (O_TMPFILE) where the file system has such files, so that a save cut short
+// by a kill leaves nothing behind, and given a name only for the rename; else
+// named from the start. Its name is target.XXXXXX, as isSaveTemporaryName
+// tells, so one that a kill leaves is known for a stray save file.
+class SaveTemporary {
+public:
+    SaveTemporary(const QByteArray &target, const QByteArray &folder, mode_t mode) : target_(target)
+    {
+        // An unnamed file is named through /proc; without it, named it is from the start.
+        static const bool canBeNamedLater = ::access("/proc/self/fd", X_OK) == 0;
+        if (canBeNamedLater)
+            fd_ = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd_ < 0)
+            fd_ = createNamed(mode);
+    }
+    ~SaveTemporary()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!name_.isEmpty())
+            ::unlink(name_.constData());
+    }
+    SaveTemporary(const SaveTemporary &) = delete;
+    SaveTemporary &operator=(const SaveTemporary &) = delete;
+
+    int fd() const { return fd_; }
+
+    // Gives an unnamed file its name in the folder (which needs it still
+    // open), then closes it; false when either failed (close() reports a
+    // write error that only showed then).
+    bool nameAndClose()
+    {
+        const bool named = !name_.isEmpty() || giveName();
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0 && named;
+    }
+
+    // Puts the named file in target's place: a rename, which replaces whatever
+    // has that name, a link too; it never writes through one.
+    bool replaceTarget()
+    {
+        if (name_.isEmpty() || ::rename(name_.constData(), target_.constData()) != 0)
+            return false;
+        name_.clear();
+        return true;
+    }
+
+private:
+    int createNamed(mode_t mode)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = target_ + '.' + temporaryNameLetters();
+            const int fd =
+                ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd >= 0)
+                name_ = name;
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+        }
+        return -1;
+    }
+
+    bool giveName()
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = target_ + '.' + temporaryNameLetters();
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                name_ = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    QByteArray target_;
+    QByteArray name_;  // empty while the file has no name
+    int fd_ = -1;
+};
+
 }  // namespace
 
-FileProblem openRegularFile(QFile &file, QIODevice::OpenMode mode)
+FolderSyncs::FolderSyncs() : outer_(openFolderSyncs)
+{
+    openFolderSyncs = this;
+}
+
+FolderSyncs::~FolderSyncs()
+{
+    syncNow();
+    openFolderSyncs = outer_;
+}
+
+bool FolderSyncs::syncNow()
+{
+    bool synced = true;
+    for (const QByteArray &folder : folders_)
+        synced = syncFolderNow(folder) && synced;
+    folders_.clear();
+    return synced;
+}
+
+bool FolderSyncs::take(const QByteArray &folder)
+{
+    if (!openFolderSyncs)
+        return false;
+    std::vector<QByteArray> &folders = openFolderSyncs->folders_;
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(folder);
+    return true;
+}
+
+bool syncFileData(int fd)
+{
+    return fd >= 0 && ::fdatasync(fd) == 0;
+}
+
+bool cutBackAfterFailedWrite(int fd, qint64 from, qint64 size)
+{
+    if (fd < 0 || from < 0 || from > size)
+        return false;
+    // Cut at `from` first: growing the file again to `size` gives back the
+    // zero bytes that were there, whatever part of them the write replaced.
+    if (::ftruncate(fd, off_t(from)) != 0 || (size > from && ::ftruncate(fd, off_t(size)) != 0))
+        return false;
+    return syncFileData(fd);
+}
+
+FileProblem openRegularFile(QFile &file, QIODevice::OpenMode mode, FinalLink link)
 {
     const QByteArray path = QFile::encodeName(file.fileName());
     if (path.isEmpty())
         return FileProblem::Missing;
+    const bool followsLink = link == FinalLink::Follow;
     struct stat before { };
-    if (::stat(path.constData(), &before) == 0) {
+    // lstat sees a link itself, which problemOfType refuses as no regular file.
+    if ((followsLink ? ::stat(path.constData(), &before) : ::lstat(path.constData(), &before)) ==
+        0) {
         if (const FileProblem problem = problemOfType(before.st_mode); problem != FileProblem::None)
             return problem;
     } else if (errno != ENOENT || !createsWith(mode)) {
         return problemOfError(errno);
     }
-    const int fd = ::open(path.constData(), openFlagsFor(mode), 0666);
+    // O_NOFOLLOW also refuses a link put in the file's place since the lstat.
+    const int fd =
+        ::open(path.constData(), openFlagsFor(mode) | (followsLink ? 0 : O_NOFOLLOW), 0666);
     if (fd < 0)
-        return problemOfError(errno);
+        return !followsLink && errno == ELOOP ? FileProblem::NotRegularFile : problemOfError(errno);
     struct stat opened { };
     FileProblem problem =
         ::fstat(fd, &opened) == 0 ? problemOfType(opened.st_mode) : FileProblem::ReadFailed;
@@ -179,31 +340,44 @@ bool writeAll(QIODevice &device, const QByteArray &bytes)
     return true;
 }
 
-bool saveFileAtomically(const QString &path, const QByteArray &bytes)
+bool saveFileAtomically(const QString &path, const QByteArray &bytes, FinalLink link)
 {
-    return saveFileAtomicallyFrom(path,
-                                  [&bytes](QIODevice &file) { return writeAll(file, bytes); });
+    return saveFileAtomicallyFrom(
+        path, [&bytes](QIODevice &file) { return writeAll(file, bytes); }, link);
 }
 
 bool saveFileAtomicallyFrom(const QString &path,
-                            const std::function<bool(QIODevice &)> &writeContent)
+                            const std::function<bool(QIODevice &)> &writeContent, FinalLink link)
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    // No fallback to writing in place: a failed save must leave the old file whole.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    const QString target = link == FinalLink::Follow ? linkedTarget(path) : path;
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat old { };
+    const bool replaces = ::lstat(targetName.constData(), &old) == 0;
+    // A link (not followed), a folder or a FIFO in the file's place is left alone.
+    if (replaces ? !S_ISREG(old.st_mode) : errno != ENOENT)
         return false;
-    // QSaveFile ignores fsync errors, so the data is synced and checked here before the rename.
-    if (!writeContent(file) || !flushAndSync(file)) {
-        file.cancelWriting();
-        file.commit();
+    // Until it has the old file's permissions, the new content is the owner's alone.
+    SaveTemporary temporary(targetName, QFile::encodeName(QFileInfo(target).absolutePath()),
+                            replaces ? 0600 : 0666);
+    if (temporary.fd() < 0)
         return false;
+    bool saved = false;
+    {
+        QFile file;
+        saved = file.open(temporary.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
+            writeContent(file) && file.flush();
     }
-    if (!file.commit())
+    // The old file's permissions go to the new one; where the file system keeps
+    // none (a FAT card) that fails, harmlessly.
+    if (saved && replaces)
+        ::fchmod(temporary.fd(), old.st_mode & 07777);
+    // The one sync of the new content, before it gets the file's name.
+    if (!saved || !syncFileData(temporary.fd()) || !temporary.nameAndClose() ||
+        !temporary.replaceTarget())
         return false;
-    syncFolderOf(path);
+    syncFolderOf(target);
     return true;
 }
 
@@ -282,11 +456,22 @@ bool appendUtf16Line(const QString &path, const QByteArray &lineBytes, AppendOpe
     QFile file(path);
     // Unbuffered, so nothing written is left in a buffer to reach the file
     // after a failed append was cut back off.
-    QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
-    if (open == AppendOpen::ExistingOnly)
-        mode |= QIODevice::ExistingOnly;
-    if (openRegularFile(file, mode) != FileProblem::None)
+    constexpr QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+    FileProblem problem = openRegularFile(file, mode | QIODevice::ExistingOnly, FinalLink::Refuse);
+    // Made here only when it is not there, so that a failed append knows the
+    // file is its own to take away again.
+    const bool creates = problem == FileProblem::Missing && open == AppendOpen::CreateIfMissing;
+    if (creates)
+        problem = openRegularFile(file, mode | QIODevice::NewOnly, FinalLink::Refuse);
+    if (problem != FileProblem::None)
         return false;
+    const auto failed = [&] {
+        if (creates) {
+            file.close();
+            QFile::remove(path);
+        }
+        return false;
+    };
     const qint64 size = file.size();
     QByteArray bytes;
     if (size == 0) {
@@ -295,10 +480,10 @@ bool appendUtf16Line(const QString &path, const QByteArray &lineBytes, AppendOpe
     } else {
         const qint64 tailSize = std::min<qint64>(size, 4);
         if (!file.seek(size - tailSize))
-            return false;
+            return failed();
         QByteArray tail = file.read(tailSize);
         if (tail.size() != tailSize)
-            return false;
+            return failed();
         // The tail as it reads once the file is aligned to whole code units.
         if (size % 2 != 0) {
             bytes.append('\0');
@@ -310,7 +495,11 @@ bool appendUtf16Line(const QString &path, const QByteArray &lineBytes, AppendOpe
             bytes.append("\r\0\n\0", 4);
     }
     bytes.append(lineBytes);
-    return appendAtEnd(file, size, bytes);
+    if (!appendAtEnd(file, size, bytes))
+        return failed();
+    if (creates)
+        syncFolderOf(path);
+    return true;
 }
 
 bool createNewFile(const QString &path, const QByteArray &bytes)

@@ -115,10 +115,12 @@ bool fileHoldsValues(const QString &fileName, StoredValues values)
 
 // A write that failed unnoticed may have put an empty or cut file in the
 // store's place: the old bytes go back, by a save that keeps the file whole.
+// The store may be a link (kept among the user's own files): QSettings writes
+// where it leads, and so does this.
 void keepOldStore(const QString &fileName, const std::optional<QByteArray> &old)
 {
     if (old && storeBytes(fileName) != old)
-        saveFileAtomically(fileName, *old);
+        saveFileAtomically(fileName, *old, FinalLink::Follow);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ constexpr std::array<std::array<const char16_t *, TextCount>, 4> messageTexts {{
         u"Delete the project \"%1\" with its list, archive and history?",
         u"The three files are moved to the trash.",
         u"There is no trash here: the three files are deleted for good.",
+        u"The item could not be written to the archive. It stays in the list as it was.",
+        u"The item's line could not be written to the history. It stays in the list as it was.",
+        u"The item was archived, but its lines could not be written to the history.",
     },
     {
         u"Die Projekttabelle konnte nicht gelesen werden (%1):\n%2\n\nSie wird nicht "
@@ -30,6 +33,12 @@ constexpr std::array<std::array<const char16_t *, TextCount>, 4> messageTexts {{
         u"Das Projekt \"%1\" mit Liste, Archiv und Verlauf löschen?",
         u"Die drei Dateien werden in den Papierkorb verschoben.",
         u"Hier gibt es keinen Papierkorb: Die drei Dateien werden endgültig gelöscht.",
+        u"Die Aufgabe konnte nicht ins Archiv geschrieben werden. Sie bleibt unverändert in "
+        u"der Liste.",
+        u"Die Zeile der Aufgabe konnte nicht in den Verlauf geschrieben werden. Sie bleibt "
+        u"unverändert in der Liste.",
+        u"Die Aufgabe wurde archiviert, aber ihre Zeilen konnten nicht in den Verlauf "
+        u"geschrieben werden.",
     },
     {
         u"Impossibile leggere la tabella dei progetti (%1):\n%2\n\nNon verrà sovrascritta. I "
@@ -40,6 +49,11 @@ constexpr std::array<std::array<const char16_t *, TextCount>, 4> messageTexts {{
         u"Eliminare il progetto \"%1\" con la sua lista, l'archivio e la cronologia?",
         u"I tre file vengono spostati nel cestino.",
         u"Qui non c'è un cestino: i tre file vengono eliminati definitivamente.",
+        u"Impossibile scrivere l'attività nell'archivio. Resta nella lista così com'era.",
+        u"Impossibile scrivere la riga dell'attività nella cronologia. Resta nella lista così "
+        u"com'era.",
+        u"L'attività è stata archiviata, ma non è stato possibile scriverne le righe nella "
+        u"cronologia.",
     },
     {
         u"Impossible de lire la table des projets (%1) :\n%2\n\nElle ne sera pas écrasée. Les "
@@ -50,6 +64,10 @@ constexpr std::array<std::array<const char16_t *, TextCount>, 4> messageTexts {{
         u"Supprimer le projet « %1 » avec sa liste, son archive et son historique ?",
         u"Les trois fichiers sont placés dans la corbeille.",
         u"Il n'y a pas de corbeille ici : les trois fichiers sont supprimés définitivement.",
+        u"Impossible d'écrire la tâche dans les archives. Elle reste dans la liste telle quelle.",
+        u"Impossible d'écrire la ligne de la tâche dans l'historique. Elle reste dans la liste "
+        u"telle quelle.",
+        u"La tâche a été archivée, mais ses lignes n'ont pas pu être écrites dans l'historique.",
     },
 }};
 

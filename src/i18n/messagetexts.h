@@ -14,6 +14,12 @@ enum class MessageText {
     DeleteQuestion,  // %1 the project's name
     DeleteToTrash,  // added to the question where the files go to the trash
     DeleteForGood,  // added to the question where there is no trash
+    // An item action that could not write its line: the item is left as it was.
+    ItemNotArchived,
+    ItemNotChanged,  // its history line could not be written
+    // Archived, but neither could its history lines be written nor the
+    // archive line be taken back.
+    ArchivedWithoutHistory,
     Count,
 };
 

@@ -8,7 +8,11 @@
 #include "store/projectfiles.h"
 #include "store/store.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -62,6 +66,89 @@ QString historyStamp()
     return QString::fromLatin1(stamp);
 }
 
+QString historyLine(const QString &stamp, int kind, const QString &item)
+{
+    return QString(stamp)
+        .append(historyMark(kind))
+        .append(QLatin1Char(' '))
+        .append(withoutReviewMark(item))
+        .append(LineBreak);
+}
+
+// The history lines of one action, one for each kind, in one append: they are
+// all in the file, or none is.
+bool appendHistoryLines(Store &store, int project, std::initializer_list<int> kinds,
+                        const QString &item)
+{
+    return guarded(
+        "historyItem",
+        [&] {
+            const QString path = projectFilePath(store, project, HistorySuffix);
+            if (path.isEmpty())
+                return false;
+            const QString stamp = historyStamp();
+            QString lines;
+            for (const int kind : kinds)
+                lines += historyLine(stamp, kind, item);
+            return appendUtf16Line(path, utf16LeBytes(lines), AppendOpen::CreateIfMissing, true);
+        },
+        [] { return false; });
+}
+
+qint64 fileEnd(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() ? info.size() : -1;
+}
+
+// Puts a file back to the `end` it had (-1: it did not exist), synced.
+bool cutBackTo(const QString &path, qint64 end)
+{
+    if (path.isEmpty())
+        return true;
+    if (end < 0)
+        return !QFileInfo::exists(path) || QFile::remove(path);
+    QFile file(path);
+    if (openRegularFile(file, QIODevice::WriteOnly | QIODevice::ExistingOnly, FinalLink::Refuse) !=
+        FileProblem::None)
+        return false;
+    const qint64 size = file.size();
+    if (size == end)
+        return true;
+    return size > end && file.resize(end) && syncFileData(file.handle());
+}
+
+// Marks the open item on `line` done (a review mark gives way to the done
+// mark), enters it again at the end with moveToEnd, and counts the completion.
+void strikeLine(Store &store, int line, int project, int moveToEnd)
+{
+    guarded("removeString", [&] {
+        const std::optional<ListLine> found = lineToActOn(store, line);
+        if (!found || found->isEmpty())
+            return;
+        // Taken before the line is marked: the end of the list gets the whole item.
+        const QString whole = moveToEnd ? found->copy() : QString();
+        if (found->front() == ReviewMark)
+            replaceLineStart(store, line, DoneMark);
+        else
+            insertAtLineStart(store, line, DoneMark);
+        if (moveToEnd)
+            addStringToEnd(store, project, withoutReviewMark(whole).toString());
+        if (ProjectRecord *record = store.projectRecord(project)) {
+            lowerCounter(record->openCount);
+            raiseCounter(record->completedTotal);
+            raiseCounter(record->completedToday);
+            store.table.projectsDirty = 1;
+        }
+        store.list.listDirty = 1;
+    });
+}
+
+bool isOpenItem(const std::optional<ListLine> &found)
+{
+    return found && !found->isEmpty() && found->front() != DoneMark;
+}
+
 }  // namespace
 
 QString openItemText(const QString &item)
@@ -88,48 +175,57 @@ void addStringToEnd(Store &store, int project, const QString &item)
     });
 }
 
-void removeString(Store &store, int line, int project, int moveToEnd)
+ItemChange removeString(Store &store, int line, int project, int moveToEnd)
 {
     if (tracing())
         writeLog(QByteArrayLiteral("removeString"));
-    guarded("removeString", [&] {
-        const std::optional<ListLine> found = lineToActOn(store, line);
-        if (!found || found->isEmpty() || found->front() == DoneMark ||
-            (!moveToEnd && isMarkerLine(store, line)))
-            return;
-        // Taken before the line is marked: the history shows the line as a copy
-        // of it reads (cut to 259 units), the end of the list gets the whole item.
-        const QString item = found->copy(ListItemMaxUnits);
-        const QString whole = moveToEnd ? found->copy() : QString();
-        if (found->front() == ReviewMark)
-            replaceLineStart(store, line, DoneMark);
-        else
-            insertAtLineStart(store, line, DoneMark);
-        historyItem(store, project, moveToEnd ? HistoryMovedToEnd : HistoryCompleted, item);
-        if (moveToEnd)
-            addStringToEnd(store, project, withoutReviewMark(whole).toString());
-        if (ProjectRecord *record = store.projectRecord(project)) {
-            lowerCounter(record->openCount);
-            raiseCounter(record->completedTotal);
-            raiseCounter(record->completedToday);
-            store.table.projectsDirty = 1;
-        }
-        store.list.listDirty = 1;
-    });
+    const std::optional<ListLine> found = guarded(
+        "removeString", [&] { return lineToActOn(store, line); },
+        [] { return std::optional<ListLine>(); });
+    const bool marker = isOpenItem(found) && isMarkerLine(store, line);
+    if (!isOpenItem(found) || (!moveToEnd && marker))
+        return ItemChange::NoItem;
+    // The history shows the line as a copy of it reads (cut to 259 units). The
+    // marker is no item, and it moves even when its history line is not written.
+    const QString item = found->copy(ListItemMaxUnits);
+    if (historyItem(store, project, moveToEnd ? HistoryMovedToEnd : HistoryCompleted, item) != 1 &&
+        !marker)
+        return ItemChange::HistoryNotWritten;
+    strikeLine(store, line, project, moveToEnd);
+    return ItemChange::Made;
 }
 
-void archiveListItem(Store &store, int line, int project)
+ItemChange archiveListItem(Store &store, int line, int project)
 {
+    ItemChange change = ItemChange::NoItem;
     const std::optional<ListLine> found = lineToActOn(store, line);
-    if (found && !found->isEmpty() && found->front() != DoneMark && !isMarkerLine(store, line)) {
+    if (isOpenItem(found) && !isMarkerLine(store, line)) {
         const QString item = found->copy(ListItemMaxUnits);
-        archiveItem(store, project, found->copy());
-        historyItem(store, project, HistoryArchived, item);
-        removeString(store, line, project, 0);
+        const QString archivePath = projectFilePath(store, project, ArchiveSuffix);
+        const qint64 archiveEnd = fileEnd(archivePath);
+        if (archiveItem(store, project, found->copy()) != 1) {
+            change = ItemChange::ArchiveNotWritten;
+        } else if (appendHistoryLines(store, project, {HistoryArchived, HistoryCompleted}, item)) {
+            change = ItemChange::Made;
+        } else if (cutBackTo(archivePath, archiveEnd)) {
+            change = ItemChange::HistoryNotWritten;
+        } else {
+            // The archive keeps the item: struck, it is there and only there.
+            change = ItemChange::MadeWithoutHistory;
+            writeLog("* Archive: the history lines could not be written, the archive line not "
+                     "taken back: " +
+                     logText(item));
+        }
+        if (itemChanged(change)) {
+            if (tracing())
+                writeLog(QByteArrayLiteral("removeString"));
+            strikeLine(store, line, project, 0);
+        }
     }
     // With no text held there is nothing to write back, so nothing is marked.
     if (listTextHeld(store))
         store.list.listDirty = 1;
+    return change;
 }
 
 int archiveItem(Store &store, int project, const QString &item)
@@ -151,19 +247,18 @@ int archiveItem(Store &store, int project, const QString &item)
 
 int historyItem(Store &store, int project, int kind, const QString &item)
 {
-    return guarded(
-        "historyItem",
-        [&] {
-            const QString path = projectFilePath(store, project, HistorySuffix);
-            if (path.isEmpty())
-                return 0;
-            const QString line = historyStamp()
-                                     .append(historyMark(kind))
-                                     .append(QLatin1Char(' '))
-                                     .append(withoutReviewMark(item))
-                                     .append(LineBreak);
-            return appendUtf16Line(path, utf16LeBytes(line), AppendOpen::CreateIfMissing, true) ? 1
-                                                                                                : 0;
-        },
-        [] { return 0; });
+    return appendHistoryLines(store, project, {kind}, item) ? 1 : 0;
+}
+
+LineFileEnds lineFileEnds(Store &store, int project)
+{
+    return {fileEnd(projectFilePath(store, project, HistorySuffix)),
+            fileEnd(projectFilePath(store, project, ArchiveSuffix))};
+}
+
+bool takeBackLinesSince(Store &store, int project, const LineFileEnds &ends)
+{
+    const bool history = cutBackTo(projectFilePath(store, project, HistorySuffix), ends.history);
+    const bool archive = cutBackTo(projectFilePath(store, project, ArchiveSuffix), ends.archive);
+    return history && archive;
 }

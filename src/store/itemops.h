@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // What a history line records. An undone step (store/undosteps.h) is written
 // as a line of its own: the history is only ever appended to.
 enum HistoryKind {
@@ -17,12 +19,48 @@ enum HistoryKind {
 // write-back, so an item whose own text begins with it is kept open behind a blank.
 QString openItemText(const QString &item);
 
+// What an item action did. Its history line (and an archived item's archive
+// line) reach the disk before the held text is changed, and a line that
+// could not be written changes nothing: an item is always in the list or
+// where the action put it, never in neither.
+enum class ItemChange : uint8_t {
+    Made,  // the lines are on disk, the held text and the counters are changed
+    NoItem,  // the line is no open item (or no text is held): nothing changed
+    HistoryNotWritten,  // nothing changed: the history line could not be written
+    ArchiveNotWritten,  // nothing changed: the archive line could not be written
+    // Archived and struck, without its history lines: they could not be
+    // written, and neither could the archive line be taken back again.
+    MadeWithoutHistory,
+};
+
+// Whether the item was struck (and for an archive, archived).
+inline bool itemChanged(ItemChange change)
+{
+    return change == ItemChange::Made || change == ItemChange::MadeWithoutHistory;
+}
+
 // Appends item as a line of its own; an item whose text begins with the done
 // mark gets a leading blank, so it is not taken for a done line.
 void addStringToEnd(Store &store, int project, const QString &item);
-// Strikes an open item through (and with moveToEnd enters it again at the end).
-// The marker line is only ever moved to the end, never completed.
-void removeString(Store &store, int line, int project, int moveToEnd);
-void archiveListItem(Store &store, int line, int project);
+// Strikes an open item through (and with moveToEnd enters it again at the end),
+// once its history line is written. The marker line is only ever moved to the
+// end, never completed; it moves whether or not its history line is written.
+ItemChange removeString(Store &store, int line, int project, int moveToEnd);
+// Appends the item to the archive file (which must exist), then its two
+// history lines ("a" and "x") in one write, then strikes it as completed.
+// When the history cannot be written the archive line is taken back.
+ItemChange archiveListItem(Store &store, int line, int project);
 int archiveItem(Store &store, int project, const QString &item);
 int historyItem(Store &store, int project, int kind, const QString &item);
+
+// Where a project's history and archive files end (-1: no such file), so
+// that the lines a change appends can be taken back when the rest of the
+// change (its list, written back) cannot be stored.
+struct LineFileEnds {
+    qint64 history = -1;
+    qint64 archive = -1;
+};
+LineFileEnds lineFileEnds(Store &store, int project);
+// Cuts the history and archive back to `ends` and syncs them; a file that
+// did not exist then is removed. False when one could not be put back.
+bool takeBackLinesSince(Store &store, int project, const LineFileEnds &ends);

@@ -8,8 +8,6 @@
 
 #include <QFile>
 
-#include <unistd.h>
-
 namespace {
 
 const QByteArray ByteOrderMark("\xFF\xFE", 2);
@@ -63,14 +61,22 @@ ListFileAppend appendItemsToListFile(Store &store, int project, const QStringLis
     if (tracing())
         writeLog(QByteArrayLiteral("appendItemsToListFile"));
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    // A link in the list's place is not followed (the write-back that the
+    // caller falls back on refuses it too).
+    if (openRegularFile(file,
+                        QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly,
+                        FinalLink::Refuse) != FileProblem::None)
         return ListFileAppend::NotAppendable;
+    const qint64 size = file.size();
     const qint64 offset = appendOffset(file);
     if (offset < 0)
         return ListFileAppend::NotAppendable;
-    // The lines are at least four bytes, so they always cover the two of a terminator.
-    if (!file.seek(offset) || !writeAll(file, lines) || ::fsync(file.handle()) != 0)
-        return ListFileAppend::Failed;
+    // The lines are at least four bytes, so they always cover the two of a
+    // terminator. A write or sync that fails (a full disk takes part of the
+    // lines) is cut back off, the terminator given back, before it is told.
+    if (!file.seek(offset) || !writeAll(file, lines) || !syncFileData(file.handle()))
+        return cutBackAfterFailedWrite(file.handle(), offset, size) ? ListFileAppend::Failed
+                                                                    : ListFileAppend::Torn;
     file.close();
     record->openCount += int(items.size());
     store.table.projectsDirty = 1;

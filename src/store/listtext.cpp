@@ -492,8 +492,8 @@ void holdUnits(ListText &list, std::shared_ptr<TextUnits> units, const QString &
 
 // Holds the text of the project's file of `kind`. A list file that does not
 // exist is held as an empty list; a file that exists but cannot be read (or is
-// no regular file: a FIFO would block the open) gives no text at all, so it is
-// never overwritten.
+// no regular file: a FIFO would block the open, a symbolic link could lead out
+// of the data folder) gives no text at all, so it is never overwritten.
 bool loadListFile(Store &store, int project, int kind)
 {
     static constexpr QStringView suffixes[] = {ListSuffix, HistorySuffix, ArchiveSuffix};
@@ -501,7 +501,8 @@ bool loadListFile(Store &store, int project, int kind)
     if (path.isEmpty())
         return false;
     QFile file(path);
-    const FileProblem problem = openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
+    const FileProblem problem =
+        openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, FinalLink::Refuse);
     std::shared_ptr<TextUnits> units;
     FileIdentity base;
     if (problem == FileProblem::Missing) {
@@ -1209,7 +1210,8 @@ std::optional<QString> readListFileText(const Store &store, int project, int kin
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, FinalLink::Refuse) !=
+        FileProblem::None)
         return std::nullopt;
     return guarded(
         "readListFileText",

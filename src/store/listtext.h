@@ -24,7 +24,7 @@ int getListData(Store &store, int project, int kind);
 // The text of the project's file of `kind`, read and decoded as getListData
 // reads it (byte-order mark kept, a last line given its line end), without
 // holding it: the held text stays as it is. nullopt when the file does not
-// exist or cannot be read.
+// exist, cannot be read or is no regular file (a symbolic link is not followed).
 std::optional<QString> readListFileText(const Store &store, int project, int kind);
 
 // Counts the held text's lines (CRs less one) and finds the marker; for kind 0

@@ -19,6 +19,13 @@ QString projectFilePath(const Store &store, const QString &projectName, QStringV
 // The same for the project with record index `project`; empty for no project.
 QString projectFilePath(const Store &store, int project, QStringView suffix);
 
+// The path of the first of the data files that a command on project `project`
+// reads or writes ("proj.dat", then the project's list, history and archive)
+// that is a symbolic link; empty when none is. Those files are never reached
+// through a link (it could lead out of the data directory), so a command that
+// meets one does nothing, and says which. With no project, "proj.dat" alone.
+QString linkedDataFile(const Store &store, int project);
+
 // True when the project files of the data directory can go to the desktop
 // trash (the freedesktop.org trash that QFile::moveToTrash uses: the home
 // trash on the home volume, else a trash at the top of the data folder's

@@ -130,10 +130,11 @@ void dropDeletedRecords(Store &store)
 
 // A "proj.dat" that exists but cannot be read is never replaced: it may hold
 // every project the user has, and the table in memory is only the default one.
+// Nor is a symbolic link in its place, which is neither read nor followed.
 bool mayReplaceProjectFile(const QString &path)
 {
     QFile file(path);
-    const FileProblem problem = openRegularFile(file, QIODevice::ReadOnly);
+    const FileProblem problem = openRegularFile(file, QIODevice::ReadOnly, FinalLink::Refuse);
     return problem == FileProblem::None || problem == FileProblem::Missing;
 }
 
@@ -170,7 +171,7 @@ void loadTable(Store &store)
         return;
     }
     QFile file(dataFilePath(store.dataDir, ProjectTableFileName));
-    FileProblem problem = openRegularFile(file, QIODevice::ReadOnly);
+    FileProblem problem = openRegularFile(file, QIODevice::ReadOnly, FinalLink::Refuse);
     std::optional<QByteArray> bytes;
     if (problem == FileProblem::None) {
         bytes = readRest(file);
@@ -305,7 +306,7 @@ bool isLeftoverOfANewProject(Store &store, const QString &fileName, QStringView 
     if (info.size() != 0 && info.size() != fresh.size())
         return false;
     QFile file(path);
-    if (openRegularFile(file, QIODevice::ReadOnly) != FileProblem::None)
+    if (openRegularFile(file, QIODevice::ReadOnly, FinalLink::Refuse) != FileProblem::None)
         return false;
     const std::optional<QByteArray> bytes = readRest(file);
     return bytes && (bytes->isEmpty() || *bytes == fresh);
@@ -583,7 +584,9 @@ bool saveOpenCountInPlace(Store &store, int project, int32_t oldOpenCount)
     constexpr qint64 OpenCountOffset = 80;
     const qint64 at = qint64(project) * ProjectRecordSize;
     QFile file(dataFilePath(store.dataDir, ProjectTableFileName));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
+    if (openRegularFile(file,
+                        QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly,
+                        FinalLink::Refuse) != FileProblem::None ||
         file.size() != qint64(table.projectCount) * ProjectRecordSize || !file.seek(at))
         return false;
     const QByteArray onDisk = file.read(ProjectRecordSize);
@@ -596,8 +599,14 @@ bool saveOpenCountInPlace(Store &store, int project, int32_t oldOpenCount)
     QByteArray count;
     appendRecordBytes(count, *record);
     count = count.mid(OpenCountOffset, 4);
-    if (!file.seek(at + OpenCountOffset) || !writeAll(file, count) || ::fsync(file.handle()) != 0)
+    if (!file.seek(at + OpenCountOffset) || !writeAll(file, count) ||
+        !syncFileData(file.handle())) {
+        // A write that got only part of the count out is undone, so that the
+        // record holds the old count until the table is saved as usual.
+        if (file.seek(at + OpenCountOffset) && writeAll(file, onDisk.mid(OpenCountOffset, 4)))
+            syncFileData(file.handle());
         return false;
+    }
     table.projectsDirty = 0;
     return true;
 }

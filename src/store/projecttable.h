@@ -76,7 +76,7 @@ void checkDailyStatistics(Store &store, Settings &settings);
 
 // Writes record `project`'s openCount into "proj.dat" where the file holds it:
 // four bytes at a four-byte boundary, which lie in one disk sector, so the
-// file is never torn, then fsync. For a table that was loaded from the file
+// file is never torn, then syncs it. For a table that was loaded from the file
 // or saved to it with nothing changed since but that counter; the record on
 // disk must still carry the project's name and the count before the change
 // (oldOpenCount), else nothing is written. The mark is cleared when written;

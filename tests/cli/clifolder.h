@@ -10,7 +10,15 @@
 
 #include <vector>
 
+#include "support/itemplace.h"
+
 namespace clitest {
+
+using testsupport::ItemAction;
+using testsupport::placeOfItem;
+using testsupport::utf16Lines;
+using testsupport::WhereItWas;
+using testsupport::WhereItWent;
 
 struct ProjectFiles {
     QString name;

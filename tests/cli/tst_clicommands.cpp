@@ -1,6 +1,8 @@
 #include "clifolder.h"
 
+#include "cli/commandline.h"
 #include "cli/commands.h"
+#include "cli/itemnumbers.h"
 #include "cli/protocol.h"
 #include "cli/replyjournal.h"
 #include "cli/runner.h"
@@ -11,6 +13,7 @@
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projecttable.h"
+#include "support/faultshim.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
@@ -22,9 +25,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -33,6 +39,8 @@
 using namespace clitest;
 using namespace testsupport;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(ItemAction)
 
 namespace {
 
@@ -79,6 +87,24 @@ void changeAsTheItemListDoes(const QString &dataDir, const std::function<void(St
 }
 
 using Snapshot = QMap<QString, QByteArray>;
+
+// The files but "proj.dat".
+Snapshot withoutTable(Snapshot files)
+{
+    files.remove("proj.dat");
+    return files;
+}
+
+// The files as they read: a list appended to and one written back (which
+// ends in U+0000) hold the same lines.
+Snapshot asRead(Snapshot files)
+{
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        if (file.key().endsWith(".txt") && file.value().endsWith(QByteArray(2, '\0')))
+            file.value().chop(2);
+    }
+    return files;
+}
 
 const QStringList Work = {"-----", "call bank", QStringLiteral("\u00B1pay rent"), "tidy desk",
                           "call"};
@@ -414,6 +440,156 @@ private slots:
         QCOMPARE(folder->snapshot(), before);
     }
 
+    // Each file call of a changing command made to fail in turn (the fault
+    // shim): the item is where it was or where it went, exactly once, and the
+    // exit code says which. 0: all of the change is stored; 1: nothing is
+    // changed; 3: the change is in the list, history and archive, and what
+    // is not stored (the counters) is named.
+    void aFailingFileCallLeavesTheItemWhereItWasOrWhereItWent_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<ItemAction>("action");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("said");
+        // An addition's count written in place falls back on a save of the
+        // whole table: one failing call never leaves it unsaved.
+        QTest::addColumn<bool>("tableCanStayUnsaved");
+        QTest::newRow("done") << QStringList {"done", "Work", "1"} << ItemAction::Complete
+                              << "call bank"
+                              << "Completed: call bank\n"
+                              << true;
+        QTest::newRow("move to end")
+            << QStringList {"move-to-end", "Work", "3"} << ItemAction::MoveToEnd << "tidy desk"
+            << "Moved to the end: tidy desk\n"
+            << true;
+        QTest::newRow("archive") << QStringList {"archive", "Work", "2"} << ItemAction::Archive
+                                 << "pay rent"
+                                 << "Archived: pay rent\n"
+                                 << true;
+        QTest::newRow("add") << QStringList {"add", "Work", "buy", "stamps"} << ItemAction::Add
+                             << "buy stamps" << QString() << false;
+    }
+
+    void aFailingFileCallLeavesTheItemWhereItWasOrWhereItWent()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(ItemAction, action);
+        QFETCH(QString, item);
+        QFETCH(QString, said);
+        QFETCH(bool, tableCanStayUnsaved);
+        const QList<ProjectFiles> projects = {{"Work", Work, 3, 1}};
+        use(projects);
+        const Snapshot before = folder->snapshot();
+        faultshim::arm(-1);
+        const CliRun reference = cli(arguments);
+        const QList<faultshim::Step> steps = faultshim::disarm();
+        QCOMPARE(reference.exitCode, 0);
+        if (qEnvironmentVariableIsSet("ZORVANE_SHOW_STEPS")) {
+            for (const faultshim::Step &step : steps)
+                qInfo("  %s %s", step.call.constData(), step.target.constData());
+        }
+        const Snapshot changed = folder->snapshot();
+        QCOMPARE(placeOfItem(changed, "Work", action, item), WhereItWent);
+        QCOMPARE(placeOfItem(before, "Work", action, item), WhereItWas);
+
+        QMap<int, int> exitCodes;
+        for (const faultshim::Trial &trial : faultshim::trialsFor(steps)) {
+            use(projects);
+            faultshim::arm(trial.failAt, trial.error, trial.fault);
+            const CliRun run = cli(arguments);
+            faultshim::disarm();
+            const Snapshot after = folder->snapshot();
+            const QByteArray where = arguments.join(' ').toUtf8() + ", " + trial.where() + " (" +
+                steps[trial.failAt].call + " " + steps[trial.failAt].target + "): exit " +
+                QByteArray::number(run.exitCode) + ", " + run.err.toUtf8();
+            ++exitCodes[run.exitCode];
+            const QString place = placeOfItem(after, "Work", action, item);
+            switch (run.exitCode) {
+            case 0:
+                QVERIFY2(asRead(after) == asRead(changed), where.constData());
+                QVERIFY2(run.out == said && run.err.isEmpty(), where.constData());
+                break;
+            case 1:
+                QVERIFY2(place == WhereItWas, (where + place.toUtf8()).constData());
+                QVERIFY2(after == before, where.constData());
+                QVERIFY2(run.out.isEmpty() && !run.err.isEmpty(), where.constData());
+                break;
+            case 3:
+                QVERIFY2(place == WhereItWent, (where + place.toUtf8()).constData());
+                QVERIFY2(asRead(withoutTable(after)) == asRead(withoutTable(changed)),
+                         where.constData());
+                QVERIFY2(run.out == said, where.constData());
+                QVERIFY2(run.err.contains("but the counters could not be saved (proj.dat); do not "
+                                          "run the command again"),
+                         where.constData());
+                break;
+            default:
+                QFAIL(where.constData());
+            }
+        }
+        qInfo("%s: %d steps, %d trials: exit 0 %d, exit 1 %d, exit 3 %d",
+              arguments.join(' ').toUtf8().constData(), int(steps.size()),
+              int(faultshim::trialsFor(steps).size()), exitCodes.value(0), exitCodes.value(1),
+              exitCodes.value(3));
+        QVERIFY(exitCodes.value(1) > 0);
+        QCOMPARE(exitCodes.value(3) > 0, tableCanStayUnsaved);
+    }
+
+    // A project's archive file that is gone: the item stays in the list.
+    void anArchiveWithoutItsFileKeepsTheItem()
+    {
+        use({{"Work", Work}});
+        QVERIFY(QFile::remove(folder->path("Work_Archive.txt")));
+        const Snapshot before = folder->snapshot();
+        const CliRun run = cli({"archive", "Work", "2"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err,
+                 "zorvane-cli: item 2 of Work (\"pay rent\") could not be archived: its archive "
+                 "file is missing (" +
+                     folder->path("Work_Archive.txt") + "); nothing was changed\n");
+        QCOMPARE(folder->snapshot(), before);
+    }
+
+    // What the command printed cannot be written (a full disk behind
+    // standard output): a change that was made is told as made (3), on
+    // standard error; a command that changes nothing fails (1).
+    void aReportThatCannotBePrintedIsToldOnStandardError_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QStringList>("listAfter");
+        QTest::newRow("done") << QStringList {"done", "Work", "1"} << 3
+                              << "zorvane-cli: the change was made, but its report could not be "
+                                 "written to standard output (No space left on device); do not "
+                                 "run the command again\n"
+                              << QStringList {"-----", "b"};
+        QTest::newRow("list") << QStringList {"list", "Work"} << 1
+                              << "zorvane-cli: standard output could not be written (No space "
+                                 "left on device)\n"
+                              << QStringList {"-----", "a", "b"};
+    }
+
+    void aReportThatCannotBePrintedIsToldOnStandardError()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, told);
+        QFETCH(QStringList, listAfter);
+        if (!QFileInfo::exists("/dev/full"))
+            QSKIP("no /dev/full here");
+        use({{"Work", {"-----", "a", "b"}}});
+        QProcess program;
+        program.setStandardOutputFile("/dev/full");
+        program.start(QStringLiteral(ZORVANE_CLI_BINARY), arguments);
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardError()), told);
+        QCOMPARE(program.exitCode(), exitCode);
+        QCOMPARE(utf16Lines(listOf("Work")), listAfter);
+    }
+
     void aNumberListedBeforeAWriteBackIsRefused()
     {
         use({{"Work", {"-----", "a", "b", "c", "d", "e"}}});
@@ -493,6 +669,359 @@ private slots:
         QCOMPARE(items[1].toObject().value("text").toString(), "a \"quoted\"");
         QCOMPARE(items[2].toObject().value("number").toInt(), 3);
         QCOMPARE(items[2].toObject().value("state").toString(), "done");
+    }
+
+    // --json prints one document, parsed here and compared whole: the fields
+    // of every command, and texts that JSON has to escape.
+    void jsonOutputIsOneDocumentPerCommand_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("currDay");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray backlog =
+            R"({"number": 1, "part": "backlog", "state": "open", "text": "b \"quoted\" \\ back"},
+               {"number": 2, "part": "backlog", "state": "done", "text": "b done"},
+               {"number": 3, "part": "backlog", "state": "review", "text": "b review\ttab"})";
+        const QByteArray active =
+            R"({"number": 4, "part": "active", "state": "open", "text": "a ctrl \u0001 here"},
+               {"number": 5, "part": "active", "state": "open", "text": "a smile \ud83d\ude00"},
+               {"number": 6, "part": "active", "state": "open", "text": "a lone \ud800"})";
+        QTest::newRow("projects")
+            << QStringList {"projects", "--json"} << 5
+            << QByteArray(R"({"projects": [
+                   {"name": "Work", "open": 6, "completed": 0, "completedToday": 0},
+                   {"name": "H\u00f6me \"2\"", "open": 0, "completed": 3, "completedToday": 1}]})");
+        QTest::newRow("projects before the first reset of a new day")
+            << QStringList {"projects", "--json"} << 4
+            << QByteArray(R"({"projects": [
+                   {"name": "Work", "open": 6, "completed": 0, "completedToday": 0},
+                   {"name": "H\u00f6me \"2\"", "open": 0, "completed": 3, "completedToday": 0}]})");
+        QTest::newRow("the whole list")
+            << QStringList {"list", "Work", "--json"} << 5
+            << R"({"project": "Work", "items": [)" + backlog + "," + active + "]}";
+        QTest::newRow("the backlog") << QStringList {"list", "--json", "Work", "--backlog"} << 5
+                                     << R"({"project": "Work", "items": [)" + backlog + "]}";
+        QTest::newRow("a page of the active part")
+            << QStringList {"list", "Work", "--active", "--page=1", "--json"} << 5
+            << R"({"project": "Work", "page": 1, "items": [)" + active + "]}";
+        const QByteArray lastTwo =
+            R"({"date": "2026-03-05", "time": "14:07", "action": "completed", "text": "b done"},
+               {"date": "2026-03-05", "time": "14:08", "action": null, "text": "q an unknown mark"})";
+        // The years are counted back from today: 29 February was in 2024, the line before
+        // it in the year before.
+        QTest::newRow("the history")
+            << QStringList {"history", "Work", "--json"} << 5
+            << R"({"project": "Work", "entries": [
+                   {"date": "2023-03-04", "time": "09:00", "action": "moved-to-end",
+                    "text": "moved \"to\" end"},
+                   {"date": "2024-02-29", "time": "10:00", "action": "archived",
+                    "text": "leap \\ day"},
+                   {"date": null, "time": null, "action": null, "text": "  no stamp"},)" +
+                lastTwo + "]}";
+        QTest::newRow("the history since today")
+            << QStringList {"history", "Work", "--since", "today", "--json"} << 5
+            << R"({"project": "Work", "entries": [)" + lastTwo + "]}";
+        QTest::newRow("the archive")
+            << QStringList {"archive", "Work", "--json"} << 5
+            << QByteArray(R"({"project": "Work", "items": [{"number": 1, "text": "pay \"rent\""},
+                   {"number": 2, "text": "ctrl \u001f"}, {"number": 3, "text": "\ud83d\ude00"}]})");
+        QTest::newRow("an empty archive")
+            << QStringList {"archive", "H\u00f6me \"2\"", "--json"} << 5
+            << QByteArray(R"({"project": "H\u00f6me \"2\"", "items": []})");
+    }
+
+    void jsonOutputIsOneDocumentPerCommand()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, currDay);
+        QFETCH(QByteArray, expected);
+        use({{"Work",
+              {"b \"quoted\" \\ back", "^b done", u"\u00B1b review\ttab"_s, "-----",
+               u"a ctrl \u0001 here"_s, u"a smile \U0001F600"_s, "a lone " + QString(QChar(0xD800))}},
+             {u"H\u00f6me \"2\""_s, {"-----"}, 3, 1}},
+            currDay);
+        writeBytes(folder->path("Work_History.txt"),
+                   utf16File({u"04.03,09:00 - \u00BB moved \"to\" end"_s, "29.02,10:00 - a leap \\ day",
+                              "  no stamp", "05.03,14:07 - x b done",
+                              "05.03,14:08 - q an unknown mark"}));
+        writeBytes(folder->path("Work_Archive.txt"),
+                   utf16File({"pay \"rent\"", u"ctrl \u001f"_s, u"\U0001F600"_s}));
+        QJsonParseError expectedError;
+        const QJsonDocument wanted = QJsonDocument::fromJson(expected, &expectedError);
+        QVERIFY2(!wanted.isNull(), qPrintable(expectedError.errorString()));
+
+        const CliRun run = cli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        QJsonParseError error;
+        const QJsonDocument printed = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+        QVERIFY2(!printed.isNull(), qPrintable(error.errorString() + "\n" + run.out));
+        QCOMPARE(printed, wanted);
+    }
+
+    void jsonIsRefusedWhereItHasNoMeaning_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("archiving items")
+            << QStringList {"archive", "Work", "1", "--json"}
+            << "--json goes with archive PROJECT alone, which shows the archive";
+        QTest::newRow("before the command")
+            << QStringList {"--json", "list", "Work"} << "--json goes after the command";
+        QTest::newRow("a changing command") << QStringList {"done", "Work", "1", "--json"}
+                                            << "unknown option --json";
+        QTest::newRow("export") << QStringList {"export", "Work", "--json"}
+                                << "unknown option --json";
+        QTest::newRow("with a value") << QStringList {"projects", "--json=yes"}
+                                      << "unknown option --json=yes";
+    }
+
+    void jsonIsRefusedWhereItHasNoMeaning()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, problem);
+        use({{"Work", Work}});
+        const Snapshot before = folder->snapshot();
+        const CliRun run = cli(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith("zorvane-cli: " + problem), qPrintable(run.err));
+        QCOMPARE(folder->snapshot(), before);
+    }
+
+    void theArchiveIsShownWithoutItems()
+    {
+        use({{"Work", Work}});
+        QCOMPARE(cli({"archive", "Work"}).out, QString());
+        QCOMPARE(cli({"archive", "Work", "2"}).exitCode, 0);
+        QCOMPARE(cli({"archive", "work"}).out, "pay rent\n");
+        QVERIFY(QFile::remove(folder->path("Work_Archive.txt")));
+        const CliRun none = cli({"archive", "Work"});
+        QCOMPARE(none.exitCode, 0);
+        QCOMPARE(none.out, QString());
+    }
+
+    // The pages of a part, one after the other, are its whole listing: the
+    // marker line takes a row of the whole list and none of a part.
+    void listPagesTogetherAreTheWholeListing_data()
+    {
+        QTest::addColumn<QStringList>("part");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("whole list") << QStringList {} << 3;
+        QTest::newRow("backlog") << QStringList {"--backlog"} << 2;
+        QTest::newRow("active") << QStringList {"--active"} << 2;
+    }
+
+    void listPagesTogetherAreTheWholeListing()
+    {
+        QFETCH(QStringList, part);
+        QFETCH(int, pages);
+        use({{"Work", numberedLines("b", 30) + QStringList {"-----"} + numberedLines("a", 27)}});
+        const CliRun whole = cli(QStringList {"list", "Work"} + part);
+        QCOMPARE(whole.exitCode, 0);
+        QString paged;
+        for (int page = 1; page <= pages; ++page) {
+            const CliRun run = cli(QStringList {"list", "Work", "--page", QString::number(page)} + part);
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(lines(run.out).size(), page < pages ? 20 : lines(whole.out).size() % 20);
+            paged += run.out;
+        }
+        QCOMPARE(paged, whole.out);
+        const CliRun beyond =
+            cli(QStringList {"list", "Work", "--page", QString::number(pages + 1)} + part);
+        QCOMPARE(beyond.exitCode, 1);
+        QCOMPARE(beyond.err, QStringLiteral("zorvane-cli: Work has %1 pages of 20 lines\n").arg(pages));
+        QCOMPARE(cli(QStringList {"list", "Work", "--page", "2147483647"} + part).exitCode, 1);
+    }
+
+    // A listing reads a list file in place where it is as the program writes
+    // it, and leaves any other to the loader: either way it shows what the
+    // store holds of the file, as the window's list shows it.
+    void aListReadInPlaceShowsWhatTheLoaderHolds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("opensInPlace");
+        QTest::addColumn<bool>("readsToTheEnd");
+        const QStringList lines = numberedLines("b", 30) + QStringList {"-----"} +
+            QStringList {"^a done", u"\u00B1a review"_s, "", "a-----b", "------"} +
+            numberedLines("a", 160);
+        const QByteArray file = utf16File(lines);
+        // The byte offset of the line end of line `line`.
+        const auto endOf = [&lines](int line) {
+            qsizetype units = 1;
+            for (int i = 0; i <= line; ++i)
+                units += lines[i].size() + 2;
+            return (units - 2) * 2;
+        };
+        QTest::newRow("as written") << file << true << true;
+        QTest::newRow("written back, ending in U+0000") << file + QByteArray(4, '\0') << true << true;
+        QTest::newRow("last line without line end") << file.chopped(4) << true << true;
+        QTest::newRow("an odd byte at the end") << file + 'x' << true << true;
+        QTest::newRow("no marker line")
+            << utf16File(numberedLines("b", 45)) << true << true;
+        QTest::newRow("only the byte-order mark") << QByteArray("\xFF\xFE", 2) << true << true;
+        QTest::newRow("a lone LF far down")
+            << QByteArray(file).replace(endOf(180), 2, QByteArray("\0\0", 2)) << true << false;
+        QTest::newRow("a lone CR near the top")
+            << QByteArray(file).replace(endOf(3) + 2, 2, QByteArray("\0\0", 2)) << false << false;
+        QTest::newRow("a U+0000 in a line")
+            << QByteArray(file).replace(10, 2, QByteArray("\0\0", 2)) << false << false;
+        QTest::newRow("8-bit text") << QByteArray("b 1\r\n-----\r\na 1\r\n") << false << false;
+        QTest::newRow("an empty file") << QByteArray() << false << false;
+    }
+
+    void aListReadInPlaceShowsWhatTheLoaderHolds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, opensInPlace);
+        QFETCH(bool, readsToTheEnd);
+        use({{"Work", {"-----"}}});
+        const QString path = folder->path("Work.txt");
+        writeBytes(path, bytes);
+        {
+            const std::unique_ptr<ListLines> inPlace = mappedListFile(path);
+            const bool opens = inPlace && inPlace->readLines(20);
+            QCOMPARE(opens, opensInPlace);
+            QCOMPARE(opens && inPlace->readLines(std::numeric_limits<int>::max()), readsToTheEnd);
+        }
+
+        Settings settings;
+        settings.dataDir = folder->dir();
+        readSettings(settings);
+        Store store(settings.dataDir);
+        getProjectData(store, nullptr);
+        QVERIFY(openListData(store, 0) >= 0);
+        QVERIFY(listTextHeld(store));
+        for (const QStringList &options :
+             {QStringList {}, {"--page", "1"}, {"--page", "2"}, {"--page", "9"}, {"--backlog"},
+              {"--active", "--page", "2"}, {"--json", "--page", "3"}}) {
+            const QStringList arguments = QStringList {"list", "Work"} + options;
+            const CliRun onFile = cli(arguments);
+            std::optional<Request> request = parseCommandLine(arguments).request;
+            QVERIFY(request);
+            request->dataDir = folder->dir();
+            const Reply held = runRequest(store, settings, *request);
+            QCOMPARE(onFile.exitCode, held.exitCode);
+            QCOMPARE(onFile.out, QString::fromUtf8(held.out));
+            QCOMPARE(onFile.err, QString::fromUtf8(held.err));
+        }
+    }
+
+    // A page's numbers are guarded as a whole listing's are, and only those:
+    // the pages listed since the list was last written back keep theirs.
+    void theNumbersOfAListedPageAreGuarded()
+    {
+        use({{"Work", QStringList {"-----"} + numberedLines("a", 50)}});
+        QCOMPARE(cli({"list", "Work", "--page", "1"}).exitCode, 0);
+        QCOMPARE(cli({"done", "Work", "1"}).out, "Completed: a 1\n");
+        QCOMPARE(cli({"list", "Work", "--page", "3"}).exitCode, 0);
+
+        // Written back without "a 1": 3 was "a 3" on page 1, it is "a 4" now.
+        const Snapshot before = folder->snapshot();
+        const CliRun stale = cli({"done", "Work", "3"});
+        QCOMPARE(stale.exitCode, 1);
+        QVERIFY2(stale.err.contains("item 3 of Work is no longer the item that was listed"),
+                 qPrintable(stale.err));
+        QCOMPARE(folder->snapshot(), before);
+        // Page 3 was listed after the write-back; page 2 never was.
+        QCOMPARE(cli({"done", "Work", "45"}).out, "Completed: a 46\n");
+        QCOMPARE(cli({"done", "Work", "25"}).out, "Completed: a 26\n");
+    }
+
+    // The shells' completions, sourced and asked as the shell asks them while
+    // a line is typed, name the data folder's projects (from --data-dir on the
+    // line, else InstallDir), the commands and their options.
+    void shellCompletionNamesTheProjects_data()
+    {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("offered");
+        for (const char *shell : {"bash", "zsh", "fish"}) {
+            const QString name = QString::fromLatin1(shell);
+            // zsh filters the candidates itself: its function offers them all.
+            const bool filtered = name != u"zsh";
+            QTest::addRow("%s: a project", shell)
+                << name << "zorvane-cli list W"
+                << (filtered ? QStringList {"Work", u"W\u00e9ek plan"_s}
+                             : QStringList {"Work", "My Garden", u"W\u00e9ek plan"_s});
+            QTest::addRow("%s: a project ignoring case", shell)
+                << name << "zorvane-cli done w"
+                << (filtered ? QStringList {"Work", u"W\u00e9ek plan"_s}
+                             : QStringList {"Work", "My Garden", u"W\u00e9ek plan"_s});
+            QTest::addRow("%s: of --data-dir", shell)
+                << name << "zorvane-cli --data-dir OTHER add "
+                << QStringList {"Elsewhere"};
+            QTest::addRow("%s: a command", shell)
+                << name << "zorvane-cli hi" << (filtered ? QStringList {"history"} : QStringList {});
+            QTest::addRow("%s: the list's options", shell)
+                << name << "zorvane-cli list Work --"
+                << QStringList {"--active", "--backlog", "--help", "--json", "--page"};
+            QTest::addRow("%s: no project after the project", shell)
+                << name << "zorvane-cli done Work " << QStringList {};
+        }
+    }
+
+    void shellCompletionNamesTheProjects()
+    {
+        QFETCH(QString, shell);
+        QFETCH(QString, line);
+        QFETCH(QStringList, offered);
+        const QString program = QStandardPaths::findExecutable(shell);
+        if (program.isEmpty())
+            QSKIP("the shell is not installed (scripts/setup.sh installs it)");
+        use({{"Work", {"-----"}}, {"My Garden", {"-----"}}, {u"W\u00e9ek plan"_s, {"-----"}}});
+        const CliFolder other(QList<ProjectFiles> {{"Elsewhere", {"-----"}}});
+        line.replace("OTHER", other.dir());
+
+        const QString data = QStringLiteral(ZORVANE_SOURCE_DIR "/data");
+        QString script;
+        QStringList arguments;
+        if (shell == u"bash") {
+            // COMP_WORDS as bash splits the line, the last word being the one completed.
+            script = "source \"$1\"; read -ra COMP_WORDS <<<\"$2\"; [[ $2 == *' ' ]] && "
+                     "COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zorvane_cli; "
+                     "printf '%s\\n' \"${COMPREPLY[@]}\"";
+            arguments = {"-c", script, "bash", data + "/zorvane-cli.bash", line};
+        } else if (shell == u"zsh") {
+            // Outside a line editor the candidates handed to compadd are what is offered.
+            script = "compdef() { }; source $1; compadd() { while [[ $1 != -- ]]; do shift; done; "
+                     "shift; print -rl -- \"$@\" }; _files() { }; _directories() { }; "
+                     "words=(${=2}); [[ $2 == *' ' ]] && words+=(''); CURRENT=${#words}; "
+                     "_zorvane-cli";
+            arguments = {"-f", "-c", script, "zsh", data + "/_zorvane-cli", line};
+        } else {
+            script = "source $argv[1]; complete -C$argv[2] | string replace -r '\\t.*' ''";
+            arguments = {"--no-config", "-c", script, data + "/zorvane-cli.fish", line};
+        }
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", QFileInfo(QStringLiteral(ZORVANE_CLI_BINARY)).absolutePath() +
+                               ':' + environment.value("PATH"));
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QStringList got = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+        got.removeAll(QString());
+        // bash quotes what the line is to take.
+        got.replaceInStrings("\\ ", " ");
+        got.sort();
+        offered.sort();
+        QCOMPARE(got, offered);
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+    }
+
+    void theCompletedProjectsAreTheTablesNotDeletedOnes()
+    {
+        use({{"Work", {"-----"}}, {"Home", {"-----"}}});
+        QCOMPARE(cli({"--complete-projects"}).out, "Work\nHome\n");
+        // Without proj.dat: the starter projects whose lists are there.
+        QVERIFY(QFile::remove(folder->path("proj.dat")));
+        QVERIFY(QFile::remove(folder->path("Home.txt")));
+        QCOMPARE(cli({"--complete-projects"}).out, "Work\n");
+        QCOMPARE(cli({"--data-dir", folder->path("missing"), "--complete-projects"}).out, QString());
+        QCOMPARE(folder->snapshot().keys(),
+                 QStringList({"Home_Archive.txt", "Home_History.txt", "Work.txt",
+                              "Work_Archive.txt", "Work_History.txt"}));
     }
 
     void importAppendsTheItemsOfAFile_data()

@@ -48,6 +48,7 @@ using namespace clitest;
 using namespace testsupport;
 
 Q_DECLARE_METATYPE(Counters)
+Q_DECLARE_METATYPE(ItemAction)
 
 namespace {
 
@@ -443,6 +444,81 @@ private slots:
         QCOMPARE(held, heldLines);
         QVERIFY(screen->rows()->rowShowsItem(int(heldLines.size()) - 2));
         QVERIFY(!screen->rows()->rowShowsItem(int(heldLines.size()) - 1));
+    }
+
+    // Each file call of a command on the list the window holds open made to
+    // fail in turn (the fault shim): a failure puts the held text back with
+    // the files, so the item is where it was or where it went, exactly once,
+    // in the files and in the list on the screen alike, and the exit code
+    // says which (0 or 3: it went; 1: it stayed).
+    void aFailingFileCallOnTheOpenListLeavesTheItemWhereItWasOrWhereItWent_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<ItemAction>("action");
+        QTest::newRow("done") << int(Command::Done) << ItemAction::Complete;
+        QTest::newRow("archive") << int(Command::Archive) << ItemAction::Archive;
+    }
+
+    void aFailingFileCallOnTheOpenListLeavesTheItemWhereItWasOrWhereItWent()
+    {
+        QFETCH(int, command);
+        QFETCH(ItemAction, action);
+        const QList<ProjectFiles> projects = {{"Work", {"-----", "a", "b"}}};
+        // The command as the window hears it: trial -1 only counts the steps.
+        const auto answered = [&](const faultshim::Trial &trial) {
+            cleanup();
+            startWindow(projects);
+            openList(0);
+            if (!QTest::qWaitFor([this] { return listTextHeld(*store); }))
+                return std::make_pair(Reply {-1, {}, "the list was not opened"},
+                                      QList<faultshim::Step>());
+            Request request;
+            request.command = Command(command);
+            request.dataDir = folder->dir();
+            request.project = "Work";
+            request.words = QStringList {"1"};
+            request.id = QUuid::createUuid().toRfc4122();
+            faultshim::arm(trial.failAt, trial.error, trial.fault);
+            const std::optional<WindowReply> answer = askInThisProcess(*store, *settings, request);
+            const QList<faultshim::Step> steps = faultshim::disarm();
+            return std::make_pair(answer ? answer->reply : Reply {-1, {}, {}}, steps);
+        };
+        const auto [reference, steps] = answered({-1, 0, faultshim::Fault::Error});
+        QCOMPARE(reference.exitCode, 0);
+        const QMap<QString, QByteArray> changed = folder->snapshot();
+        QCOMPARE(placeOfItem(changed, "Work", action, "a"), WhereItWent);
+
+        QMap<int, int> exitCodes;
+        for (const faultshim::Trial &trial : faultshim::trialsFor(steps)) {
+            const Reply reply = answered(trial).first;
+            const QString place = placeOfItem(folder->snapshot(), "Work", action, "a");
+            const QByteArray where = trial.where() + " (" + steps[trial.failAt].call + " " +
+                steps[trial.failAt].target + "): exit " + QByteArray::number(reply.exitCode) +
+                ", " + reply.err + ", " + place.toUtf8();
+            ++exitCodes[reply.exitCode];
+            switch (reply.exitCode) {
+            case 0:
+                QVERIFY2(folder->snapshot() == changed, where.constData());
+                break;
+            case 1:
+                QVERIFY2(place == WhereItWas, where.constData());
+                QVERIFY2(heldLine(1) == "a" && heldLine(2) == "b", where.constData());
+                QVERIFY2(reply.out.isEmpty(), where.constData());
+                break;
+            case 3:
+                QVERIFY2(place == WhereItWent, where.constData());
+                QVERIFY2(reply.err.contains("proj.dat"), where.constData());
+                break;
+            default:
+                QFAIL(where.constData());
+            }
+            if (reply.exitCode != 1)
+                QVERIFY2(heldLine(1) == "b", where.constData());
+        }
+        qInfo("%s in the window: %d steps, %d trials: exit 0 %d, exit 1 %d, exit 3 %d",
+              QTest::currentDataTag(), int(steps.size()), int(faultshim::trialsFor(steps).size()),
+              exitCodes.value(0), exitCodes.value(1), exitCodes.value(3));
+        QVERIFY(exitCodes.value(1) > 0);
     }
 
     // Completing an item and then a command on a file other than the open

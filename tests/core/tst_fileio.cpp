@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace testsupport;
 using namespace Qt::StringLiterals;
@@ -53,6 +54,13 @@ QStringList entriesOf(const QString &dir)
 }
 
 const QByteArray lineX = utf16(QStringLiteral("x\r\n"));
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status { };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777
+                                                                     : mode_t(-1);
+}
 
 }  // namespace
 
@@ -155,23 +163,129 @@ private slots:
         QCOMPARE(isCopyTemporaryName(name), isCopyTemporary);
     }
 
-    // The patterns against the names Qt really makes. QSaveFile writes into an
-    // unnamed file where the file system allows and names it only for the
-    // moment before the rename (elsewhere the whole time), by the same name
-    // generator as QTemporaryFile given the file's own name as its template.
+    // The patterns against the names the saves really make. A save writes into
+    // an unnamed file where the file system allows (nothing is there to see
+    // while it writes) and names it only for the rename, which the I/O-error
+    // suite sees; elsewhere it is named the whole time.
     void temporaryNamesAreTheOnesTheSavesMake()
     {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("Home.txt"));
-        for (int round = 0; round < 20; ++round) {
-            QTemporaryFile file(target);
-            QVERIFY(file.open());
-            const QString name = QFileInfo(file.fileName()).fileName();
-            QVERIFY2(isSaveTemporaryName(name, u"Home.txt"), qPrintable(name));
-        }
         writeBytes(target, "x");
+        for (int round = 0; round < 20; ++round) {
+            QStringList whileWriting;
+            QVERIFY(saveFileAtomicallyFrom(target, [&](QIODevice &file) {
+                whileWriting = entriesOf(dir.path());
+                return writeAll(file, "y");
+            }));
+            whileWriting.removeOne(QStringLiteral("Home.txt"));
+            for (const QString &name : whileWriting)
+                QVERIFY2(isSaveTemporaryName(name, u"Home.txt"), qPrintable(name));
+        }
         const QString copy = copyToTemporaryBeside(target, target);
         QVERIFY(isCopyTemporaryName(QFileInfo(copy).fileName()));
+    }
+
+    // The new content gets the permissions of the file it replaces; a new file
+    // the ones the process gives new files.
+    void atomicSaveKeepsThePermissionsOfTheFileItReplaces()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("proj.dat"));
+        writeBytes(path, "old");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        QVERIFY(saveFileAtomically(path, "new"));
+        QCOMPARE(modeOf(path), mode_t(0640));
+
+        const QString made = dir.filePath(QStringLiteral("Home.txt"));
+        QVERIFY(saveFileAtomically(made, "new"));
+        writeBytes(dir.filePath(QStringLiteral("plain")), "x");
+        QCOMPARE(modeOf(made), modeOf(dir.filePath(QStringLiteral("plain"))));
+    }
+
+    // What a link in a data file's place would do if it were followed: the
+    // save, the appends and an open to read or write reach a file outside.
+    // None of them does, whether the link leads to a file or to nothing yet.
+    void nothingIsWrittenOrReadThroughALinkInTheFilesPlace_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("dangling");
+        for (const char *call : {"save", "append to an existing file", "append that may create",
+                                 "open to read", "open to write"}) {
+            QTest::addRow("%s, link to a file", call) << QString::fromLatin1(call) << false;
+            QTest::addRow("%s, link to nothing", call) << QString::fromLatin1(call) << true;
+        }
+    }
+
+    void nothingIsWrittenOrReadThroughALinkInTheFilesPlace()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, dangling);
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath(QStringLiteral("outside.txt"));
+        const QByteArray outsideBytes = utf16File({QStringLiteral("not Zorvane's")});
+        if (!dangling)
+            writeBytes(outside, outsideBytes);
+        const QString path = dir.filePath(QStringLiteral("Home_History.txt"));
+        QVERIFY(QFile::link(outside, path));
+
+        bool done = true;
+        if (call == u"save") {
+            done = saveFileAtomically(path, "new");
+        } else if (call.startsWith(u"append")) {
+            done = appendUtf16Line(path, lineX,
+                                   call.endsWith(u"create") ? AppendOpen::CreateIfMissing
+                                                            : AppendOpen::ExistingOnly,
+                                   true);
+        } else {
+            QFile file(path);
+            const QIODevice::OpenMode mode =
+                call == u"open to read" ? QIODevice::ReadOnly : QIODevice::ReadWrite;
+            QCOMPARE(openRegularFile(file, mode, FinalLink::Refuse), FileProblem::NotRegularFile);
+            done = file.isOpen();
+        }
+        QVERIFY(!done);
+        QVERIFY(QFileInfo(path).isSymLink());
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(outside));
+        else
+            QCOMPARE(readBytes(outside), outsideBytes);
+        QCOMPARE(entriesOf(dir.path()), QStringList {QStringLiteral("Home_History.txt")});
+    }
+
+    // The settings store may be a link among the user's own files: asked to,
+    // a save replaces the file it leads to, and the link stays.
+    void atomicSaveFollowsALinkWhereAskedTo()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("Zorvane.conf"));
+        writeBytes(target, "old");
+        const QString path = dir.filePath(QStringLiteral("Zorvane.conf"));
+        QVERIFY(QFile::link(target, path));
+        QVERIFY(saveFileAtomically(path, "new", FinalLink::Follow));
+        QCOMPARE(readBytes(target), QByteArray("new"));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(entriesOf(dir.path()), QStringList {QStringLiteral("Zorvane.conf")});
+        QCOMPARE(entriesOf(elsewhere.path()), QStringList {QStringLiteral("Zorvane.conf")});
+    }
+
+    // The data folder itself may be a link: only the file's own place is not followed.
+    void aLinkAmongTheFoldersAboveIsFollowed()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString folder = dir.filePath(QStringLiteral("Zorvane"));
+        QVERIFY(QFile::link(elsewhere.path(), folder));
+        QVERIFY(saveFileAtomically(folder + QStringLiteral("/Home.txt"), "list"));
+        QVERIFY(appendUtf16Line(folder + QStringLiteral("/Home_History.txt"), lineX,
+                                AppendOpen::CreateIfMissing, true));
+        QFile file(folder + QStringLiteral("/Home.txt"));
+        QCOMPARE(openRegularFile(file, QIODevice::ReadOnly, FinalLink::Refuse), FileProblem::None);
+        QCOMPARE(readBytes(elsewhere.filePath(QStringLiteral("Home.txt"))), QByteArray("list"));
+        QCOMPARE(readBytes(elsewhere.filePath(QStringLiteral("Home_History.txt"))),
+                 QByteArray("\xFF\xFE", 2) + lineX);
     }
 
     void atomicSaveIntoAMissingFolderFails()
@@ -334,6 +448,48 @@ private slots:
                              : appendBytes(path, line);
         }
         QVERIFY(!appended);
+        QCOMPARE(readBytes(path), old);
+    }
+
+    void failedFirstLineLeavesNoFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Home_History.txt"));
+        bool appended = true;
+        {
+            const FileSizeLimit limit(7);
+            appended = appendUtf16Line(path, utf16LeBytes(QString(200, QLatin1Char('x'))),
+                                       AppendOpen::CreateIfMissing, true);
+        }
+        QVERIFY(!appended);
+        QCOMPARE(entriesOf(dir.path()), QStringList());
+    }
+
+    // A write that replaced a write-back's closing U+0000 and went on is
+    // taken off again, the U+0000 given back.
+    void cutBackGivesBackTheZeroBytesAWriteReplaced_data()
+    {
+        QTest::addColumn<qint64>("written");  // bytes the failed write got out
+        QTest::newRow("none") << qint64(0);
+        QTest::newRow("one of the zero bytes") << qint64(1);
+        QTest::newRow("both zero bytes") << qint64(2);
+        QTest::newRow("past the old end") << qint64(9);
+    }
+
+    void cutBackGivesBackTheZeroBytesAWriteReplaced()
+    {
+        QFETCH(qint64, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Home.txt"));
+        const QByteArray old = utf16File({QStringLiteral("a")}) + QByteArray(2, '\0');
+        writeBytes(path, old);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        const qint64 from = old.size() - 2;
+        QVERIFY(file.seek(from));
+        QCOMPARE(file.write(QByteArray(written, 'x')), written);
+        QVERIFY(cutBackAfterFailedWrite(file.handle(), from, old.size()));
+        file.close();
         QCOMPARE(readBytes(path), old);
     }
 

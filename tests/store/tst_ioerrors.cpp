@@ -10,6 +10,7 @@
 #include "core/fileio.h"
 #include "core/settings.h"
 #include "store/itemops.h"
+#include "store/listfileappend.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
 #include "support/faultshim.h"
@@ -64,6 +65,32 @@ void changeHeldList(Store &store)
     addStringToEnd(store, 0, QStringLiteral("A new item"));
 }
 
+void holdTheList(ProjectOnDisk &project)
+{
+    QVERIFY(getListData(project.store(), 0, ListKindList) > 0);
+}
+
+void itemStillOpen(ProjectOnDisk &project)
+{
+    Store &store = project.store();
+    QCOMPARE(getListItem(store, 0), QStringLiteral("Buy milk"));
+    QCOMPARE(listLineCount(store), int(listLines.size()) + 1);
+    QCOMPARE(project.record().completedTotal, 0);
+    QCOMPARE(project.record().completedToday, 0);
+}
+
+bool appendToTheList(ProjectOnDisk &project)
+{
+    return appendItemsToListFile(project.store(), 0,
+                                 {QStringLiteral("A new item"), QStringLiteral("And another")}) ==
+        ListFileAppend::Appended;
+}
+
+void nothingCounted(ProjectOnDisk &project)
+{
+    QCOMPARE(project.record().openCount, 0);
+}
+
 QList<SavePath> savePaths()
 {
     return {
@@ -105,6 +132,23 @@ QList<SavePath> savePaths()
              return archiveItem(project.store(), 0, QStringLiteral("Buy milk")) == 1;
          },
          [](ProjectOnDisk &) {}},
+        // An item action writes its history (and archive) lines before the held
+        // text changes: told failed, the item is still open and uncounted.
+        {"item completed", holdTheList,
+         [](ProjectOnDisk &project) {
+             return removeString(project.store(), 0, 0, 0) == ItemChange::Made;
+         },
+         itemStillOpen},
+        {"item moved to the end", holdTheList,
+         [](ProjectOnDisk &project) {
+             return removeString(project.store(), 0, 0, 1) == ItemChange::Made;
+         },
+         itemStillOpen},
+        {"item archived", holdTheList,
+         [](ProjectOnDisk &project) {
+             return archiveListItem(project.store(), 0, 0) == ItemChange::Made;
+         },
+         itemStillOpen},
         {"new project",
          [](ProjectOnDisk &project) {
              Store &store = project.store();
@@ -132,6 +176,19 @@ QList<SavePath> savePaths()
          },
          [](ProjectOnDisk &project) {
              return appendBytes(project.logPath(), "05.03.2026 09:30 saved\r\n");
+         },
+         [](ProjectOnDisk &) {}},
+        // Items added to a list no screen holds go to the end of its file in one
+        // write: told failed, the file is as it was and nothing was counted.
+        {"list append", [](ProjectOnDisk &) {}, appendToTheList, nothingCounted},
+        {"list append over the terminator",
+         [](ProjectOnDisk &project) { writeBytes(project.listPath(), writtenListFile(listLines)); },
+         appendToTheList, nothingCounted},
+        // The first line makes the history file: told failed, there is none.
+        {"first history line", [](ProjectOnDisk &project) { QFile::remove(project.historyPath()); },
+         [](ProjectOnDisk &project) {
+             return historyItem(project.store(), 0, HistoryCompleted, QStringLiteral("Buy milk")) ==
+                 1;
          },
          [](ProjectOnDisk &) {}},
     };
@@ -302,6 +359,47 @@ private slots:
         // wrote (nothing, or part of the text) in the store's place and tells no error:
         // the store reads its values back, and puts the old file back when they are not.
         QVERIFY2(problems.isEmpty(), problems.value(0).constData());
+    }
+
+    // The saves of one command in one folder: each file's data is synced once,
+    // by the call that writes it, and the folder once, after the last rename.
+    void savesWhileFolderSyncsAreOpenSyncTheirFolderOnce()
+    {
+        ProjectOnDisk project(listLines);
+        Store &store = project.store();
+        changeHeldList(store);
+        store.table.projectsDirty = 1;
+        faultshim::arm(-1);
+        {
+            const FolderSyncs folderSyncs;
+            QCOMPARE(historyItem(store, 0, HistoryCompleted, QStringLiteral("Buy milk")), 1);
+            QCOMPARE(writeListData(store, 0), 1);
+            saveProjectData(store);
+        }
+        const QList<faultshim::Step> steps = faultshim::disarm();
+        QCOMPARE(store.table.projectsDirty, 0);
+        const QByteArray folder = QFile::encodeName(QFileInfo(project.dir()).canonicalFilePath());
+        QList<int> folderSyncsAt;
+        QByteArrayList filesSynced;
+        qsizetype lastRename = -1;
+        for (qsizetype k = 0; k < steps.size(); ++k) {
+            const faultshim::Step &step = steps[k];
+            // The name a new content has for its rename is one a stray save file is known by.
+            if (step.call == "link") {
+                const QString name = QFileInfo(QFile::decodeName(step.target)).fileName();
+                QVERIFY2(isSaveTemporaryName(name, name.chopped(7)), qPrintable(name));
+            }
+            if (step.call == "rename")
+                lastRename = k;
+            else if (step.call == "fsync" || step.call == "fdatasync")
+                (step.target == folder ? folderSyncsAt.append(int(k))
+                                       : filesSynced.append(step.target));
+        }
+        QCOMPARE(folderSyncsAt.size(), 1);
+        QVERIFY(folderSyncsAt.front() > lastRename);
+        // The history, the list's new content and the table's, each once.
+        QCOMPARE(filesSynced.size(), 3);
+        QCOMPARE(QSet<QByteArray>(filesSynced.begin(), filesSynced.end()).size(), 3);
     }
 
     void deletionWhoseTableIsNotSavedKeepsTheFiles()

@@ -7,6 +7,7 @@
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
@@ -35,6 +36,15 @@ Counters countersOf(const ProjectRecord &record)
     return {record.openCount, record.completedTotal, record.completedToday};
 }
 
+enum Action { ActComplete, ActMoveToEnd, ActArchive };
+
+ItemChange act(Store &store, int action, int line)
+{
+    if (action == ActArchive)
+        return archiveListItem(store, line, 0);
+    return removeString(store, line, 0, action == ActMoveToEnd ? 1 : 0);
+}
+
 }  // namespace
 
 namespace QTest {
@@ -46,6 +56,7 @@ template<> char *toString(const Counters &c)
 }  // namespace QTest
 
 Q_DECLARE_METATYPE(Counters)
+Q_DECLARE_METATYPE(ItemChange)
 
 class ItemOpsTest : public QObject {
     Q_OBJECT
@@ -61,7 +72,11 @@ private slots:
     void moveToEndStrikesTheItemAndAppendsItAgain();
     void moveToEndKeepsALongItemWhole();
     void archivingCopiesTheItemAndCompletesIt();
-    void archivingWithoutArchiveFileStillCompletesTheItem();
+    void anItemWhoseLineCannotBeWrittenStaysAsItWas_data();
+    void anItemWhoseLineCannotBeWrittenStaysAsItWas();
+    void theMarkerMovesWithoutItsHistoryLine();
+    void linesAppendedSinceTheEndsAreTakenBack_data();
+    void linesAppendedSinceTheEndsAreTakenBack();
     void archivingIntoAnEmptyArchiveFileStartsItWithTheByteOrderMark();
     void addingToATextNotEndingInLineEndStartsANewLine();
     void addingAnEmptyTextChangesNothing();
@@ -234,20 +249,97 @@ void ItemOpsTest::archivingCopiesTheItemAndCompletesIt()
     QCOMPARE(store.list.listDirty, 1);
 }
 
-void ItemOpsTest::archivingWithoutArchiveFileStillCompletesTheItem()
+// An item is in the list or where its action put it, never in neither: when
+// a line of the action cannot be written, the item stays open and nothing of
+// the action is left in any file or counter.
+void ItemOpsTest::anItemWhoseLineCannotBeWrittenStaysAsItWas_data()
 {
-    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("old idea")});
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("unwritable");
+    QTest::addColumn<ItemChange>("told");
+    QTest::newRow("completed, history a folder")
+        << int(ActComplete) << "history" << ItemChange::HistoryNotWritten;
+    QTest::newRow("moved to the end, history a folder")
+        << int(ActMoveToEnd) << "history" << ItemChange::HistoryNotWritten;
+    QTest::newRow("archived, archive a folder")
+        << int(ActArchive) << "archive" << ItemChange::ArchiveNotWritten;
+    QTest::newRow("archived, archive missing")
+        << int(ActArchive) << "no archive" << ItemChange::ArchiveNotWritten;
+    // The archive line was written first: it is taken back again.
+    QTest::newRow("archived, history a folder")
+        << int(ActArchive) << "history" << ItemChange::HistoryNotWritten;
+}
+
+void ItemOpsTest::anItemWhoseLineCannotBeWrittenStaysAsItWas()
+{
+    QFETCH(int, action);
+    QFETCH(QString, unwritable);
+    QFETCH(ItemChange, told);
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("±old idea")});
     Store &store = home.store();
-    QVERIFY(QFile::remove(home.archivePath()));
+    writeBytes(home.archivePath(), BomBytes + utf16(QStringLiteral("archived before\r\n")));
+    const QString path = unwritable == u"history" ? home.historyPath() : home.archivePath();
+    QVERIFY(QFile::remove(path));
+    if (unwritable != u"no archive")
+        makeNotAFile(path, NotAFile::Folder);
+    const FolderFiles before = folderFiles(home.dir());
+    const QString textBefore = *store.list.listText;
 
-    archiveListItem(store, 1, 0);
+    QCOMPARE(act(store, action, 1), told);
 
-    QVERIFY(!QFile::exists(home.archivePath()));
-    QCOMPARE(home.history(),
-             BomBytes + historyLine(QStringLiteral("a old idea")) +
-                 historyLine(QStringLiteral("x old idea")));
+    QCOMPARE(*store.list.listText, textBefore);
+    QCOMPARE(folderFiles(home.dir()), before);
+    QCOMPARE(countersOf(home.record()), (Counters {1, 20, 2}));
+    QCOMPARE(store.table.projectsDirty, 0);
+    // Once the file can be written, the same action goes through.
+    if (unwritable != u"no archive")
+        QVERIFY(QDir(path).removeRecursively());
+    if (unwritable != u"history")
+        writeBytes(path, BomBytes);
+    QCOMPARE(act(store, action, 1), ItemChange::Made);
     QCOMPARE(getListItem(store, 1), QStringLiteral("^old idea"));
-    QCOMPARE(countersOf(home.record()), (Counters {0, 21, 3}));
+}
+
+// The marker is no item: it moves to the end whether or not its history line is written.
+void ItemOpsTest::theMarkerMovesWithoutItsHistoryLine()
+{
+    ItemOpsProject home({QStringLiteral("a"), QStringLiteral("-----"), QStringLiteral("b")});
+    Store &store = home.store();
+    QVERIFY(QFile::remove(home.historyPath()));
+    makeNotAFile(home.historyPath(), NotAFile::Folder);
+
+    QCOMPARE(removeString(store, 1, 0, 1), ItemChange::Made);
+    QCOMPARE(getListItem(store, 1), QStringLiteral("^-----"));
+    QCOMPARE(getListItem(store, 3), QStringLiteral("-----"));
+}
+
+// What a change appended to the history and archive goes again; a history
+// the change created goes with its lines.
+void ItemOpsTest::linesAppendedSinceTheEndsAreTakenBack_data()
+{
+    QTest::addColumn<bool>("historyExisted");
+    QTest::newRow("history there before") << true;
+    QTest::newRow("history created by the change") << false;
+}
+
+void ItemOpsTest::linesAppendedSinceTheEndsAreTakenBack()
+{
+    QFETCH(bool, historyExisted);
+    ItemOpsProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+    Store &store = home.store();
+    if (!historyExisted)
+        QVERIFY(QFile::remove(home.historyPath()));
+    const FolderFiles before = folderFiles(home.dir());
+    const LineFileEnds ends = lineFileEnds(store, 0);
+    QCOMPARE(ends.history, historyExisted ? 2 : -1);
+    QCOMPARE(ends.archive, 2);
+
+    QCOMPARE(archiveListItem(store, 1, 0), ItemChange::Made);
+    QCOMPARE(removeString(store, 2, 0, 0), ItemChange::Made);
+    QVERIFY(folderFiles(home.dir()) != before);
+    QVERIFY(takeBackLinesSince(store, 0, ends));
+    QCOMPARE(folderFiles(home.dir()), before);
+    QVERIFY(takeBackLinesSince(store, 0, ends));
 }
 
 void ItemOpsTest::archivingIntoAnEmptyArchiveFileStartsItWithTheByteOrderMark()
@@ -376,8 +468,9 @@ void ItemOpsTest::historyAndArchiveThatAreFifosAreNotWaitedOn()
     }
     QCOMPARE(historyItem(store, 0, HistoryCompleted, QStringLiteral("a")), 0);
     QCOMPARE(archiveItem(store, 0, QStringLiteral("a")), 0);
-    archiveListItem(store, 1, 0);
-    QCOMPARE(getListItem(store, 1), QStringLiteral("^a"));
+    QCOMPARE(archiveListItem(store, 1, 0), ItemChange::ArchiveNotWritten);
+    QCOMPARE(removeString(store, 1, 0, 0), ItemChange::HistoryNotWritten);
+    QCOMPARE(getListItem(store, 1), QStringLiteral("a"));
 }
 
 void ItemOpsTest::countersAtTheEndsOfInt32StayThere_data()

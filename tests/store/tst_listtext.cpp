@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -146,6 +147,8 @@ private slots:
     void missingHistoryFileHoldsNoText();
     void fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten_data();
     void fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten();
+    void linkInAFilesPlaceIsNeitherReadNorWrittenThrough_data();
+    void linkInAFilesPlaceIsNeitherReadNorWrittenThrough();
     void failedWriteBackKeepsTheTextHeldAndChanged();
     void pendingWriteBackGoesToTheProjectTheTextBelongsTo();
     void pendingWriteBackThatFailsWaitsAndTheOtherListIsLoaded();
@@ -559,6 +562,55 @@ void ListTextTest::fileThatCannotBeReadHoldsNoTextAndIsNeverOverwritten()
         QVERIFY(!after.isFile() && after.exists());
     else
         QCOMPARE(after.size(), hugeSize);
+}
+
+void ListTextTest::linkInAFilesPlaceIsNeitherReadNorWrittenThrough_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("linkedAfterLoad");  // the link took the file's place once it was held
+    QTest::newRow("list") << int(ListKindList) << "Home.txt" << false;
+    QTest::newRow("history") << int(ListKindHistory) << "Home_History.txt" << false;
+    QTest::newRow("archive") << int(ListKindArchive) << "Home_Archive.txt" << false;
+    QTest::newRow("list linked once held") << int(ListKindList) << "Home.txt" << true;
+}
+
+// A link could lead out of the data folder, to a file that is no list at all:
+// the store neither shows it nor writes it, as with a file it cannot read.
+void ListTextTest::linkInAFilesPlaceIsNeitherReadNorWrittenThrough()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, fileName);
+    QFETCH(bool, linkedAfterLoad);
+    DataDirFixture data;
+    Store &store = data.store;
+    holdProjects(store, {QStringLiteral("Home")});
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("outside.txt"));
+    const QByteArray outsideBytes = utf16File({QStringLiteral("-----"), QStringLiteral("theirs")});
+    writeBytes(outside, outsideBytes);
+    const QString path = data.path(fileName);
+    if (linkedAfterLoad) {
+        writeBytes(path, utf16File({QStringLiteral("-----"), QStringLiteral("a")}));
+        QCOMPARE(getListData(store, 0, kind), 1);
+        appendListLine(store, u"b");
+        store.list.listDirty = 1;
+        QVERIFY(QFile::remove(path));
+    }
+    QVERIFY(QFile::link(outside, path));
+
+    if (linkedAfterLoad) {
+        QCOMPARE(writeListData(store, 0), 0);
+        QVERIFY(listTextHeld(store));
+        QCOMPARE(store.list.listDirty, 1);
+    } else {
+        QCOMPARE(getListData(store, 0, kind), 0);
+        QVERIFY(!listTextHeld(store));
+        QCOMPARE(writeListData(store, 0), 0);
+    }
+    QCOMPARE(readListFileText(store, 0, kind), std::nullopt);
+    QVERIFY(QFileInfo(path).isSymLink());
+    QCOMPARE(readBytes(outside), outsideBytes);
 }
 
 void ListTextTest::failedWriteBackKeepsTheTextHeldAndChanged()

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <new>
@@ -977,6 +978,28 @@ private slots:
         QVERIFY(!store.trouble.tableSaveFailureToTell);
         const QFileInfo after(path);
         QVERIFY(after.exists() && !after.isFile());
+    }
+
+    // A link in the table's place could lead to another folder's table: it is
+    // neither read (the start tells it as no regular file) nor replaced.
+    void projectFileThatIsALinkIsNeitherReadNorReplaced()
+    {
+        DataDirFixture data;
+        Store &store = data.store;
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath(QStringLiteral("proj.dat"));
+        const QByteArray outsideBytes = projectTableOf({QStringLiteral("Theirs")});
+        writeBytes(outside, outsideBytes);
+        const QString path = data.path(QStringLiteral("proj.dat"));
+        QVERIFY(QFile::link(outside, path));
+
+        QCOMPARE(getProjectData(store, nullptr), 2);
+        QCOMPARE(store.trouble.unreadableTable, FileProblem::NotRegularFile);
+        QVERIFY(store.trouble.unreadableTableToTell);
+        QCOMPARE(createNewProject(store, QStringLiteral("Shopping")), 1);
+        QCOMPARE(store.table.projectsDirty, 1);
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(readBytes(outside), outsideBytes);
     }
 
     void failedSaveIsToldOnceForEachRunOfFailures()

@@ -274,7 +274,7 @@ extern "C" int renameat2(int fromDir, const char *from, int toDir, const char *t
 extern "C" int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
 {
     static const auto real = next<int (*)(int, const char *, int, const char *, int)>("linkat");
-    if (step("link", -1, false) == Verdict::Fail)
+    if (step("link", -1, false, to) == Verdict::Fail)
         return failWith(-1);
     noteWritten(to);
     return real(fromDir, from, toDir, to, flags);

@@ -1,12 +1,14 @@
 #include "ui/itemlist/itemmenu.h"
 
 #include "core/textcut.h"
+#include "i18n/messagetexts.h"
 #include "i18n/strings.h"
 #include "i18n/undotexts.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/store.h"
 #include "ui/entrydialog/entrydialog.h"
+#include "ui/kit/messagebox.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/popupmenu.h"
 
@@ -91,38 +93,64 @@ UndoAction undoActionOf(int command)
 
 void runItemAction(Store &store, QWidget *screen, int command, int line, int project)
 {
+    ItemChange change = ItemChange::NoItem;
     switch (command) {
     case ItemCompleted:
-        removeString(store, line, project, 0);
+        change = removeString(store, line, project, 0);
         break;
     case ItemMoveToEnd:
-        removeString(store, line, project, 1);
+        change = removeString(store, line, project, 1);
         break;
     case ItemArchive:
-        archiveListItem(store, line, project);
+        change = archiveListItem(store, line, project);
         break;
     case ItemRenameAndMove:
-        renameAndMove(store, screen, line, project);
+        change = renameAndMove(store, screen, line, project);
         break;
     default:
         break;
     }
+    tellItemChange(screen, change);
 }
 
 // Without a held text there is no line to act on, and nothing to mark changed:
 // a text marked changed that is not held could never be written back. The
 // marker line is no item: a selection left on it (after a write-back dropped
-// the lines around it) must not turn it into one.
-void renameAndMove(Store &store, QWidget *screen, int line, int project)
+// the lines around it) must not turn it into one. An item whose completion
+// could not be written to the history is not offered for entry again.
+ItemChange renameAndMove(Store &store, QWidget *screen, int line, int project)
 {
     if (!listTextHeld(store) || line == store.list.markerLine)
-        return;
+        return ItemChange::NoItem;
+    ItemChange change = ItemChange::NoItem;
     const std::optional<QString> item = getListItem(store, line);
     if (item && !item->isEmpty() && !item->startsWith(DoneMark)) {
-        removeString(store, line, project, 0);
-        openScreen<EntryDialog>(store, screen, project, prefillFor(*item));
+        change = removeString(store, line, project, 0);
+        if (itemChanged(change))
+            openScreen<EntryDialog>(store, screen, project, prefillFor(*item));
     }
     store.list.listDirty = 1;
+    return change;
+}
+
+void tellItemChange(QWidget *screen, ItemChange change)
+{
+    MessageText text = MessageText::Count;
+    switch (change) {
+    case ItemChange::ArchiveNotWritten:
+        text = MessageText::ItemNotArchived;
+        break;
+    case ItemChange::HistoryNotWritten:
+        text = MessageText::ItemNotChanged;
+        break;
+    case ItemChange::MadeWithoutHistory:
+        text = MessageText::ArchivedWithoutHistory;
+        break;
+    case ItemChange::Made:
+    case ItemChange::NoItem:
+        return;
+    }
+    showMessage(screen, QStringLiteral("Zorvane"), messageText(text), QMessageBox::Warning);
 }
 
 QString prefillFor(const QString &line)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/itemops.h"
 #include "store/undosteps.h"
 
 #include <QPoint>
@@ -26,13 +27,19 @@ int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint);
 // The undo step an item action makes.
 UndoAction undoActionOf(int command);
 
-// Runs one of the four item actions on line `line` of project `project`.
+// Runs one of the four item actions on line `line` of project `project`. An
+// action whose line could not be written leaves the item as it was, and a
+// message box over `screen` says so.
 void runItemAction(Store &store, QWidget *screen, int command, int line, int project);
 
 // Strikes the line through as completed and lets the user enter it again,
 // edited, at the end of the list (through the entry dialog, opened with the
-// line's text).
-void renameAndMove(Store &store, QWidget *screen, int line, int project);
+// line's text); when the completion could not be written, no dialog opens.
+ItemChange renameAndMove(Store &store, QWidget *screen, int line, int project);
+
+// Tells the user of an item action that left the item as it was, or that
+// stored only part of it; a change made in full, or none asked for, is not told.
+void tellItemChange(QWidget *screen, ItemChange change);
 
 // The entry dialog's prefill holds 99 code units: a longer line is cut there,
 // never between the halves of a surrogate pair.

@@ -1,7 +1,11 @@
 #include "itemlistfixture.h"
+#include "support/faultshim.h"
+#include "support/itemplace.h"
 #include "support/testmain.h"
 
 #include "core/log.h"
+#include "i18n/messagetexts.h"
+#include "ui/itemlist/itemmenu.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
@@ -11,6 +15,7 @@
 #include "ui/pagemodel/pagemodel.h"
 
 #include <QDir>
+#include <QLineEdit>
 
 using namespace testsupport;
 
@@ -60,6 +65,8 @@ private slots:
     void doneThatCannotSaveKeepsTheScreenOpen();
     void programClosingWritesTheListBack();
     void closingTheWindowWritesTheOpenListBack();
+    void aFailingFileCallLeavesTheItemWhereItWasOrWhereItWent_data();
+    void aFailingFileCallLeavesTheItemWhereItWasOrWhereItWent();
 };
 
 void ItemListScreenTest::openingShowsThePageOfTheRememberedLine_data()
@@ -356,6 +363,108 @@ void ItemListScreenTest::closingTheWindowWritesTheOpenListBack()
     QVERIFY(frame.isClosing());
     QCOMPARE(readBytes(fixture.listPath()),
              writtenList({QStringLiteral("-----"), QStringLiteral("keep")}));
+}
+
+void ItemListScreenTest::aFailingFileCallLeavesTheItemWhereItWasOrWhereItWent_data()
+{
+    QTest::addColumn<int>("command");
+    // What a box says when the item stayed: the line that could not be written.
+    QTest::addColumn<QStringList>("notChanged");
+    const QString history = messageText(MessageText::ItemNotChanged);
+    QTest::newRow("Completed") << int(ItemCompleted) << QStringList {history};
+    QTest::newRow("Archive") << int(ItemArchive)
+                             << QStringList {messageText(MessageText::ItemNotArchived), history};
+    QTest::newRow("Rename and move") << int(ItemRenameAndMove) << QStringList {history};
+}
+
+// Each file call of an item action and of the write-back as the screen goes
+// back made to fail in turn (the fault shim): the item menu is worked with
+// keys, every message box is answered with Return, and a list that could not
+// be saved is left with Escape once more, as a user would. The item is then in
+// the files where it was (and a box said it stayed) or where it went, exactly
+// once; a renamed item's new text is at the end of the list exactly when the
+// old one went.
+void ItemListScreenTest::aFailingFileCallLeavesTheItemWhereItWasOrWhereItWent()
+{
+    QFETCH(int, command);
+    QFETCH(QStringList, notChanged);
+    const ItemAction action = command == ItemArchive ? ItemAction::Archive : ItemAction::Complete;
+    const QString renamed = QStringLiteral("a renamed");
+    struct Outcome {
+        FolderFiles files;
+        QStringList told;
+        QList<faultshim::Step> steps;
+    };
+    const auto run = [&](const faultshim::Trial &trial) {
+        Outcome outcome;
+        ItemListFixture fixture({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")},
+                                1);
+        if (!fixture.open())
+            return outcome;
+        messageLog().clear();
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [] {
+            if (QMessageBox *box = shownMessageBox())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        answering.start(10);
+        onNextMenu([command](QMenu *menu) { chooseMenuCommand(menu, command); });
+        onNextEntryDialog([&renamed](EntryDialog *dialog) {
+            dialog->edit()->clear();
+            QTest::keyClicks(dialog->edit(), renamed);
+            QTest::keyClick(dialog->edit(), Qt::Key_Return);
+        });
+        // Back is posted: it has run once the screen is finished, or has told
+        // that the list could not be saved.
+        const auto goBack = [&fixture] {
+            const qsizetype told = messageLog().size();
+            QTest::keyClick(fixture.rows(), Qt::Key_Escape);
+            return QTest::qWaitFor(
+                [&] { return fixture.screen->isFinished() || messageLog().size() > told; });
+        };
+        faultshim::arm(trial.failAt, trial.error, trial.fault);
+        QTest::keyClick(fixture.rows(), Qt::Key_Return);
+        const bool back = goBack();
+        outcome.steps = faultshim::disarm();
+        if (back && !fixture.screen->isFinished())
+            goBack();
+        cancelPolls();
+        outcome.told = messageLog();
+        if (fixture.screen->isFinished())
+            outcome.files = folderFiles(fixture.dir());
+        return outcome;
+    };
+
+    const Outcome reference = run({-1, 0, faultshim::Fault::Error});
+    QCOMPARE(reference.told, QStringList());
+    QCOMPARE(placeOfItem(reference.files, "Home", action, "a"), WhereItWent);
+    QVERIFY(!reference.steps.isEmpty());
+    int stayed = 0;
+    for (const faultshim::Trial &trial : faultshim::trialsFor(reference.steps)) {
+        const Outcome outcome = run(trial);
+        const QString place = placeOfItem(outcome.files, "Home", action, "a");
+        const QStringList list = utf16Lines(outcome.files.value("Home.txt"));
+        const QByteArray where = trial.where() + " (" + reference.steps[trial.failAt].call + " " +
+            reference.steps[trial.failAt].target + "): " + place.toUtf8() + ", told " +
+            outcome.told.join(" | ").toUtf8();
+        QVERIFY2(!outcome.files.isEmpty(), where.constData());
+        if (place == WhereItWas) {
+            ++stayed;
+            QVERIFY2(outcome.told.size() == 1 && notChanged.contains(outcome.told.front()),
+                     where.constData());
+            QVERIFY2(!list.contains(renamed), where.constData());
+        } else {
+            QVERIFY2(place == WhereItWent, where.constData());
+            for (const QString &text : notChanged)
+                QVERIFY2(!outcome.told.contains(text), where.constData());
+            if (command == ItemRenameAndMove)
+                QVERIFY2(list.count(renamed) == 1 && list.last() == renamed, where.constData());
+        }
+    }
+    qInfo("%s from the item menu: %d steps, %d trials, the item stayed in %d",
+          QTest::currentDataTag(), int(reference.steps.size()),
+          int(faultshim::trialsFor(reference.steps).size()), stayed);
+    QVERIFY(stayed > 0);
 }
 
 ZORVANE_TEST_MAIN_WIDGETS(ItemListScreenTest)
