@@ -205,7 +205,7 @@ ItemChange archiveListItem(Store &store, int line, int project)
         const qint64 archiveEnd = fileEnd(archivePath);
         if (archiveItem(store, project, found->copy()) != 1) {
             change = ItemChange::ArchiveNotWritten;
-        } else if (appendHistoryLines(store, project, {HistoryArchived, HistoryCompleted}, item)) {
+        } else if (historyOfArchive(store, project, item)) {
             change = ItemChange::Made;
         } else if (cutBackTo(archivePath, archiveEnd)) {
             change = ItemChange::HistoryNotWritten;
@@ -248,6 +248,11 @@ int archiveItem(Store &store, int project, const QString &item)
 int historyItem(Store &store, int project, int kind, const QString &item)
 {
     return appendHistoryLines(store, project, {kind}, item) ? 1 : 0;
+}
+
+bool historyOfArchive(Store &store, int project, const QString &item)
+{
+    return appendHistoryLines(store, project, {HistoryArchived, HistoryCompleted}, item);
 }
 
 LineFileEnds lineFileEnds(Store &store, int project)

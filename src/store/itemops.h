@@ -52,6 +52,9 @@ ItemChange removeString(Store &store, int line, int project, int moveToEnd);
 ItemChange archiveListItem(Store &store, int line, int project);
 int archiveItem(Store &store, int project, const QString &item);
 int historyItem(Store &store, int project, int kind, const QString &item);
+// The two history lines of an archive ("a", then "x") in one append; false
+// when they could not be written (and then neither is there).
+bool historyOfArchive(Store &store, int project, const QString &item);
 
 // Where a project's history and archive files end (-1: no such file), so
 // that the lines a change appends can be taken back when the rest of the

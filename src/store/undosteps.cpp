@@ -171,7 +171,7 @@ void selectStep(Store &store, const UndoStep &step)
                 step.line >= 0 ? step.line : step.selectionPlace);
 }
 
-void undoStep(Store &store, UndoStep &step)
+bool undoStep(Store &store, UndoStep &step)
 {
     for (auto place = step.appended.rbegin(); place != step.appended.rend(); ++place)
         hideHeldLine(store, *place);
@@ -186,35 +186,58 @@ void undoStep(Store &store, UndoStep &step)
     takeBackArchiveLine(store, step);
     historyItem(store, store.projectIndexOf(step.key), HistoryUndone, step.historyText);
     selectStep(store, step);
+    return true;
 }
 
-// The history lines of the action, in the order it wrote them, and its archive line.
-void writeAsTheActionDid(Store &store, UndoStep &step)
+// An archive redone: the archive line first (when the undo took it back),
+// then the two history lines; when those cannot be written the archive line
+// written here goes again and the item stays open. Should it not go, or
+// should the undo have left the line in the archive, the item is struck as
+// the archive holds it.
+bool archiveAgain(Store &store, UndoStep &step, int project)
 {
+    const qint64 archiveBefore = archiveFileSize(store, project);
+    if (step.archive.takenBack) {
+        if (archiveItem(store, project, step.wholeText) != 1)
+            return false;
+        step.archive = archiveAppendSince(store, project, archiveBefore);
+    }
+    if (historyOfArchive(store, project, step.historyText))
+        return true;
+    const bool wroteArchiveLine = step.archive.appended && !step.archive.takenBack;
+    if (!wroteArchiveLine)
+        return true;
+    takeBackArchiveLine(store, step);
+    return !step.archive.takenBack;
+}
+
+// The history lines of the action as it wrote them, and its archive line
+// again when the undo took that back. False when a line the item's place
+// depends on could not be written: then nothing of it stands, and the step
+// is not redone, so the item stays where it is.
+bool writeAsTheActionDid(Store &store, UndoStep &step)
+{
+    const int project = store.projectIndexOf(step.key);
     switch (step.action) {
     case UndoAction::Completed:
     case UndoAction::RenameAndMove:
-        historyItem(store, store.projectIndexOf(step.key), HistoryCompleted, step.historyText);
-        break;
+        return historyItem(store, project, HistoryCompleted, step.historyText) == 1;
     case UndoAction::MoveToEnd:
-        historyItem(store, store.projectIndexOf(step.key), HistoryMovedToEnd, step.historyText);
-        break;
+        // The item is entered again at the end whatever its history line does.
+        historyItem(store, project, HistoryMovedToEnd, step.historyText);
+        return true;
     case UndoAction::Archive:
-        if (step.archive.takenBack) {
-            const qint64 sizeBefore = archiveFileSize(store, store.projectIndexOf(step.key));
-            archiveItem(store, store.projectIndexOf(step.key), step.wholeText);
-            step.archive = archiveAppendSince(store, store.projectIndexOf(step.key), sizeBefore);
-        }
-        historyItem(store, store.projectIndexOf(step.key), HistoryArchived, step.historyText);
-        historyItem(store, store.projectIndexOf(step.key), HistoryCompleted, step.historyText);
-        break;
+        return archiveAgain(store, step, project);
     case UndoAction::Add:
         break;
     }
+    return true;
 }
 
-void redoStep(Store &store, UndoStep &step)
+bool redoStep(Store &store, UndoStep &step)
 {
+    if (!writeAsTheActionDid(store, step))
+        return false;
     if (step.line >= 0) {
         setHeldLineMark(store, step.line, step.markAfter);
         if (step.shownFromHidden)
@@ -224,14 +247,15 @@ void redoStep(Store &store, UndoStep &step)
         showHeldLine(store, place);
     applyCounters(store, step, 1, step.shownFromHidden);
     store.list.listDirty = 1;
-    writeAsTheActionDid(store, step);
     selectStep(store, step);
+    return true;
 }
 
 // Moves the last step of `from` to `to` after `apply` ran it; a step that no
-// longer fits the text ends every step.
+// longer fits the text ends every step, and one that `apply` could not carry
+// out (false) stays where it was.
 bool moveLastStep(Store &store, std::vector<UndoStep> &from, std::vector<UndoStep> &to, bool undone,
-                  void (*apply)(Store &, UndoStep &))
+                  bool (*apply)(Store &, UndoStep &))
 {
     if (from.empty() || !listTextHeld(store))
         return false;
@@ -241,10 +265,10 @@ bool moveLastStep(Store &store, std::vector<UndoStep> &from, std::vector<UndoSte
         clearUndoSteps(store);
         return false;
     }
-    UndoStep step = std::move(from.back());
+    if (!apply(store, from.back()))
+        return false;
+    to.push_back(std::move(from.back()));
     from.pop_back();
-    apply(store, step);
-    to.push_back(std::move(step));
     return true;
 }
 

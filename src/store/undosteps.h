@@ -45,7 +45,11 @@ void finishUndoStep(Store &store, const UndoStepStart &start);
 // steps (they are then all forgotten).
 bool undoLastStep(Store &store);
 // Does the last undone step again, as the action did it: the same marks and
-// lines, counters, history lines and archive line.
+// lines, counters, history lines and archive line. The lines go to their
+// files first: when one the item's place depends on cannot be written (the
+// history line of a completion, the archive line or the history of an
+// archive), nothing changes, the step stays to be done again, and the
+// result is false, as when there is nothing to redo.
 bool redoLastStep(Store &store);
 
 // What undoLastStep and redoLastStep would take back or do again.

@@ -8,6 +8,8 @@
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -116,6 +118,8 @@ private slots:
     void undoBringsBackTheReviewMarkThatBecameADoneMark();
     void undoWritesItsOwnHistoryLineAndRedoWritesTheActionsLines();
     void undoOfAnArchiveLeavesAnArchiveFileThatChangedSince();
+    void redoThatCannotWriteItsHistoryChangesNothing_data();
+    void redoThatCannotWriteItsHistoryChangesNothing();
     void actionsThatChangeNothingAreNoSteps_data();
     void actionsThatChangeNothingAreNoSteps();
     void aNewActionEndsTheStepsThatCouldBeRedone();
@@ -257,6 +261,40 @@ void UndoStepsTest::undoOfAnArchiveLeavesAnArchiveFileThatChangedSince()
     // The line is still in the archive: doing the step again adds no second one.
     QVERIFY(redoLastStep(store));
     QCOMPARE(home.archive(), changed);
+}
+
+void UndoStepsTest::redoThatCannotWriteItsHistoryChangesNothing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("completion") << QStringLiteral("c1");
+    QTest::newRow("archive") << QStringLiteral("a1");
+}
+
+// A completion or an archive done again puts its lines in their files before
+// it strikes the item: when the history cannot take them the item stays open
+// (its archive line taken out again), and the step waits to be done again.
+void UndoStepsTest::redoThatCannotWriteItsHistoryChangesNothing()
+{
+    QFETCH(QString, action);
+    UndoProject home({QStringLiteral("-----"), QStringLiteral("a"), QStringLiteral("b")});
+    Store &store = home.store();
+    act(store, action);
+    const Held acted = heldNow(home);
+    QVERIFY(undoLastStep(store));
+    const Held undone = heldNow(home);
+    const QByteArray history = home.history();
+    // A folder in the history's place: no append can reach it.
+    QVERIFY(QFile::remove(home.historyPath()));
+    QVERIFY(QDir().mkpath(home.historyPath() + QStringLiteral("/keep")));
+
+    QVERIFY(!redoLastStep(store));
+    QCOMPARE(heldNow(home), undone);
+    QCOMPARE(redoStepCount(store), 1);
+
+    QVERIFY(QDir(home.historyPath()).removeRecursively());
+    writeBytes(home.historyPath(), history);
+    QVERIFY(redoLastStep(store));
+    QCOMPARE(heldNow(home), acted);
 }
 
 void UndoStepsTest::actionsThatChangeNothingAreNoSteps_data()

@@ -136,8 +136,13 @@ void ItemListGestures::redoLast()
 {
     if (!screen_->showsProject() || screen_->isFinished())
         return;
-    if (redoLastStep(screen_->store()))
+    Store &store = screen_->store();
+    const int toRedo = redoStepCount(store);
+    if (redoLastStep(store))
         screen_->refreshListView(screen_->project());
+    else if (toRedo > 0 && redoStepCount(store) == toRedo)
+        // The step is still there: its history line could not be written.
+        tellItemChange(screen_, ItemChange::HistoryNotWritten);
 }
 
 // On the last row of a full page the same key pressed again turns the page:
