@@ -141,7 +141,7 @@ public:
     {
         if (!store_.table.projects)
             getProjectData(store_, nullptr);
-        if (!noLinkedFile(NoProject))
+        if (!noLinkedFile(NoProject, {}))
             return std::move(reply_);
         switch (request_.command) {
         case Command::Projects:
@@ -151,7 +151,7 @@ public:
             newProject();
             break;
         default:
-            if (findProject() && noLinkedFile(project_))
+            if (findProject() && noLinkedFile(project_, filesOfTheCommand()))
                 projectCommand();
             break;
         }
@@ -182,12 +182,28 @@ private:
 
     // The store reads and writes no data file through a symbolic link in its
     // place; a command that would is refused whole, saying which file it is.
-    bool noLinkedFile(int project)
+    bool noLinkedFile(int project, const QList<QStringView> &suffixes)
     {
-        const QString link = linkedDataFile(store_, project);
+        const QString link = linkedDataFile(store_, project, suffixes);
         return link.isEmpty() ||
             fail(QStringLiteral("%1 is a symbolic link; it is not followed, and nothing was done")
                      .arg(link));
+    }
+
+    // The files of the project that the command reads or writes.
+    QList<QStringView> filesOfTheCommand() const
+    {
+        switch (request_.command) {
+        case Command::History:
+            return {HistorySuffix};
+        case Command::Done:
+        case Command::MoveToEnd:
+            return {ListSuffix, HistorySuffix};
+        case Command::Archive:
+            return {ListSuffix, HistorySuffix, ArchiveSuffix};
+        default:
+            return {ListSuffix};
+        }
     }
 
     void projectCommand()

@@ -82,15 +82,13 @@ QString projectFilePath(const Store &store, int project, QStringView suffix)
     return record ? projectFilePath(store, record->nameString(), suffix) : QString();
 }
 
-QString linkedDataFile(const Store &store, int project)
+QString linkedDataFile(const Store &store, int project, const QList<QStringView> &suffixes)
 {
     if (!store.hasDataDir())
         return {};
     QStringList paths {dataFilePath(store.dataDir, ProjectTableFileName)};
-    if (store.projectRecord(project)) {
-        for (const QStringView suffix : {ListSuffix, HistorySuffix, ArchiveSuffix})
-            paths.append(projectFilePath(store, project, suffix));
-    }
+    for (const QStringView suffix : suffixes)
+        paths.append(projectFilePath(store, project, suffix));
     for (const QString &path : paths) {
         struct stat status { };
         if (!path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &status) == 0 &&

@@ -2,6 +2,7 @@
 
 #include "store/store.h"
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -19,12 +20,11 @@ QString projectFilePath(const Store &store, const QString &projectName, QStringV
 // The same for the project with record index `project`; empty for no project.
 QString projectFilePath(const Store &store, int project, QStringView suffix);
 
-// The path of the first of the data files that a command on project `project`
-// reads or writes ("proj.dat", then the project's list, history and archive)
-// that is a symbolic link; empty when none is. Those files are never reached
-// through a link (it could lead out of the data directory), so a command that
-// meets one does nothing, and says which. With no project, "proj.dat" alone.
-QString linkedDataFile(const Store &store, int project);
+// The path of the first of "proj.dat" and project `project`'s files with the
+// suffixes given that is a symbolic link; empty when none is. Those files are
+// never reached through a link (it could lead out of the data directory), so a
+// command that would meet one does nothing, and says which.
+QString linkedDataFile(const Store &store, int project, const QList<QStringView> &suffixes);
 
 // True when the project files of the data directory can go to the desktop
 // trash (the freedesktop.org trash that QFile::moveToTrash uses: the home

@@ -170,24 +170,37 @@ private slots:
     {
         QTest::addColumn<QString>("linked");
         QTest::addColumn<QStringList>("arguments");
-        const QList<QStringList> commands = {{"add", "Work", "buy milk"},
-                                             {"done", "Work", "1"},
-                                             {"archive", "Work", "1"},
-                                             {"list", "Work"}};
+        QTest::addColumn<bool>("refused");  // the command reads or writes the linked file
+        struct Command {
+            QStringList arguments;
+            QStringList files;  // besides proj.dat, which every command reads
+        };
+        const QList<Command> commands = {
+            {{"add", "Work", "buy milk"}, {"Work.txt"}},
+            {{"done", "Work", "1"}, {"Work.txt", "Work_History.txt"}},
+            {{"archive", "Work", "1"}, {"Work.txt", "Work_History.txt", "Work_Archive.txt"}},
+            {{"list", "Work"}, {"Work.txt"}},
+            {{"history", "Work"}, {"Work_History.txt"}},
+        };
         for (const char *linked :
              {"Work.txt", "Work_History.txt", "Work_Archive.txt", "proj.dat"}) {
-            for (const QStringList &command : commands) {
-                QTest::addRow("%s, %s", linked, qPrintable(command.front()))
-                    << QString::fromLatin1(linked) << command;
+            for (const Command &command : commands) {
+                const QString file = QString::fromLatin1(linked);
+                QTest::addRow("%s, %s", linked, qPrintable(command.arguments.front()))
+                    << file << command.arguments
+                    << (file == u"proj.dat" || command.files.contains(file));
             }
         }
     }
 
-    // Work.txt -> a file outside: were it followed, add and done would rewrite that file.
+    // Work.txt -> a file outside: were it followed, add and done would rewrite
+    // that file. A command that reads or writes a linked file does nothing and
+    // says so; one that needs none of them goes on, leaving the link alone.
     void noCommandGoesThroughALinkInADataFilesPlace()
     {
         QFETCH(QString, linked);
         QFETCH(QStringList, arguments);
+        QFETCH(bool, refused);
         use({{"Work", Work}});
         const QTemporaryDir elsewhere;
         const QString path = folder->path(linked);
@@ -198,12 +211,16 @@ private slots:
         const FolderFiles before = folder->snapshot();
 
         const CliRun run = cli(arguments);
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(readBytes(outside), outsideBytes);
+        if (!refused) {
+            QVERIFY2(run.exitCode == ExitOk, qPrintable(run.err));
+            return;
+        }
         QCOMPARE(run.exitCode, ExitFailed);
         QCOMPARE(run.out, QString());
         QVERIFY2(run.err.contains(path + QStringLiteral(" is a symbolic link; it is not followed")),
                  qPrintable(run.err));
-        QVERIFY(QFileInfo(path).isSymLink());
-        QCOMPARE(readBytes(outside), outsideBytes);
         QCOMPARE(folder->snapshot(), before);
     }
 
