@@ -19,7 +19,7 @@ export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 ctest --test-dir build-test --output-on-failure -j "$(nproc)"
 # What the proofs ran: kills, failing steps, simultaneous starts.
-grep -hoE "(crash test|I/O-error injection|single instance): .*" \
+grep -hoE "(crash test|I/O-error injection|single instance|stale locks): .*" \
   build-test/Testing/Temporary/LastTest.log || true
 if [ "${ZORVANE_FUZZ_SECONDS:-60}" != 0 ]; then
   bash scripts/fuzz.sh

@@ -170,7 +170,8 @@ private slots:
                 trials += step + 2;
             }
         }
-        qInfo("%d kills, each followed by a start of the window and a command", trials);
+        qInfo("stale locks: %d kills, each followed by a start of the window and a command",
+              trials);
     }
 
     void aKillAtAnyStepOfTheLockBlocksNoLaterStart()

@@ -515,7 +515,8 @@ private slots:
             if (reply.exitCode != 1)
                 QVERIFY2(heldLine(1) == "b", where.constData());
         }
-        qInfo("%s in the window: %d steps, %d trials: exit 0 %d, exit 1 %d, exit 3 %d",
+        qInfo("I/O-error injection: %s in the window: %d steps, %d trials: exit 0 %d, exit 1 %d, "
+              "exit 3 %d",
               QTest::currentDataTag(), int(steps.size()), int(faultshim::trialsFor(steps).size()),
               exitCodes.value(0), exitCodes.value(1), exitCodes.value(3));
         QVERIFY(exitCodes.value(1) > 0);

@@ -461,7 +461,7 @@ void ItemListScreenTest::aFailingFileCallLeavesTheItemWhereItWasOrWhereItWent()
                 QVERIFY2(list.count(renamed) == 1 && list.last() == renamed, where.constData());
         }
     }
-    qInfo("%s from the item menu: %d steps, %d trials, the item stayed in %d",
+    qInfo("I/O-error injection: %s from the item menu: %d steps, %d trials, the item stayed in %d",
           QTest::currentDataTag(), int(reference.steps.size()),
           int(faultshim::trialsFor(reference.steps).size()), stayed);
     QVERIFY(stayed > 0);
