@@ -6,7 +6,7 @@
 // write) and one with Qt Core loaded. No window runs: zorvane-cli works on
 // the files itself. The programs take turns, run by run, so a machine that is
 // busy with other work weighs on each alike. Prints the time per command and
-// the ratios.
+// the ratios; then the time of `list --page` on lists of up to 1,000,000 lines.
 
 #include <QByteArray>
 #include <QDir>
@@ -217,6 +217,76 @@ bool printResults(int items, const Timing &cliAdd, const Timing &cliDone, const 
     return true;
 }
 
+// Times `runs` runs of zorvane-cli with these arguments; before each, `before`.
+Timing timeRuns(const QString &cli, const QStringList &arguments, int runs,
+                const std::function<void()> &before = {})
+{
+    Contender contender {cli, [&arguments](int) { return arguments; }};
+    for (int i = 0; i < runs && !contender.failed; ++i) {
+        if (before)
+            before();
+        const qint64 ns = runOnce(cli, arguments);
+        if (ns < 0)
+            contender.failed = true;
+        else
+            contender.times.push_back(ns);
+    }
+    return timingOf(std::move(contender));
+}
+
+// `list --page` with 100, 100,000 and 1,000,000 lines in the list: the first
+// page, and the last page, whose lines a listing finds from the line index
+// that an earlier listing of the file left in the runtime folder, and once
+// more with that index removed before each run (the first listing after the
+// list was written). Goals against the first page of 100 lines: at most 1.5x
+// at 100,000 lines and 3x at 1,000,000.
+bool benchListPages(const QString &cli)
+{
+    constexpr int Runs = 100;
+    std::printf("list --page, %d runs each, one process each\n", Runs);
+    double base = 0;
+    for (const int items : {100, 100000, 1000000}) {
+        const QTemporaryDir home;
+        const QTemporaryDir runtime(
+            QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/zorvane-bench-XXXXXX")
+                                      : QDir::tempPath() + QStringLiteral("/zorvane-bench-XXXXXX"));
+        setUpZorvane(home.path(), runtime.path(), items);
+        // The marker line and the items take a row each.
+        const QString lastPage = QString::number((items + 1 + 19) / 20);
+        const auto list = [](const QString &page) {
+            return QStringList {QStringLiteral("list"), QStringLiteral("Bench"),
+                                QStringLiteral("--page"), page};
+        };
+        const Timing first = timeRuns(cli, list(QStringLiteral("1")), Runs);
+        const Timing last = timeRuns(cli, list(lastPage), Runs);
+        const Timing lastCold = timeRuns(cli, list(lastPage), Runs / 4, [&runtime] {
+            for (const QString &name :
+                 QDir(runtime.path()).entryList({QStringLiteral("zorvane-cli-lines-*")}))
+                QFile::remove(runtime.filePath(name));
+        });
+        const QByteArray what = QByteArray::number(items) + " lines: ";
+        printTiming((what + "page 1").constData(), first);
+        printTiming((what + "page " + lastPage.toLatin1() + ", the last").constData(), last);
+        printTiming((what + "the last, no line index yet").constData(), lastCold);
+        if (first.failed || last.failed || lastCold.failed)
+            return false;
+        if (items == 100) {
+            base = first.medianMs;
+            std::printf("\n");
+            continue;
+        }
+        const double goal = items >= 1000000 ? 3.0 : 1.5;
+        const char *goalText = items >= 1000000 ? "<= 3x" : "<= 1.5x";
+        printRatio("page 1 / page 1 of 100 lines", first.medianMs / base, goalText,
+                   first.medianMs / base <= goal);
+        printRatio("the last page / page 1 of 100 lines", last.medianMs / base, goalText,
+                   last.medianMs / base <= goal);
+        std::printf("  %-44s %6.1fx   (no goal: the lines up to the page are read)\n\n",
+                    "no line index yet / page 1 of 100 lines", lastCold.medianMs / base);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main()
@@ -261,5 +331,5 @@ int main()
                           timingOf(taskDone), timingOf(bare), timingOf(qtCore)))
             return 1;
     }
-    return 0;
+    return benchListPages(cli) ? 0 : 1;
 }

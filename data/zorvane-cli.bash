@@ -13,13 +13,19 @@ _zorvane_cli_projects()
     else
         names=$(command zorvane-cli --complete-projects 2>/dev/null)
     fi
-    # A name may hold blanks: each one is quoted for the line. Project names
-    # are matched ignoring case, as zorvane-cli matches them.
-    local nocase=0
+    # A name may hold blanks and other characters the shell reads: each gets
+    # a backslash (in any locale, where printf %q writes $'...' for letters
+    # it does not know). Project names are matched ignoring case, as
+    # zorvane-cli matches them.
+    local nocase=0 special
     shopt -q nocasematch && nocase=1
     shopt -s nocasematch
     while IFS= read -r name; do
-        [[ -n $name && $name == "$cur"* ]] && COMPREPLY+=("$(printf '%q' "$name")")
+        [[ -n $name && $name == "$cur"* ]] || continue
+        for special in ' ' "'" '$' '`' '&' ';' '(' ')' '[' ']' '!' '#' '~' '{' '}' '=' ','; do
+            name=${name//"$special"/\\$special}
+        done
+        COMPREPLY+=("$name")
     done <<<"$names"
     ((nocase)) || shopt -u nocasematch
 }
@@ -96,7 +102,7 @@ _zorvane_cli()
     fi
 
     if [[ $cur == -* ]]; then
-        local options='--help'
+        local options='--data-dir --help'
         case $command in
         projects) options+=' --json' ;;
         list) options+=' --backlog --active --page --json' ;;

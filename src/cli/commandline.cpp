@@ -308,7 +308,8 @@ private:
             }
             if (jsonAsked_ && !positional.isEmpty())
                 return usageError(
-                    QStringLiteral("--json goes with archive PROJECT alone, which shows the archive"),
+                    QStringLiteral(
+                        "--json goes with archive PROJECT alone, which shows the archive"),
                     syntax_);
             [[fallthrough]];
         case Command::Add:
@@ -368,7 +369,8 @@ Commands:
                      item marked for review, and "-----" the marker line
                      between the backlog (above) and the active part (below);
                      --backlog and --active show one part, --page N the N-th
-                     page of 20 lines (the marker line counts as one)
+                     page of 20 lines (the marker line counts as one), of
+                     which only the lines up to it are read
   add PROJECT TEXT...
                      appends an item at the end of the list: the words joined
                      by blanks, cut to 98 characters as the entry dialog cuts
@@ -407,11 +409,10 @@ is refused; several items of one listing are named in one command
 With --json, projects, list, history and archive print one JSON document
 (UTF-8) instead of text. Its fields are kept as they are, for scripts:
   projects  {"projects": [{"name", "open", "completed", "completedToday"}]}
-  list      {"project", "markerAfter", "items": [{"number", "part" (backlog
-            or active), "state" (open, review or done), "text"}]}, with
-            "page" and "pages" for --page; markerAfter is the number of the
-            last item above the marker line (0: none is above it); the items
-            are those the text would show
+  list      {"project", "items": [{"number", "part" (backlog or active:
+            the marker line lies between the two), "state" (open, review or
+            done), "text"}]}, with "page" for --page: the items the text
+            would show
   history   {"project", "entries": [{"date" (YYYY-MM-DD, the year counted
             back from today), "time" (HH:MM), "action" (completed,
             moved-to-end or archived), "text"}]}; null for what a line does

@@ -196,6 +196,8 @@ private:
         switch (request_.command) {
         case Command::History:
             return {HistorySuffix};
+        case Command::ShowArchive:
+            return {ArchiveSuffix};
         case Command::Done:
         case Command::MoveToEnd:
             return {ListSuffix, HistorySuffix};
@@ -343,9 +345,10 @@ private:
                     return false;
             first = list.markerLine() + 1;
         }
-        const qint64 from = first + (request_.page > 0 ? qint64(request_.page - 1) * ListPageRows : 0);
+        const qint64 from =
+            first + (request_.page > 0 ? qint64(request_.page - 1) * ListPageRows : 0);
         const std::optional<int> read =
-            list.readLines(upTo(request_.page > 0 ? from + ListPageRows : All));
+            list.readLines(upTo(request_.page > 0 ? from + ListPageRows : All), upTo(from));
         if (!read)
             return false;
         qint64 end = *read;
@@ -363,7 +366,8 @@ private:
         }
         const int width =
             std::max<int>(2, items.empty() ? 0 : int(QString::number(items.back().number).size()));
-        const QString marker = QString(width + 3, QLatin1Char(' ')) + BacklogMarker.toString() + u'\n';
+        const QString marker =
+            QString(width + 3, QLatin1Char(' ')) + BacklogMarker.toString() + u'\n';
         QString text;
         for (size_t i = 0; i < items.size(); ++i) {
             if (markerRow == i)
@@ -386,7 +390,8 @@ private:
     // A page past the part's last line: how many pages there are, read to the end.
     bool pageBeyondTheEnd(ListLines &list, int first)
     {
-        const std::optional<int> lines = list.readLines(std::numeric_limits<int>::max());
+        const std::optional<int> lines =
+            list.readLines(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
         if (!lines)
             return false;
         const int rows = request_.part == ListPart::Whole ? *lines
@@ -722,8 +727,8 @@ private:
     // creates it).
     std::optional<QStringList> fileLines(int kind, const QString &what)
     {
-        const QString path =
-            projectFilePath(store_, project_, kind == ListKindHistory ? HistorySuffix : ArchiveSuffix);
+        const QString path = projectFilePath(
+            store_, project_, kind == ListKindHistory ? HistorySuffix : ArchiveSuffix);
         if (!QFileInfo::exists(path))
             return QStringList();
         ListSession session(store_, project_, kind);

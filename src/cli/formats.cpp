@@ -299,11 +299,11 @@ QByteArray projectsJson(const std::vector<const ProjectRecord *> &records, bool 
 {
     QJsonArray array;
     for (const ProjectRecord *record : records)
-        array.append(QJsonObject {
-            {QStringLiteral("name"), record->nameString()},
-            {QStringLiteral("open"), record->openCount},
-            {QStringLiteral("completed"), record->completedTotal},
-            {QStringLiteral("completedToday"), sameDay ? record->completedToday : 0}});
+        array.append(
+            QJsonObject {{QStringLiteral("name"), record->nameString()},
+                         {QStringLiteral("open"), record->openCount},
+                         {QStringLiteral("completed"), record->completedTotal},
+                         {QStringLiteral("completedToday"), sameDay ? record->completedToday : 0}});
     return jsonBytes({{QStringLiteral("projects"), array}});
 }
 

@@ -41,8 +41,9 @@ public:
     virtual ~ListLines() = default;
     // Reads on until `lines` lines are known or all of them are, and gives the
     // number known; nullopt when the reading found that the list cannot be
-    // read this way (the store's loader reads it then).
-    virtual std::optional<int> readLines(int lines) = 0;
+    // read this way (the store's loader reads it then). Only the lines from
+    // `from` on are asked for (item) after a first read with it.
+    virtual std::optional<int> readLines(int lines, int from = 0) = 0;
     virtual bool allRead() const = 0;
     // The marker's line once it is among the lines read, else -1. A list
     // without one has it after its last item, where the loader adds it.
@@ -59,7 +60,9 @@ std::unique_ptr<ListLines> heldListLines(Store &store);
 // a list holds is taken (UTF-16LE after its byte-order mark, CR LF after every
 // line but perhaps the last, no U+0000 but at the end; no symbolic link): a
 // file that is none (nullptr) or that shows itself none on the way (nullopt)
-// is left to the store's loader, which puts it right.
+// is left to the store's loader, which puts it right. Where the lines start is
+// noted in the runtime folder every 1024 lines, for the file as it stands, so
+// that a later page far down the same file is read from near it.
 std::unique_ptr<ListLines> mappedListFile(const QString &path);
 
 // What a listing leaves behind: a fingerprint of every item it showed, by

@@ -527,7 +527,8 @@ private slots:
                 QFAIL(where.constData());
             }
         }
-        qInfo("%s: %d steps, %d trials: exit 0 %d, exit 1 %d, exit 3 %d",
+        qInfo("I/O-error injection: zorvane-cli %s: %d steps, %d trials: exit 0 %d, exit 1 %d, "
+              "exit 3 %d",
               arguments.join(' ').toUtf8().constData(), int(steps.size()),
               int(faultshim::trialsFor(steps).size()), exitCodes.value(0), exitCodes.value(1),
               exitCodes.value(3));
@@ -672,30 +673,30 @@ private slots:
     }
 
     // --json prints one document, parsed here and compared whole: the fields
-    // of every command, and texts that JSON has to escape.
+    // of every command, and texts that JSON has to escape. (The expected
+    // quotes are JSON's escape u0022: moc misreads a raw string holding a
+    // backslash before a quote.)
     void jsonOutputIsOneDocumentPerCommand_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("currDay");
         QTest::addColumn<QByteArray>("expected");
         const QByteArray backlog =
-            R"({"number": 1, "part": "backlog", "state": "open", "text": "b \"quoted\" \\ back"},
+            R"({"number": 1, "part": "backlog", "state": "open", "text": "b \u0022quoted\u0022 \\ back"},
                {"number": 2, "part": "backlog", "state": "done", "text": "b done"},
                {"number": 3, "part": "backlog", "state": "review", "text": "b review\ttab"})";
         const QByteArray active =
             R"({"number": 4, "part": "active", "state": "open", "text": "a ctrl \u0001 here"},
                {"number": 5, "part": "active", "state": "open", "text": "a smile \ud83d\ude00"},
                {"number": 6, "part": "active", "state": "open", "text": "a lone \ud800"})";
-        QTest::newRow("projects")
-            << QStringList {"projects", "--json"} << 5
-            << QByteArray(R"({"projects": [
+        QTest::newRow("projects") << QStringList {"projects", "--json"} << 5
+                                  << QByteArray(R"({"projects": [
                    {"name": "Work", "open": 6, "completed": 0, "completedToday": 0},
-                   {"name": "H\u00f6me \"2\"", "open": 0, "completed": 3, "completedToday": 1}]})");
+                   {"name": "H\u00f6me \u00222\u0022", "open": 0, "completed": 3, "completedToday": 1}]})");
         QTest::newRow("projects before the first reset of a new day")
-            << QStringList {"projects", "--json"} << 4
-            << QByteArray(R"({"projects": [
+            << QStringList {"projects", "--json"} << 4 << QByteArray(R"({"projects": [
                    {"name": "Work", "open": 6, "completed": 0, "completedToday": 0},
-                   {"name": "H\u00f6me \"2\"", "open": 0, "completed": 3, "completedToday": 0}]})");
+                   {"name": "H\u00f6me \u00222\u0022", "open": 0, "completed": 3, "completedToday": 0}]})");
         QTest::newRow("the whole list")
             << QStringList {"list", "Work", "--json"} << 5
             << R"({"project": "Work", "items": [)" + backlog + "," + active + "]}";
@@ -709,11 +710,10 @@ private slots:
                {"date": "2026-03-05", "time": "14:08", "action": null, "text": "q an unknown mark"})";
         // The years are counted back from today: 29 February was in 2024, the line before
         // it in the year before.
-        QTest::newRow("the history")
-            << QStringList {"history", "Work", "--json"} << 5
-            << R"({"project": "Work", "entries": [
+        QTest::newRow("the history") << QStringList {"history", "Work", "--json"} << 5
+                                     << R"({"project": "Work", "entries": [
                    {"date": "2023-03-04", "time": "09:00", "action": "moved-to-end",
-                    "text": "moved \"to\" end"},
+                    "text": "moved \u0022to\u0022 end"},
                    {"date": "2024-02-29", "time": "10:00", "action": "archived",
                     "text": "leap \\ day"},
                    {"date": null, "time": null, "action": null, "text": "  no stamp"},)" +
@@ -723,11 +723,12 @@ private slots:
             << R"({"project": "Work", "entries": [)" + lastTwo + "]}";
         QTest::newRow("the archive")
             << QStringList {"archive", "Work", "--json"} << 5
-            << QByteArray(R"({"project": "Work", "items": [{"number": 1, "text": "pay \"rent\""},
+            << QByteArray(
+                   R"({"project": "Work", "items": [{"number": 1, "text": "pay \u0022rent\u0022"},
                    {"number": 2, "text": "ctrl \u001f"}, {"number": 3, "text": "\ud83d\ude00"}]})");
         QTest::newRow("an empty archive")
-            << QStringList {"archive", "H\u00f6me \"2\"", "--json"} << 5
-            << QByteArray(R"({"project": "H\u00f6me \"2\"", "items": []})");
+            << QStringList {"archive", "H\u00f6me \u00222\u0022", "--json"} << 5
+            << QByteArray(R"({"project": "H\u00f6me \u00222\u0022", "items": []})");
     }
 
     void jsonOutputIsOneDocumentPerCommand()
@@ -737,13 +738,14 @@ private slots:
         QFETCH(QByteArray, expected);
         use({{"Work",
               {"b \"quoted\" \\ back", "^b done", u"\u00B1b review\ttab"_s, "-----",
-               u"a ctrl \u0001 here"_s, u"a smile \U0001F600"_s, "a lone " + QString(QChar(0xD800))}},
+               u"a ctrl \u0001 here"_s, u"a smile \U0001F600"_s,
+               "a lone " + QString(QChar(0xD800))}},
              {u"H\u00f6me \"2\""_s, {"-----"}, 3, 1}},
             currDay);
-        writeBytes(folder->path("Work_History.txt"),
-                   utf16File({u"04.03,09:00 - \u00BB moved \"to\" end"_s, "29.02,10:00 - a leap \\ day",
-                              "  no stamp", "05.03,14:07 - x b done",
-                              "05.03,14:08 - q an unknown mark"}));
+        writeBytes(
+            folder->path("Work_History.txt"),
+            utf16File({u"04.03,09:00 - \u00BB moved \"to\" end"_s, "29.02,10:00 - a leap \\ day",
+                       "  no stamp", "05.03,14:07 - x b done", "05.03,14:08 - q an unknown mark"}));
         writeBytes(folder->path("Work_Archive.txt"),
                    utf16File({"pay \"rent\"", u"ctrl \u001f"_s, u"\U0001F600"_s}));
         QJsonParseError expectedError;
@@ -768,12 +770,12 @@ private slots:
             << "--json goes with archive PROJECT alone, which shows the archive";
         QTest::newRow("before the command")
             << QStringList {"--json", "list", "Work"} << "--json goes after the command";
-        QTest::newRow("a changing command") << QStringList {"done", "Work", "1", "--json"}
-                                            << "unknown option --json";
+        QTest::newRow("a changing command")
+            << QStringList {"done", "Work", "1", "--json"} << "unknown option --json";
         QTest::newRow("export") << QStringList {"export", "Work", "--json"}
                                 << "unknown option --json";
-        QTest::newRow("with a value") << QStringList {"projects", "--json=yes"}
-                                      << "unknown option --json=yes";
+        QTest::newRow("with a value")
+            << QStringList {"projects", "--json=yes"} << "unknown option --json=yes";
     }
 
     void jsonIsRefusedWhereItHasNoMeaning()
@@ -798,6 +800,15 @@ private slots:
         const CliRun none = cli({"archive", "Work"});
         QCOMPARE(none.exitCode, 0);
         QCOMPARE(none.out, QString());
+        // An archive that is a symbolic link is not read through it.
+        const QString outside = runFolder() + "/outside-archive.txt";
+        writeBytes(outside, utf16File({"not Work's"}));
+        QVERIFY(QFile::link(outside, folder->path("Work_Archive.txt")));
+        const CliRun linked = cli({"archive", "Work", "--json"});
+        QCOMPARE(linked.exitCode, 1);
+        QVERIFY2(linked.err.contains("Work_Archive.txt is a symbolic link"),
+                 qPrintable(linked.err));
+        QCOMPARE(linked.out, QString());
     }
 
     // The pages of a part, one after the other, are its whole listing: the
@@ -820,7 +831,8 @@ private slots:
         QCOMPARE(whole.exitCode, 0);
         QString paged;
         for (int page = 1; page <= pages; ++page) {
-            const CliRun run = cli(QStringList {"list", "Work", "--page", QString::number(page)} + part);
+            const CliRun run =
+                cli(QStringList {"list", "Work", "--page", QString::number(page)} + part);
             QCOMPARE(run.exitCode, 0);
             QCOMPARE(lines(run.out).size(), page < pages ? 20 : lines(whole.out).size() % 20);
             paged += run.out;
@@ -829,7 +841,8 @@ private slots:
         const CliRun beyond =
             cli(QStringList {"list", "Work", "--page", QString::number(pages + 1)} + part);
         QCOMPARE(beyond.exitCode, 1);
-        QCOMPARE(beyond.err, QStringLiteral("zorvane-cli: Work has %1 pages of 20 lines\n").arg(pages));
+        QCOMPARE(beyond.err,
+                 QStringLiteral("zorvane-cli: Work has %1 pages of 20 lines\n").arg(pages));
         QCOMPARE(cli(QStringList {"list", "Work", "--page", "2147483647"} + part).exitCode, 1);
     }
 
@@ -853,11 +866,11 @@ private slots:
             return (units - 2) * 2;
         };
         QTest::newRow("as written") << file << true << true;
-        QTest::newRow("written back, ending in U+0000") << file + QByteArray(4, '\0') << true << true;
+        QTest::newRow("written back, ending in U+0000")
+            << file + QByteArray(4, '\0') << true << true;
         QTest::newRow("last line without line end") << file.chopped(4) << true << true;
         QTest::newRow("an odd byte at the end") << file + 'x' << true << true;
-        QTest::newRow("no marker line")
-            << utf16File(numberedLines("b", 45)) << true << true;
+        QTest::newRow("no marker line") << utf16File(numberedLines("b", 45)) << true << true;
         QTest::newRow("only the byte-order mark") << QByteArray("\xFF\xFE", 2) << true << true;
         QTest::newRow("a lone LF far down")
             << QByteArray(file).replace(endOf(180), 2, QByteArray("\0\0", 2)) << true << false;
@@ -891,9 +904,13 @@ private slots:
         getProjectData(store, nullptr);
         QVERIFY(openListData(store, 0) >= 0);
         QVERIFY(listTextHeld(store));
-        for (const QStringList &options :
-             {QStringList {}, {"--page", "1"}, {"--page", "2"}, {"--page", "9"}, {"--backlog"},
-              {"--active", "--page", "2"}, {"--json", "--page", "3"}}) {
+        for (const QStringList &options : {QStringList {},
+                                           {"--page", "1"},
+                                           {"--page", "2"},
+                                           {"--page", "9"},
+                                           {"--backlog"},
+                                           {"--active", "--page", "2"},
+                                           {"--json", "--page", "3"}}) {
             const QStringList arguments = QStringList {"list", "Work"} + options;
             const CliRun onFile = cli(arguments);
             std::optional<Request> request = parseCommandLine(arguments).request;
@@ -904,6 +921,50 @@ private slots:
             QCOMPARE(onFile.out, QString::fromUtf8(held.out));
             QCOMPARE(onFile.err, QString::fromUtf8(held.err));
         }
+    }
+
+    // A page far down a long list is read from where the line index that an
+    // earlier listing left says its lines start: it shows what a listing from
+    // the top shows, and an index of the file as it was is not taken for the
+    // file as it is.
+    void aPageFromTheLineIndexIsThePageFromTheTop()
+    {
+        const QStringList work =
+            numberedLines("b", 3000) + QStringList {"-----"} + numberedLines("a", 2500);
+        use({{"Work", work}});
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const auto indexes = [&runtime] {
+            return QDir(runtime).entryList({"zorvane-cli-lines-*"}, QDir::Files);
+        };
+        for (const QString &name : indexes())
+            QVERIFY(QFile::remove(runtime + '/' + name));
+        const QList<QStringList> listings = {{"--page", "276"},
+                                             {"--page", "149"},
+                                             {"--backlog", "--page", "150"},
+                                             {"--active", "--page", "100"},
+                                             {"--active", "--page", "126"},
+                                             {"--page", "1"}};
+        QStringList fromTheTop;
+        for (const QStringList &options : listings) {
+            for (const QString &name : indexes())
+                QVERIFY(QFile::remove(runtime + '/' + name));
+            const CliRun run = cli(QStringList {"list", "Work"} + options);
+            fromTheTop.append(run.out + run.err);
+        }
+        QCOMPARE(cli({"list", "Work", "--page", "276"}).out, "5500   a 2500\n");
+        QCOMPARE(indexes().size(), 1);
+        for (qsizetype i = 0; i < listings.size(); ++i) {
+            const CliRun run = cli(QStringList {"list", "Work"} + listings[i]);
+            QCOMPARE(run.out + run.err, fromTheTop[i]);
+        }
+
+        // Another file now, with as many bytes: its lines are found afresh.
+        writeBytes(
+            folder->path("Work.txt"),
+            utf16File(numberedLines("c", 3000) + QStringList {"-----"} + numberedLines("d", 2500)));
+        QCOMPARE(cli({"list", "Work", "--page", "276"}).out, "5500   d 2500\n");
+        QCOMPARE(lines(cli({"list", "Work", "--active", "--page", "2"}).out).first(),
+                 "3021   d 21");
     }
 
     // A page's numbers are guarded as a whole listing's are, and only those:
@@ -935,26 +996,34 @@ private slots:
         QTest::addColumn<QString>("shell");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("offered");
+        const QStringList all = {"Work", "Bob's garden", u"W\u00e9ek plan"_s};
         for (const char *shell : {"bash", "zsh", "fish"}) {
             const QString name = QString::fromLatin1(shell);
-            // zsh filters the candidates itself: its function offers them all.
-            const bool filtered = name != u"zsh";
+            // zsh filters the candidates itself: its function offers them all. bash puts
+            // a backslash before what the line would read otherwise.
+            const bool zsh = name == u"zsh";
+            const bool bash = name == u"bash";
+            const QString week = bash ? u"W\u00e9ek\\ plan"_s : u"W\u00e9ek plan"_s;
             QTest::addRow("%s: a project", shell)
-                << name << "zorvane-cli list W"
-                << (filtered ? QStringList {"Work", u"W\u00e9ek plan"_s}
-                             : QStringList {"Work", "My Garden", u"W\u00e9ek plan"_s});
+                << name << "zorvane-cli list W" << (zsh ? all : QStringList {"Work", week});
             QTest::addRow("%s: a project ignoring case", shell)
-                << name << "zorvane-cli done w"
-                << (filtered ? QStringList {"Work", u"W\u00e9ek plan"_s}
-                             : QStringList {"Work", "My Garden", u"W\u00e9ek plan"_s});
+                << name << "zorvane-cli done w" << (zsh ? all : QStringList {"Work", week});
+            QTest::addRow("%s: a name the line has to quote", shell)
+                << name << "zorvane-cli list Bo"
+                << (zsh        ? all
+                        : bash ? QStringList {"Bob\\'s\\ garden"}
+                               : QStringList {"Bob's garden"});
             QTest::addRow("%s: of --data-dir", shell)
-                << name << "zorvane-cli --data-dir OTHER add "
-                << QStringList {"Elsewhere"};
+                << name << "zorvane-cli --data-dir OTHER add " << QStringList {"Elsewhere"};
             QTest::addRow("%s: a command", shell)
-                << name << "zorvane-cli hi" << (filtered ? QStringList {"history"} : QStringList {});
+                << name << "zorvane-cli hi"
+                << (zsh ? QStringList {"projects", "list", "add", "done", "move-to-end", "archive",
+                                       "history", "export", "import", "new-project", "help"}
+                        : QStringList {"history"});
             QTest::addRow("%s: the list's options", shell)
                 << name << "zorvane-cli list Work --"
-                << QStringList {"--active", "--backlog", "--help", "--json", "--page"};
+                << QStringList {"--active", "--backlog", "--data-dir",
+                                "--help",   "--json",    "--page"};
             QTest::addRow("%s: no project after the project", shell)
                 << name << "zorvane-cli done Work " << QStringList {};
         }
@@ -968,7 +1037,7 @@ private slots:
         const QString program = QStandardPaths::findExecutable(shell);
         if (program.isEmpty())
             QSKIP("the shell is not installed (scripts/setup.sh installs it)");
-        use({{"Work", {"-----"}}, {"My Garden", {"-----"}}, {u"W\u00e9ek plan"_s, {"-----"}}});
+        use({{"Work", {"-----"}}, {"Bob's garden", {"-----"}}, {u"W\u00e9ek plan"_s, {"-----"}}});
         const CliFolder other(QList<ProjectFiles> {{"Elsewhere", {"-----"}}});
         line.replace("OTHER", other.dir());
 
@@ -989,21 +1058,22 @@ private slots:
                      "_zorvane-cli";
             arguments = {"-f", "-c", script, "zsh", data + "/_zorvane-cli", line};
         } else {
-            script = "source $argv[1]; complete -C$argv[2] | string replace -r '\\t.*' ''";
+            script =
+                "source $argv[1]; or exit 2; complete -C$argv[2] | string replace -r '\\t.*' ''; "
+                "exit 0";
             arguments = {"--no-config", "-c", script, data + "/zorvane-cli.fish", line};
         }
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PATH", QFileInfo(QStringLiteral(ZORVANE_CLI_BINARY)).absolutePath() +
-                               ':' + environment.value("PATH"));
+        environment.insert("PATH",
+                           QFileInfo(QStringLiteral(ZORVANE_CLI_BINARY)).absolutePath() + ':' +
+                               environment.value("PATH"));
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 0);
         QStringList got = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
         got.removeAll(QString());
-        // bash quotes what the line is to take.
-        got.replaceInStrings("\\ ", " ");
         got.sort();
         offered.sort();
         QCOMPARE(got, offered);
@@ -1018,7 +1088,8 @@ private slots:
         QVERIFY(QFile::remove(folder->path("proj.dat")));
         QVERIFY(QFile::remove(folder->path("Home.txt")));
         QCOMPARE(cli({"--complete-projects"}).out, "Work\n");
-        QCOMPARE(cli({"--data-dir", folder->path("missing"), "--complete-projects"}).out, QString());
+        QCOMPARE(cli({"--data-dir", folder->path("missing"), "--complete-projects"}).out,
+                 QString());
         QCOMPARE(folder->snapshot().keys(),
                  QStringList({"Home_Archive.txt", "Home_History.txt", "Work.txt",
                               "Work_Archive.txt", "Work_History.txt"}));

@@ -4,6 +4,8 @@
 #include "app/remotecommands.h"
 #include "app/singleinstance.h"
 #include "backup/backupengine.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
 #include "cli/protocol.h"
 #include "i18n/undotexts.h"
 #include "store/listtext.h"
@@ -394,6 +396,44 @@ private slots:
         QCOMPARE(stale.exitCode, 1);
         QVERIFY2(stale.err.contains("no longer the item that was listed"), qPrintable(stale.err));
         QCOMPARE(folder->snapshot(), written);
+    }
+
+    // The reading commands print through the window what they print on the
+    // files: a page of the list the item list holds (from the held text) as
+    // a page of its file (read in place), and each one's JSON.
+    void readingCommandsPrintTheSameThroughTheWindow()
+    {
+        const QStringList work = numberedLines("b", 30) +
+            QStringList {"-----", "^a done", QStringLiteral("\u00B1a review")} +
+            numberedLines("a", 40);
+        startWindow({{"Home", {"-----", "h"}, 3, 1}, {"Work", work}});
+        writeBytes(folder->path("Work_History.txt"), utf16File({"05.03,14:07 - x a done"}));
+        writeBytes(folder->path("Work_Archive.txt"), utf16File({"gone"}));
+        const QList<QStringList> commands = {{"list", "Work", "--page", "2"},
+                                             {"list", "Work", "--active", "--page=2", "--json"},
+                                             {"list", "Work", "--backlog", "--json"},
+                                             {"projects", "--json"},
+                                             {"history", "Work", "--json"},
+                                             {"archive", "Work"}};
+        // As zorvane-cli carries them out on the files when no window runs.
+        QStringList onFiles;
+        for (const QStringList &arguments : commands) {
+            Store files(settings->dataDir);
+            std::optional<Request> request = parseCommandLine(arguments).request;
+            QVERIFY(request);
+            request->dataDir = settings->dataDir;
+            const Reply reply = runRequest(files, *settings, *request);
+            QCOMPARE(reply.exitCode, 0);
+            onFiles.append(QString::fromUtf8(reply.out));
+        }
+        ItemListScreen *screen = openList(1);
+        QTRY_VERIFY(listTextHeld(*store));
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            const Finished through = runCommand(commands[i]);
+            QCOMPARE(through.exitCode, 0);
+            QCOMPARE(through.out, onFiles[i]);
+        }
+        closeList(screen);
     }
 
     // What a command on the list open in the window changed is in its file

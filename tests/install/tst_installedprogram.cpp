@@ -221,6 +221,40 @@ private slots:
         QVERIFY(version);
         QVERIFY(version->readAllStandardOutput().startsWith("zorvane-cli "));
     }
+
+    // The shells find zorvane-cli's completions where they look under the
+    // prefix, and the installed bash completion names the projects of a data
+    // folder through the installed zorvane-cli.
+    void shellCompletionsAreInstalled()
+    {
+        for (const char *path : {"share/bash-completion/completions/zorvane-cli",
+                                 "share/zsh/vendor-completions/_zorvane-cli",
+                                 "share/fish/vendor_completions.d/zorvane-cli.fish"})
+            QVERIFY2(
+                readBytes(installed(QString::fromLatin1(path))).contains("--complete-projects"),
+                path);
+
+        const QTemporaryDir data;
+        for (const char *project : {"Home", "Work"})
+            writeBytes(data.filePath(QString::fromLatin1(project) + ".txt"), utf16File({"-----"}));
+        QProcess bash;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"),
+                           installed(QStringLiteral("bin")) + QLatin1Char(':') +
+                               environment.value(QStringLiteral("PATH")));
+        bash.setProcessEnvironment(environment);
+        bash.start(QStringLiteral("bash"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("source \"$1\"; COMP_WORDS=(zorvane-cli --data-dir \"$2\" "
+                                   "list ''); COMP_CWORD=4; _zorvane_cli; "
+                                   "printf '%s\\n' \"${COMPREPLY[@]}\""),
+                    QStringLiteral("bash"),
+                    installed(QStringLiteral("share/bash-completion/completions/zorvane-cli")),
+                    data.path()});
+        QVERIFY(bash.waitForFinished(60000));
+        QCOMPARE(bash.exitCode(), 0);
+        QCOMPARE(bash.readAllStandardOutput(), QByteArray("Home\nWork\n"));
+    }
 };
 
 ZORVANE_TEST_MAIN_GUILESS(InstalledProgramTest)

@@ -39,7 +39,9 @@ foreach(file usr/bin/zorvane usr/bin/zorvane-cli usr/share/man/man1/zorvane-cli.
         usr/share/zorvane/zorvane.htm usr/share/zorvane/lg_DE.txt
         usr/share/applications/${APP_ID}.desktop usr/share/metainfo/${APP_ID}.metainfo.xml
         usr/share/man/man1/zorvane.1.gz usr/share/icons/hicolor/48x48/apps/${APP_ID}.png
-        usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+        usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
+        usr/share/bash-completion/completions/zorvane-cli usr/share/zsh/vendor-completions/_zorvane-cli
+        usr/share/fish/vendor_completions.d/zorvane-cli.fish)
   if(NOT contents MATCHES " \\./${file}\n")
     message(SEND_ERROR "the package holds no ${file}")
   endif()
