@@ -12,6 +12,7 @@
 #include "store/listwriteback.h"
 #include "store/projecttable.h"
 #include "support/faultshim.h"
+#include "support/itemplace.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
@@ -154,20 +155,6 @@ Finished runCommand(const QStringList &arguments)
     return runCommands({arguments}).front();
 }
 
-QStringList lineTexts(const QByteArray &utf16Bytes)
-{
-    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16Bytes.constData()),
-                                      utf16Bytes.size() / 2);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    while (text.endsWith(QChar(0)))
-        text.chop(1);
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 QSet<QString> setOf(const QStringList &list)
 {
     return QSet<QString>(list.begin(), list.end());
@@ -190,13 +177,13 @@ QList<QStringList> additionsAndCompletions(int count)
 // has been written back.
 void verifyNothingWasLost(const CliFolder &folder, int count)
 {
-    const QStringList list = lineTexts(readBytes(folder.path("Work.txt")));
+    const QStringList list = utf16Lines(readBytes(folder.path("Work.txt")));
     QCOMPARE(list.first(), "-----");
     QCOMPARE(list.size(), count + 1);
     QCOMPARE(setOf(list.mid(1)), setOf(numberedLines("new", count)));
 
     QSet<QString> completed;
-    const QStringList history = lineTexts(readBytes(folder.path("Work_History.txt")));
+    const QStringList history = utf16Lines(readBytes(folder.path("Work_History.txt")));
     QCOMPARE(history.size(), count);
     for (const QString &line : history) {
         QVERIFY2(line.mid(14).startsWith("x item "), qPrintable(line));
@@ -356,7 +343,7 @@ private slots:
         QCOMPARE(done.exitCode, 0);
         QCOMPARE(done.out, "Completed: a\n");
 
-        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))),
+        QCOMPARE(utf16Lines(readBytes(folder->path("Work.txt"))),
                  QStringList({"-----", "b", "new"}));
         const ProjectRecord *work = store->projectRecord(1);
         QCOMPARE((Counters {work->openCount, work->completedTotal, work->completedToday}),
@@ -387,7 +374,7 @@ private slots:
         QCOMPARE(store->projectRecord(0)->openCount, 1);
 
         closeList(screen);
-        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))), QStringList({"-----", "b"}));
+        QCOMPARE(utf16Lines(readBytes(folder->path("Work.txt"))), QStringList({"-----", "b"}));
         QCOMPARE(folder->countersOnDisk("Work"), (Counters {1, 2, 2}));
 
         // 2 was listed as "c", which is gone since.
@@ -467,7 +454,7 @@ private slots:
         std::optional<QStringList> fileAtAnswer;
         std::optional<Counters> countersAtAnswer;
         onAnswer = [&] {
-            fileAtAnswer = lineTexts(readBytes(folder->path("Work.txt")));
+            fileAtAnswer = utf16Lines(readBytes(folder->path("Work.txt")));
             countersAtAnswer = folder->countersOnDisk("Work");
         };
 
@@ -645,11 +632,11 @@ private slots:
                  BackupOutcome::Finished);
         QVERIFY(midway);
         QCOMPARE(midway->status, ReplyStatus::Retry);
-        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))), QStringList({"-----", "a"}));
+        QCOMPARE(utf16Lines(readBytes(folder->path("Work.txt"))), QStringList({"-----", "a"}));
 
         getProjectData(*store, projectList());
         QCOMPARE(runCommand({"add", "Work", "after"}).exitCode, 0);
-        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))),
+        QCOMPARE(utf16Lines(readBytes(folder->path("Work.txt"))),
                  QStringList({"-----", "a", "after"}));
     }
 
@@ -671,7 +658,7 @@ private slots:
             QCOMPARE(answer->reply.exitCode, 0);
             QCOMPARE(answer->reply.out, QByteArray("Completed: a\n"));
         }
-        QCOMPARE(lineTexts(readBytes(folder->path("Work_History.txt"))).size(), 1);
+        QCOMPARE(utf16Lines(readBytes(folder->path("Work_History.txt"))).size(), 1);
         QCOMPARE(folder->countersOnDisk("Work"), (Counters {0, 1, 1}));
         // Under another id it is another request.
         done.id = QUuid::createUuid().toRfc4122();
@@ -700,7 +687,8 @@ private slots:
         const CliFolder other(QList<ProjectFiles> {{"Work", {"-----"}}});
         const QMap<QString, QByteArray> before = folder->snapshot();
         QCOMPARE(runCommand({"--data-dir", other.dir(), "add", "Work", "elsewhere"}).exitCode, 0);
-        QCOMPARE(lineTexts(readBytes(other.path("Work.txt"))), QStringList({"-----", "elsewhere"}));
+        QCOMPARE(utf16Lines(readBytes(other.path("Work.txt"))),
+                 QStringList({"-----", "elsewhere"}));
         QCOMPARE(folder->snapshot(), before);
         QCOMPARE(store->dataDir, folder->dir());
         QCOMPARE(store->projectRecord(0)->openCount, 1);
@@ -765,8 +753,8 @@ private slots:
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, out);
-        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))), listLines);
-        QCOMPARE(lineTexts(readBytes(folder->path("Work_History.txt"))).size(), historyLines);
+        QCOMPARE(utf16Lines(readBytes(folder->path("Work.txt"))), listLines);
+        QCOMPARE(utf16Lines(readBytes(folder->path("Work_History.txt"))).size(), historyLines);
         QCOMPARE(folder->countersOnDisk("Work"), counters);
     }
 
@@ -790,7 +778,7 @@ private slots:
         window->terminate();
         QVERIFY(window->waitForFinished(60000));
         QCOMPARE(window->exitCode(), 0);
-        QCOMPARE(lineTexts(readBytes(folder->path("Work.txt"))),
+        QCOMPARE(utf16Lines(readBytes(folder->path("Work.txt"))),
                  QStringList({"-----", "through the window"}));
     }
 
