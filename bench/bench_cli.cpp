@@ -187,8 +187,8 @@ void printRatio(const char *what, double ratio, const char *goal, bool met)
 }
 
 // The times, and the ratios against the goals: at least 2x (1,000 items) or 5x
-// (10,000) faster than Taskwarrior, at most 4x the bare append. False when a
-// zorvane-cli run or an append failed.
+// (10,000) faster than Taskwarrior, add at most 3x and done at most 4x the bare
+// append. False when a zorvane-cli run or an append failed.
 bool printResults(int items, const Timing &cliAdd, const Timing &cliDone, const Timing &taskAdd,
                   const Timing &taskDone, const Timing &bare, const Timing &qtCore)
 {
@@ -208,8 +208,10 @@ bool printResults(int items, const Timing &cliAdd, const Timing &cliDone, const 
         printRatio("task add / zorvane-cli add", addRatio, goalText, addRatio >= goal);
         printRatio("task done / zorvane-cli done", doneRatio, goalText, doneRatio >= goal);
     }
-    const double bareRatio = cliAdd.medianMs / bare.medianMs;
-    printRatio("zorvane-cli add / bare append", bareRatio, "<= 4x", bareRatio <= 4.0);
+    const double addBare = cliAdd.medianMs / bare.medianMs;
+    printRatio("zorvane-cli add / bare append", addBare, "<= 3x", addBare <= 3.0);
+    const double doneBare = cliDone.medianMs / bare.medianMs;
+    printRatio("zorvane-cli done / bare append", doneBare, "<= 4x", doneBare <= 4.0);
     std::printf("  %-44s %6.1fx\n", "Qt Core append / bare append",
                 qtCore.medianMs / bare.medianMs);
     std::printf("  %-44s %6.1fx\n\n", "zorvane-cli add / Qt Core append",

@@ -519,6 +519,10 @@ private:
     // stays marked, for a window to save it later).
     bool tableSaved()
     {
+        // A command's new counters are a few bytes of one record: written in
+        // place where that is safe, else the table is saved whole.
+        if (saveTableChangeInPlace(store_))
+            return true;
         saveProjectData(store_);
         return !store_.table.projectsDirty;
     }

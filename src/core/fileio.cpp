@@ -136,8 +136,11 @@ QByteArray temporaryNameLetters()
 {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     QByteArray name(TemporaryNameLetters, Qt::Uninitialized);
+    // The system source, not the global generator: seeding that one costs a
+    // short command more than all its names need, and these few letters come
+    // cheaply from the system.
     for (char &c : name)
-        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
     return name;
 }
 

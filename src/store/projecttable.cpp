@@ -575,6 +575,58 @@ void checkDailyStatistics(Store &store, Settings &settings)
     writeCurrDay(settings, today.day());
 }
 
+bool saveTableChangeInPlace(Store &store)
+{
+    ProjectTable &table = store.table;
+    if (!table.projects || !table.projectsDirty || !store.hasDataDir())
+        return false;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(table.projects->size()) * ProjectRecordSize);
+    for (const ProjectRecord &record : *table.projects) {
+        if (!record.isDeleted())
+            appendRecordBytes(bytes, record);
+    }
+    // The unit a disk writes whole: a change inside one is never half made.
+    constexpr qsizetype Sector = 512;
+    QFile file(dataFilePath(store.dataDir, ProjectTableFileName));
+    if (openRegularFile(file,
+                        QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly,
+                        FinalLink::Refuse) != FileProblem::None ||
+        file.size() != bytes.size())
+        return false;
+    const QByteArray onDisk = file.readAll();
+    if (onDisk.size() != bytes.size())
+        return false;
+    qsizetype first = 0;
+    while (first < bytes.size() && bytes[first] == onDisk[first])
+        ++first;
+    if (first == bytes.size()) {
+        // Nothing differs; the sync makes sure what the file holds is on disk.
+        if (!syncFileData(file.handle()))
+            return false;
+        table.projectsDirty = 0;
+        noteTableSaveResult(store, true, true);
+        return true;
+    }
+    qsizetype last = bytes.size() - 1;
+    while (bytes[last] == onDisk[last])
+        --last;
+    if (first / Sector != last / Sector)
+        return false;
+    const qsizetype length = last - first + 1;
+    if (!file.seek(first) || !writeAll(file, bytes.mid(first, length)) ||
+        !syncFileData(file.handle())) {
+        // A write that got only part of it out is undone, so that the file
+        // holds the table as it was until the table is saved as usual.
+        if (file.seek(first) && writeAll(file, onDisk.mid(first, length)))
+            syncFileData(file.handle());
+        return false;
+    }
+    table.projectsDirty = 0;
+    noteTableSaveResult(store, true, true);
+    return true;
+}
+
 bool saveOpenCountInPlace(Store &store, int project, int32_t oldOpenCount)
 {
     ProjectTable &table = store.table;

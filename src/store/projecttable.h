@@ -82,3 +82,11 @@ void checkDailyStatistics(Store &store, Settings &settings);
 // (oldOpenCount), else nothing is written. The mark is cleared when written;
 // false means the caller saves the table as usual.
 bool saveOpenCountInPlace(Store &store, int project, int32_t oldOpenCount);
+
+// Saves a changed table by writing, in place, only the bytes in which
+// "proj.dat" differs from it, when the file has the table's size and those
+// bytes lie within one 512-byte disk sector (a command's new counters), so the
+// file is never torn; then syncs it. Spares a command the new file, its
+// rename and the folder's sync. A write that fails is undone. The mark is
+// cleared when written; false means the caller saves the table as usual.
+bool saveTableChangeInPlace(Store &store);

@@ -315,8 +315,8 @@ private slots:
         QCOMPARE(run.err, QString());
         QCOMPARE(listOf("Work"), expected);
         QCOMPARE(inodeOf(path) == before, appendedInPlace);
-        // The count is written in place too, where the table is as the file holds it.
-        QCOMPARE(inodeOf(folder->path("proj.dat")) == tableBefore, appendedInPlace);
+        // The count is written in place however the list was: a few bytes in one sector.
+        QCOMPARE(inodeOf(folder->path("proj.dat")), tableBefore);
         QCOMPARE(folder->countersOnDisk("Work"), (Counters {open, 0, 0}));
     }
 
@@ -451,21 +451,21 @@ private slots:
         QTest::addColumn<ItemAction>("action");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("said");
-        // An addition's count written in place falls back on a save of the
-        // whole table: one failing call never leaves it unsaved.
+        // Counters written in place fall back on a save of the whole table:
+        // one failing call never leaves them unsaved.
         QTest::addColumn<bool>("tableCanStayUnsaved");
         QTest::newRow("done") << QStringList {"done", "Work", "1"} << ItemAction::Complete
                               << "call bank"
                               << "Completed: call bank\n"
-                              << true;
+                              << false;
         QTest::newRow("move to end")
             << QStringList {"move-to-end", "Work", "3"} << ItemAction::MoveToEnd << "tidy desk"
             << "Moved to the end: tidy desk\n"
-            << true;
+            << false;
         QTest::newRow("archive") << QStringList {"archive", "Work", "2"} << ItemAction::Archive
                                  << "pay rent"
                                  << "Archived: pay rent\n"
-                                 << true;
+                                 << false;
         QTest::newRow("add") << QStringList {"add", "Work", "buy", "stamps"} << ItemAction::Add
                              << "buy stamps" << QString() << false;
     }

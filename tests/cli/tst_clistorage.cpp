@@ -125,14 +125,20 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("currDay");
         QTest::addColumn<int>("folderSyncs");
-        // The count goes into "proj.dat" in place: no name in the folder changes.
-        QTest::newRow("add") << QStringList {"add", "Work", "buy milk"} << 5 << 0;
-        // The daily reset rewrites "proj.dat": a new name in the folder.
-        QTest::newRow("add on a new day") << QStringList {"add", "Work", "buy milk"} << 4 << 1;
-        QTest::newRow("done") << QStringList {"done", "Work", "1"} << 5 << 1;
-        QTest::newRow("move to the end") << QStringList {"move-to-end", "Work", "2"} << 5 << 1;
-        QTest::newRow("archive") << QStringList {"archive", "Work", "1"} << 5 << 1;
-        QTest::newRow("new project") << QStringList {"new-project", "Garden"} << 5 << 1;
+        // Projects after Work, each with an item completed today.
+        QTest::addColumn<int>("others");
+        // The counters go into "proj.dat" in place, a few bytes within one
+        // sector: no name in the folder changes for them.
+        QTest::newRow("add") << QStringList {"add", "Work", "buy milk"} << 5 << 0 << 0;
+        QTest::newRow("add on a new day") << QStringList {"add", "Work", "buy milk"} << 4 << 0 << 0;
+        // The daily reset of records 0 and 6, in two sectors: "proj.dat" is
+        // replaced whole, a new name in the folder.
+        QTest::newRow("add on a new day, the reset in two sectors")
+            << QStringList {"add", "Work", "buy milk"} << 4 << 1 << 6;
+        QTest::newRow("done") << QStringList {"done", "Work", "1"} << 5 << 1 << 0;
+        QTest::newRow("move to the end") << QStringList {"move-to-end", "Work", "2"} << 5 << 1 << 0;
+        QTest::newRow("archive") << QStringList {"archive", "Work", "1"} << 5 << 1 << 0;
+        QTest::newRow("new project") << QStringList {"new-project", "Garden"} << 5 << 1 << 0;
     }
 
     void eachFileWrittenIsSyncedOnceAndItsFolderOnce()
@@ -140,7 +146,11 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, currDay);
         QFETCH(int, folderSyncs);
-        use({{"Work", Work}}, currDay);
+        QFETCH(int, others);
+        QList<ProjectFiles> projects {{"Work", Work}};
+        for (int i = 1; i <= others; ++i)
+            projects.append({QStringLiteral("Other %1").arg(i), Work, 1, 1});
+        use(projects, currDay);
         const FolderFiles before = folder->snapshot();
         faultshim::arm(-1);
         const CliRun run = cli(arguments);
