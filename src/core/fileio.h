@@ -96,7 +96,7 @@ bool isSaveTemporaryName(QStringView name, QStringView target);
 bool isCopyTemporaryName(QStringView name);
 
 // Copies the file at source into a new temporary file in the folder of target,
-// a chunk at a time, then flushes and fsyncs it; target itself is not touched.
+// a chunk at a time, then flushes and syncs it; target itself is not touched.
 // After every chunk keepGoing (when given) hears the bytes copied so far and
 // may return false to stop. The temporary file's name begins with a dot and
 // holds neither ".txt" nor ".dat", so a leftover is never taken for a data
@@ -106,8 +106,9 @@ QString copyToTemporaryBeside(const QString &source, const QString &target,
                               const std::function<bool(qint64)> &keepGoing = {});
 
 // Puts a temporary file made by copyToTemporaryBeside in target's place in one
-// step (a rename that replaces target), then fsyncs the folder. False when the
-// rename failed; the temporary file is then left for the caller to remove.
+// step (a rename that replaces target), then fsyncs the folder (as FolderSyncs
+// tells). False when the rename failed; the temporary file is then left for the
+// caller to remove.
 bool renameOver(const QString &temporary, const QString &target);
 
 enum class AppendOpen { CreateIfMissing, ExistingOnly };
@@ -143,7 +144,7 @@ bool cutBackAfterFailedWrite(int fd, qint64 from, qint64 size);
 bool createNewFile(const QString &path, const QByteArray &bytes);
 
 // Appends bytes to an 8-bit regular file (created when missing), flushes and
-// fsyncs it; a failed append is cut back off.
+// syncs it; a failed append is cut back off.
 bool appendBytes(const QString &path, const QByteArray &bytes);
 
 // The bytes of text as UTF-16LE code units.

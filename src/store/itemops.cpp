@@ -95,12 +95,6 @@ bool appendHistoryLines(Store &store, int project, std::initializer_list<int> ki
         [] { return false; });
 }
 
-qint64 fileEnd(const QString &path)
-{
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.isFile() ? info.size() : -1;
-}
-
 // Puts a file back to the `end` it had (-1: it did not exist), synced.
 bool cutBackTo(const QString &path, qint64 end)
 {
@@ -253,6 +247,12 @@ int historyItem(Store &store, int project, int kind, const QString &item)
 bool historyOfArchive(Store &store, int project, const QString &item)
 {
     return appendHistoryLines(store, project, {HistoryArchived, HistoryCompleted}, item);
+}
+
+qint64 fileEnd(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() ? info.size() : -1;
 }
 
 LineFileEnds lineFileEnds(Store &store, int project)

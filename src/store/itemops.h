@@ -56,6 +56,9 @@ int historyItem(Store &store, int project, int kind, const QString &item);
 // when they could not be written (and then neither is there).
 bool historyOfArchive(Store &store, int project, const QString &item);
 
+// Where the file at path ends (its size); -1 when there is no such file.
+qint64 fileEnd(const QString &path);
+
 // Where a project's history and archive files end (-1: no such file), so
 // that the lines a change appends can be taken back when the rest of the
 // change (its list, written back) cannot be stored.

@@ -39,16 +39,9 @@ public:
     }
 
 private:
-    bool write(const char *bytes, qint64 count)
+    bool write(const char *bytes, qsizetype count)
     {
-        while (count > 0) {
-            const qint64 n = device_.write(bytes, count);
-            if (n <= 0)
-                return false;
-            bytes += n;
-            count -= n;
-        }
-        return true;
+        return writeAll(device_, QByteArray::fromRawData(bytes, count));
     }
 
     QIODevice &device_;

@@ -411,6 +411,28 @@ QStringList filesOnlyRecordUses(Store &store, size_t index)
     return own;
 }
 
+// Opens "proj.dat" for a change written in place; false when it is not there
+// as a regular file of its own.
+bool openTableInPlace(const Store &store, QFile &file)
+{
+    file.setFileName(dataFilePath(store.dataDir, ProjectTableFileName));
+    return openRegularFile(file,
+                           QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly,
+                           FinalLink::Refuse) == FileProblem::None;
+}
+
+// Writes bytes over what the file holds at `at` and syncs them. A write that
+// got only part of it out is undone (`old` written back), so that the file
+// holds the table as it was until the table is saved as usual.
+bool overwriteInPlace(QFile &file, qint64 at, const QByteArray &bytes, const QByteArray &old)
+{
+    if (file.seek(at) && writeAll(file, bytes) && syncFileData(file.handle()))
+        return true;
+    if (file.seek(at) && writeAll(file, old))
+        syncFileData(file.handle());
+    return false;
+}
+
 }  // namespace
 
 int getProjectData(Store &store, ProjectRows *rows)
@@ -588,11 +610,8 @@ bool saveTableChangeInPlace(Store &store)
     }
     // The unit a disk writes whole: a change inside one is never half made.
     constexpr qsizetype Sector = 512;
-    QFile file(dataFilePath(store.dataDir, ProjectTableFileName));
-    if (openRegularFile(file,
-                        QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly,
-                        FinalLink::Refuse) != FileProblem::None ||
-        file.size() != bytes.size())
+    QFile file;
+    if (!openTableInPlace(store, file) || file.size() != bytes.size())
         return false;
     const QByteArray onDisk = file.readAll();
     if (onDisk.size() != bytes.size())
@@ -614,14 +633,8 @@ bool saveTableChangeInPlace(Store &store)
     if (first / Sector != last / Sector)
         return false;
     const qsizetype length = last - first + 1;
-    if (!file.seek(first) || !writeAll(file, bytes.mid(first, length)) ||
-        !syncFileData(file.handle())) {
-        // A write that got only part of it out is undone, so that the file
-        // holds the table as it was until the table is saved as usual.
-        if (file.seek(first) && writeAll(file, onDisk.mid(first, length)))
-            syncFileData(file.handle());
+    if (!overwriteInPlace(file, first, bytes.mid(first, length), onDisk.mid(first, length)))
         return false;
-    }
     table.projectsDirty = 0;
     noteTableSaveResult(store, true, true);
     return true;
@@ -635,10 +648,8 @@ bool saveOpenCountInPlace(Store &store, int project, int32_t oldOpenCount)
         return false;
     constexpr qint64 OpenCountOffset = 80;
     const qint64 at = qint64(project) * ProjectRecordSize;
-    QFile file(dataFilePath(store.dataDir, ProjectTableFileName));
-    if (openRegularFile(file,
-                        QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly,
-                        FinalLink::Refuse) != FileProblem::None ||
+    QFile file;
+    if (!openTableInPlace(store, file) ||
         file.size() != qint64(table.projectCount) * ProjectRecordSize || !file.seek(at))
         return false;
     const QByteArray onDisk = file.read(ProjectRecordSize);
@@ -651,14 +662,8 @@ bool saveOpenCountInPlace(Store &store, int project, int32_t oldOpenCount)
     QByteArray count;
     appendRecordBytes(count, *record);
     count = count.mid(OpenCountOffset, 4);
-    if (!file.seek(at + OpenCountOffset) || !writeAll(file, count) ||
-        !syncFileData(file.handle())) {
-        // A write that got only part of the count out is undone, so that the
-        // record holds the old count until the table is saved as usual.
-        if (file.seek(at + OpenCountOffset) && writeAll(file, onDisk.mid(OpenCountOffset, 4)))
-            syncFileData(file.handle());
+    if (!overwriteInPlace(file, at + OpenCountOffset, count, onDisk.mid(OpenCountOffset, 4)))
         return false;
-    }
     table.projectsDirty = 0;
     return true;
 }

@@ -10,7 +10,6 @@
 #include "store/store.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <climits>
@@ -75,9 +74,7 @@ void applyCounters(Store &store, UndoStep &step, int sign, bool countLines)
 
 qint64 archiveFileSize(Store &store, int project)
 {
-    const QString path = projectFilePath(store, project, ArchiveSuffix);
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.isFile() ? info.size() : -1;
+    return fileEnd(projectFilePath(store, project, ArchiveSuffix));
 }
 
 QByteArray fileBytes(const QString &path, qint64 from, qint64 count)

@@ -3,6 +3,7 @@
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projecttable.h"
+#include "support/eventloop.h"
 #include "support/projectfixture.h"
 #include "support/projectlistwindow.h"
 #include "support/testfiles.h"
@@ -17,11 +18,8 @@
 #include "ui/projectlist/projectrowview.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -81,18 +79,6 @@ private:
         writeBytes(data->path("proj.dat"), projectTableOf(names));
     }
 
-    // A folder in the list file's place: no save can replace it.
-    void makeListUnwritable(const QString &name)
-    {
-        QVERIFY(QFile::remove(data->path(name + ".txt")));
-        QVERIFY(QDir(data->dir()).mkpath(name + ".txt/keep"));
-    }
-
-    void makeListWritable(const QString &name)
-    {
-        QVERIFY(QDir(data->path(name + ".txt")).removeRecursively());
-    }
-
     ItemListScreen *itemListOnTop() const
     {
         return qobject_cast<ItemListScreen *>(frame->topScreen());
@@ -101,16 +87,13 @@ private:
     // Runs step once, as soon as an item list of `title` is on top.
     void whenListOnTop(const QString &title, std::function<void(ItemListScreen *)> step)
     {
-        auto *poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll, title, step] {
-            ItemListScreen *items = itemListOnTop();
-            if (!items || items->title() != title)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            step(items);
-        });
-        poll->start(10);
+        runOnceWhen(
+            this,
+            [this, title] {
+                ItemListScreen *items = itemListOnTop();
+                return items && items->title() == title;
+            },
+            [this, step] { step(itemListOnTop()); });
     }
 
     void openRow(int row)
@@ -174,7 +157,7 @@ private slots:
         QStringList homeAgainShows;
         whenListOnTop("Home", [&](ItemListScreen *home) {
             addStringToEnd(store(), 0, QStringLiteral("for home"));
-            makeListUnwritable("Home");
+            makeListUnwritable(*data, "Home");
             openRowAtOnceWhenListOnTop(1);
             QTest::keyClick(home, Qt::Key_Escape);
             whenListOnTop("Work", [&](ItemListScreen *work) {
@@ -185,7 +168,7 @@ private slots:
                 whenListOnTop("Home", [&](ItemListScreen *homeAgain) {
                     homeAgainKey = store().list.textKey;
                     homeAgainShows = heldLines();
-                    makeListWritable("Home");
+                    makeListWritable(*data, "Home");
                     QTest::keyClick(homeAgain, Qt::Key_Escape);
                 });
             });
@@ -216,7 +199,7 @@ private slots:
         setListWritesInBackground(store(), true);
         QVERIFY(openListData(store(), 0) > 0);
         addStringToEnd(store(), 0, QStringLiteral("for home"));
-        makeListUnwritable("Home");
+        makeListUnwritable(*data, "Home");
         QVERIFY(closeListText(store(), 0));
 
         QVERIFY(openListData(store(), 1) > 0);
@@ -228,7 +211,7 @@ private slots:
         finishListWrites(store());
         QCOMPARE(readBytes(data->path("Work.txt")), writtenListFile({"-----", "w", "for work"}));
 
-        makeListWritable("Home");
+        makeListWritable(*data, "Home");
         QVERIFY(writeBackUnsavedLists(store()));
         QCOMPARE(readBytes(data->path("Home.txt")), writtenListFile({"-----", "h", "for home"}));
     }

@@ -1,5 +1,7 @@
 #include "clifolder.h"
 
+#include "cli/runner.h"
+#include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
@@ -90,6 +92,19 @@ QStringList CliFolder::projectsOnDisk() const
     for (qsizetype at = 0; at + RecordBytes <= table.size(); at += RecordBytes)
         names.append(nameAt(table, at));
     return names;
+}
+
+std::unique_ptr<CliFolder> folderInUse(const QList<ProjectFiles> &projects, int currDay)
+{
+    auto folder = std::make_unique<CliFolder>(projects);
+    testsupport::writeSettingsStore({{"InstallDir", folder->dir()}, {"currDay", currDay}});
+    return folder;
+}
+
+CliRun cli(const QStringList &arguments)
+{
+    const Reply reply = runCommandLine(arguments);
+    return {reply.exitCode, QString::fromUtf8(reply.out), QString::fromUtf8(reply.err)};
 }
 
 QString useTestRuntimeFolder()

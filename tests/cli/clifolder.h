@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
 #include "support/itemplace.h"
@@ -55,6 +56,20 @@ public:
 private:
     QTemporaryDir folder_;
 };
+
+// A CliFolder of these projects made the settings store's InstallDir, with
+// currDay noted as given (today's day: no command runs the daily reset).
+std::unique_ptr<CliFolder> folderInUse(const QList<ProjectFiles> &projects, int currDay);
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// zorvane-cli run in this process with these arguments, through the same
+// entry as the program's main().
+CliRun cli(const QStringList &arguments);
 
 // A runtime folder of this test run (the lock, the socket and the listings
 // go there), set as XDG_RUNTIME_DIR, so no test meets the user's own window.

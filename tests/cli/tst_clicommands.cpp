@@ -3,6 +3,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/itemnumbers.h"
+#include "cli/lockwait.h"
 #include "cli/protocol.h"
 #include "cli/replyjournal.h"
 #include "cli/runner.h"
@@ -24,7 +25,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,18 +43,6 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(ItemAction)
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList &arguments)
-{
-    const Reply reply = runCommandLine(arguments);
-    return {reply.exitCode, QString::fromUtf8(reply.out), QString::fromUtf8(reply.err)};
-}
 
 ino_t inodeOf(const QString &path)
 {
@@ -121,8 +109,7 @@ private:
     // day unless said otherwise, so no daily reset runs.
     void use(const QList<ProjectFiles> &projects, int currDay = 5)
     {
-        folder = std::make_unique<CliFolder>(projects);
-        writeSettingsStore({{"InstallDir", folder->dir()}, {"currDay", currDay}});
+        folder = folderInUse(projects, currDay);
     }
     QByteArray listOf(const QString &project) const
     {
@@ -1262,8 +1249,8 @@ private slots:
     void aCommandWaitsWhileTheLockIsHeld()
     {
         use({{"Work", {"-----"}}});
-        QLockFile held(instanceLockPath());
-        QVERIFY(held.tryLock(0));
+        InstanceLock held(instanceLockPath());
+        QVERIFY(held.tryLock() == InstanceLock::Outcome::Taken);
         CliRun run;
         std::thread command([&run] { run = cli({"add", "Work", "waited"}); });
         QTest::qSleep(300);

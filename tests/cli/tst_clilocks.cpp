@@ -116,10 +116,8 @@ private slots:
     void initTestCase()
     {
         useTestRuntimeFolder();
-        folder = std::make_unique<CliFolder>(QList<ProjectFiles> {{"Work", {"-----", "a"}}});
         // Today's day already noted: no command writes the settings store.
-        writeSettingsStore(
-            {{"InstallDir", folder->dir()}, {"currDay", QDate::currentDate().day()}});
+        folder = folderInUse({{"Work", {"-----", "a"}}}, QDate::currentDate().day());
         const auto shortLived = startProgram(QStringLiteral(ZORVANE_LOCK_DRIVER), {});
         QVERIFY(shortLived->waitForStarted(ProgramMs));
         endedPid = shortLived->processId();

@@ -28,18 +28,6 @@ using namespace testsupport;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList &arguments)
-{
-    const Reply reply = runCommandLine(arguments);
-    return {reply.exitCode, QString::fromUtf8(reply.out), QString::fromUtf8(reply.err)};
-}
-
 const QStringList Work = {"-----", "call bank", "pay rent", "tidy desk"};
 
 // The data file a sync reached: a save's temporary file stands for the file it replaces.
@@ -103,8 +91,7 @@ private:
     // currDay is today's day unless said otherwise, so no daily reset runs.
     void use(const QList<ProjectFiles> &projects, int currDay = 5)
     {
-        folder = std::make_unique<CliFolder>(projects);
-        writeSettingsStore({{"InstallDir", folder->dir()}, {"currDay", currDay}});
+        folder = folderInUse(projects, currDay);
     }
 
 private slots:

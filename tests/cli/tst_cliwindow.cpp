@@ -6,6 +6,7 @@
 #include "backup/backupengine.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
+#include "cli/lockwait.h"
 #include "cli/protocol.h"
 #include "i18n/undotexts.h"
 #include "store/listtext.h"
@@ -31,7 +32,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
@@ -270,9 +270,7 @@ private:
     // The window of this process on the folder, answering zorvane-cli as the program does.
     void startWindow(const QList<ProjectFiles> &projects)
     {
-        folder = std::make_unique<CliFolder>(projects);
-        writeSettingsStore(
-            {{"InstallDir", folder->dir()}, {"currDay", QDate::currentDate().day()}});
+        folder = folderInUse(projects, QDate::currentDate().day());
         settings = std::make_unique<Settings>();
         readSettings(*settings);
         store = std::make_unique<Store>(settings->dataDir);
@@ -733,9 +731,7 @@ private slots:
         QFETCH(QStringList, listLines);
         QFETCH(int, historyLines);
         QFETCH(Counters, counters);
-        folder = std::make_unique<CliFolder>(QList<ProjectFiles> {{"Work", {"-----", "a"}}});
-        writeSettingsStore(
-            {{"InstallDir", folder->dir()}, {"currDay", QDate::currentDate().day()}});
+        folder = folderInUse({{"Work", {"-----", "a"}}}, QDate::currentDate().day());
         QProcessEnvironment killedAtTheAnswer;
         killedAtTheAnswer.insert("LD_PRELOAD", preloadingTheFaultShim());
         killedAtTheAnswer.insert(faultshim::KillAtSendAfter, folder->path("Work.txt"));
@@ -764,16 +760,14 @@ private slots:
     {
         folder = std::make_unique<CliFolder>(QList<ProjectFiles> {{"Work", {"-----"}}});
         writeSettingsStore({{"InstallDir", folder->dir()}});
-        QLockFile held(SingleInstance::lockPath());
-        QVERIFY(held.tryLock(0));
+        InstanceLock held(SingleInstance::lockPath());
+        QVERIFY(held.tryLock() == InstanceLock::Outcome::Taken);
         const std::unique_ptr<QProcess> window = startProgram(QStringLiteral(ZORVANE_BINARY), {});
         QVERIFY(window->waitForStarted(60000));
         QVERIFY(!window->waitForFinished(1000));
         QVERIFY(!QFileInfo::exists(SingleInstance::socketPath()));
         held.unlock();
-        for (int waited = 0; waited < 60000 && !QFileInfo::exists(SingleInstance::socketPath());
-             waited += 20)
-            QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::socketPath()), 60000);
         QCOMPARE(runCommand({"add", "Work", "through the window"}).exitCode, 0);
         window->terminate();
         QVERIFY(window->waitForFinished(60000));
@@ -787,10 +781,8 @@ private slots:
     void windowStartedAmidTwoHundredCommandsLosesNothing()
     {
         const int count = 100;
-        folder = std::make_unique<CliFolder>(
-            QList<ProjectFiles> {{"Work", QStringList {"-----"} + numberedLines("item", count)}});
-        writeSettingsStore(
-            {{"InstallDir", folder->dir()}, {"currDay", QDate::currentDate().day()}});
+        folder = folderInUse({{"Work", QStringList {"-----"} + numberedLines("item", count)}},
+                             QDate::currentDate().day());
         const QList<QStringList> commands = additionsAndCompletions(count);
         std::vector<std::unique_ptr<QProcess>> processes;
         std::unique_ptr<QProcess> window;
@@ -805,9 +797,7 @@ private slots:
         }
         // It is up once it listens (having waited for the lock, if it had to).
         QVERIFY(window->waitForStarted(60000));
-        for (int waited = 0; waited < 60000 && !QFileInfo::exists(SingleInstance::socketPath());
-             waited += 20)
-            QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::socketPath()), 60000);
         QCOMPARE(window->state(), QProcess::Running);
         window->terminate();
         QVERIFY(window->waitForFinished(60000));

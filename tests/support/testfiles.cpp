@@ -90,6 +90,17 @@ void makeNotAFile(const QString &path, NotAFile kind)
         QVERIFY(QDir().mkdir(path));
 }
 
+void makeListUnwritable(const DataDirFixture &data, const QString &name)
+{
+    QVERIFY(QFile::remove(data.path(name + QStringLiteral(".txt"))));
+    QVERIFY(QDir(data.dir()).mkpath(name + QStringLiteral(".txt/keep")));
+}
+
+void makeListWritable(const DataDirFixture &data, const QString &name)
+{
+    QVERIFY(QDir(data.path(name + QStringLiteral(".txt"))).removeRecursively());
+}
+
 DataDirFixture::DataDirFixture() : store(folder.path())
 {
     settings.dataDir = folder.path();

@@ -39,6 +39,13 @@ QByteArray projectTableOf(const QStringList &names);
 enum class NotAFile { Fifo, Folder };
 void makeNotAFile(const QString &path, NotAFile kind);
 
+class DataDirFixture;
+
+// A folder that holds a file takes the list file of project `name` in `data`'s
+// place: no save can replace it, until makeListWritable takes it away again.
+void makeListUnwritable(const DataDirFixture &data, const QString &name);
+void makeListWritable(const DataDirFixture &data, const QString &name);
+
 // A fresh data directory for one test, with a store and settings of its own on
 // it; what the process shows (language, style, log) is put back to English,
 // the white style and no trace, with the log in this folder, and the clock unpinned.

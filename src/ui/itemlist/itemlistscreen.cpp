@@ -186,8 +186,13 @@ bool ItemListScreen::closeList()
 void ItemListScreen::tellListNotSaved()
 {
     if (!isFinished())
-        showMessage(this, QStringLiteral("Zorvane"), QStringLiteral("The list could not be saved."),
-                    QMessageBox::Warning);
+        tellListNotSavedOver(this);
+}
+
+void tellListNotSavedOver(QWidget *screen)
+{
+    showMessage(screen, QStringLiteral("Zorvane"), QStringLiteral("The list could not be saved."),
+                QMessageBox::Warning);
 }
 
 void ItemListScreen::command(int id)

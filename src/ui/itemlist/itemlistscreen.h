@@ -71,3 +71,6 @@ private:
     ItemRows *rows_;
     ItemListGestures *gestures_;
 };
+
+// Tells the user, in a box over `screen`, that a list could not be saved.
+void tellListNotSavedOver(QWidget *screen);

@@ -196,8 +196,7 @@ void ProjectListScreen::closingWriteEnded(const QString &key, bool saved)
     // is on top again.
     showListAgainWhenOnTop();
     tellingListNotSaved_ = true;
-    showMessage(Frame::instance()->topScreen(), QStringLiteral("Zorvane"),
-                QStringLiteral("The list could not be saved."), QMessageBox::Warning);
+    tellListNotSavedOver(Frame::instance()->topScreen());
     tellingListNotSaved_ = false;
     listToShowAgainTold_ = true;
     topScreenChanged();

@@ -28,7 +28,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -576,8 +575,7 @@ private slots:
         QCOMPARE(homeRow, 0);
         QVERIFY(openListData(store, homeRow) > 0);
         addStringToEnd(store, homeRow, QStringLiteral("for home"));
-        QVERIFY(QFile::remove(data->path(QStringLiteral("Home.txt"))));
-        QVERIFY(QDir(data->dir()).mkpath(QStringLiteral("Home.txt/keep")));
+        makeListUnwritable(*data, QStringLiteral("Home"));
         setListWritesInBackground(store, true);
         QVERIFY(closeListText(store, homeRow));
         finishListWrites(store);
@@ -586,7 +584,7 @@ private slots:
         queueMessageAnswer(QMessageBox::Ok);
         QTRY_COMPARE(messageLog(), QStringList({"The list could not be saved."}));
         if (homeWritable)
-            QVERIFY(QDir(data->path(QStringLiteral("Home.txt"))).removeRecursively());
+            makeListWritable(*data, QStringLiteral("Home"));
         const auto before = folderFiles(data->dir());
         messageLog().clear();
 

@@ -64,12 +64,6 @@ inline QStringList listLines(int markerLine, int itemCount)
     return lines;
 }
 
-// A list file as the write-back leaves it: the kept lines, then one U+0000.
-inline QByteArray writtenList(const QStringList &lines)
-{
-    return testsupport::utf16File(lines) + QByteArray(2, '\0');
-}
-
 // Polls every 10 ms until `find` gives a widget, then runs `act` on it once
 // (from inside whatever modal loop is running). Tests cancel what is left in cleanup().
 inline std::vector<QPointer<QTimer>> &pendingPolls()

@@ -1,4 +1,5 @@
 #include "itemlistfixture.h"
+#include "support/eventloop.h"
 #include "support/testmain.h"
 
 #include "core/log.h"
@@ -62,17 +63,6 @@ void swipe(ItemRows *rows, QPoint from, QPoint travel)
 QString line(Store &store, int index)
 {
     return getListItem(store, index).value_or(QString());
-}
-
-// Waits until everything posted so far has run: a call posted now runs after
-// it. The screen posts what waits for the event that asked for it to be over
-// (going back, adding), so a check after this also sees what must not happen.
-void letPostedEventsRun()
-{
-    const auto ran = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(
-        qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
-    QTRY_VERIFY(*ran);
 }
 
 }  // namespace
@@ -429,7 +419,7 @@ void ItemListGesturesTest::backGesturesWriteTheListBack()
     QTRY_VERIFY(fixture.screen->isFinished());
     QCOMPARE(fixture.screen->result(), int(CommandOk));
     QCOMPARE(readBytes(fixture.listPath()),
-             writtenList({QStringLiteral("-----"), QStringLiteral("two")}));
+             writtenListFile({QStringLiteral("-----"), QStringLiteral("two")}));
 }
 
 void ItemListGesturesTest::dismissedItemMenuCountsNothing()

@@ -294,7 +294,7 @@ void ItemListScreenTest::closingWritesBackOrDiscards()
     QCOMPARE(fixture.screen->result(), command);
     QVERIFY(!listTextHeld(store));
     const QByteArray expected = writesBack
-        ? writtenList({QStringLiteral("-----"), QStringLiteral("one"), QStringLiteral("three")})
+        ? writtenListFile({QStringLiteral("-----"), QStringLiteral("one"), QStringLiteral("three")})
         : before;
     QCOMPARE(readBytes(fixture.listPath()), expected);
 }
@@ -320,7 +320,7 @@ void ItemListScreenTest::doneThatCannotSaveKeepsTheScreenOpen()
     fixture.screen->command(CommandDone);
     QVERIFY(fixture.screen->isFinished());
     QCOMPARE(readBytes(fixture.listPath()),
-             writtenList({QStringLiteral("-----"), QStringLiteral("one")}));
+             writtenListFile({QStringLiteral("-----"), QStringLiteral("one")}));
 }
 
 void ItemListScreenTest::programClosingWritesTheListBack()
@@ -342,7 +342,7 @@ void ItemListScreenTest::programClosingWritesTheListBack()
     QVERIFY(fixture.screen->isFinished());
     QVERIFY(!listTextHeld(store));
     QCOMPARE(readBytes(fixture.listPath()),
-             writtenList({QStringLiteral("-----"), QStringLiteral("keep")}));
+             writtenListFile({QStringLiteral("-----"), QStringLiteral("keep")}));
 }
 
 void ItemListScreenTest::closingTheWindowWritesTheOpenListBack()
@@ -362,7 +362,7 @@ void ItemListScreenTest::closingTheWindowWritesTheOpenListBack()
     openScreen<ItemListScreen>(store, 0);
     QVERIFY(frame.isClosing());
     QCOMPARE(readBytes(fixture.listPath()),
-             writtenList({QStringLiteral("-----"), QStringLiteral("keep")}));
+             writtenListFile({QStringLiteral("-----"), QStringLiteral("keep")}));
 }
 
 void ItemListScreenTest::aFailingFileCallLeavesTheItemWhereItWasOrWhereItWent_data()

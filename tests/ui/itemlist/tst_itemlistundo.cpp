@@ -251,8 +251,8 @@ void ItemListUndoTest::addingIsUndoneAndTheStepsEndWhenTheScreenCloses()
     QCOMPARE(undoStepCount(store), 0);
     QCOMPARE(redoStepCount(store), 0);
     QCOMPARE(readBytes(fixture.listPath()),
-             writtenList({QStringLiteral("-----"), QStringLiteral("a1"), QStringLiteral("a2"),
-                          QStringLiteral("new item")}));
+             writtenListFile({QStringLiteral("-----"), QStringLiteral("a1"), QStringLiteral("a2"),
+                              QStringLiteral("new item")}));
 }
 
 void ItemListUndoTest::undoKeyIsNoRepeatedKeyOnTheLastRow()

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "support/eventloop.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
@@ -107,16 +108,6 @@ void whileOpen(std::function<void()> step)
 QToolButton *button(Frame &frame, const char *name)
 {
     return frame.findChild<QToolButton *>(QLatin1String(name));
-}
-
-// Waits until everything posted so far has run: a call posted now runs after
-// it, and a close the box held back is posted when the box goes.
-void letPostedEventsRun()
-{
-    const auto ran = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(
-        qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
-    QTRY_VERIFY(*ran);
 }
 
 }  // namespace
@@ -629,6 +620,7 @@ private slots:
         const auto answer = showMessage(nullptr, QStringLiteral("Zorvane"), QStringLiteral("Sure?"),
                                         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(answer, QMessageBox::No);
+        // A close the box held back would be posted as the box goes.
         letPostedEventsRun();
         QVERIFY(!programIsClosing());
         QVERIFY(frame->isVisible());

@@ -6,6 +6,7 @@
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projecttable.h"
+#include "support/eventloop.h"
 #include "support/pixels.h"
 #include "support/projectfixture.h"
 #include "support/projectlistwindow.h"
@@ -140,20 +141,11 @@ private:
         return rows()->viewport()->mapTo(frame.get(), rows()->rowRect(row).center());
     }
 
-    // Runs step once, as soon as condition holds: polled from the event loop,
-    // the nested ones of screens, boxes and menus too. A poll that never ran
-    // its step goes with the test (cleanup).
+    // Runs step once, as soon as condition holds; a poll that never ran its
+    // step goes with the test (cleanup).
     void when(std::function<bool()> condition, std::function<void()> step)
     {
-        auto *poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [poll, condition, step] {
-            if (!condition())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            step();
-        });
-        poll->start(10);
+        runOnceWhen(this, std::move(condition), std::move(step));
     }
 
     // Runs step once, as soon as a screen of type T is on top of the frame
@@ -472,24 +464,11 @@ private slots:
         QTRY_VERIFY(programIsClosing());
         QVERIFY(!stillOpen);
         // A written list ends with the text's terminator.
-        QCOMPARE(readBytes(data->path("Home.txt")),
-                 utf16File({"-----", "old", "added"}) + QByteArray(2, '\0'));
+        QCOMPARE(readBytes(data->path("Home.txt")), writtenListFile({"-----", "old", "added"}));
         // The counters reached "proj.dat" too: the list was written before the shutdown.
         QCOMPARE(readBytes(data->path("proj.dat")).mid(80, 4), QByteArray("\x02\0\0\0", 4));
         const QByteArray log = readBytes(data->path("Zorvane.log"));
         QVERIFY(log.indexOf("writeListData") < log.indexOf("Shutting down..."));
-    }
-
-    // A folder that holds a file takes the list file's place: no save can replace it.
-    void makeListUnwritable(const QString &name)
-    {
-        QVERIFY(QFile::remove(data->path(name + ".txt")));
-        QVERIFY(QDir(data->dir()).mkpath(name + ".txt/keep"));
-    }
-
-    void makeListWritable(const QString &name)
-    {
-        QVERIFY(QDir(data->path(name + ".txt")).removeRecursively());
     }
 
     // Runs step once, as soon as an item list is on top and the reason its
@@ -530,7 +509,7 @@ private slots:
         queueMessageAnswer(QMessageBox::Ok);
         whenOnTop<ItemListScreen>([&](ItemListScreen *items) {
             addStringToEnd(store(), 0, QStringLiteral("added"));
-            makeListUnwritable("Home");
+            makeListUnwritable(*data, "Home");
             QTest::keyClick(items, Qt::Key_Escape);
         });
         bool heldAgain = false;
@@ -541,7 +520,7 @@ private slots:
             heldAgain = store().listState(home) == ListState::Changed &&
                 getListItem(store(), 2) == QStringLiteral("added");
             showsIt = again->rows()->rowShowsItem(1);
-            makeListWritable("Home");
+            makeListWritable(*data, "Home");
             QTest::keyClick(again, Qt::Key_Escape);
             // Stored this time: a list that came back even so is closed again,
             // with any box it put up.
@@ -564,8 +543,7 @@ private slots:
         QVERIFY(!shownOnceMore);
         QCOMPARE(messageLog(), listNotSaved());
         QCOMPARE(store().listState(home), ListState::Closed);
-        QCOMPARE(readBytes(data->path("Home.txt")),
-                 utf16File({"-----", "one", "added"}) + QByteArray(2, '\0'));
+        QCOMPARE(readBytes(data->path("Home.txt")), writtenListFile({"-----", "one", "added"}));
     }
 
     // The write fails while another screen is on top (the entry, opened at
@@ -586,7 +564,7 @@ private slots:
             // Home's list closes with "Done" as the entry comes up.
             getListData(store(), 0, ListKindList);
             addStringToEnd(store(), 0, QStringLiteral("added"));
-            makeListUnwritable("Home");
+            makeListUnwritable(*data, "Home");
             QVERIFY(closeListText(store(), 0));
             when([] { return !messageLog().isEmpty(); },
                  [&, entry] {
@@ -602,7 +580,7 @@ private slots:
             cameBackAfterTheEntry = entryClosed;
             heldAgain = store().listState(home) == ListState::Changed &&
                 getListItem(store(), 2) == QStringLiteral("added");
-            makeListWritable("Home");
+            makeListWritable(*data, "Home");
             QTest::keyClick(items, Qt::Key_Escape);
         });
         QTest::keyClick(rows(), Qt::Key_N, Qt::ControlModifier);
@@ -614,8 +592,7 @@ private slots:
         finishListWrites(store());
         QCOMPARE(messageLog(), listNotSaved());
         QCOMPARE(projectNames(), QStringList({"Home"}));
-        QCOMPARE(readBytes(data->path("Home.txt")),
-                 utf16File({"-----", "one", "added"}) + QByteArray(2, '\0'));
+        QCOMPARE(readBytes(data->path("Home.txt")), writtenListFile({"-----", "one", "added"}));
     }
 
     // A list whose write failed as its screen closed waits to be saved;
@@ -632,14 +609,14 @@ private slots:
         // "Done" on the list, and the window closed before the write ended.
         getListData(store(), 0, ListKindList);
         addStringToEnd(store(), 0, QStringLiteral("added"));
-        makeListUnwritable("Home");
+        makeListUnwritable(*data, "Home");
         QVERIFY(closeListText(store(), 0));
         queueMessageAnswer(QMessageBox::Ok);
         bool shown = false;
         whenShownWithTheReason([&](ItemListScreen *) {
             shown = store().listState(home) == ListState::Changed &&
                 getListItem(store(), 2) == QStringLiteral("added");
-            makeListWritable("Home");
+            makeListWritable(*data, "Home");
             frame->close();
         });
 
@@ -650,8 +627,7 @@ private slots:
         QTRY_VERIFY(programIsClosing());
         QVERIFY(shown);
         QCOMPARE(messageLog(), listNotSaved());
-        QCOMPARE(readBytes(data->path("Home.txt")),
-                 utf16File({"-----", "one", "added"}) + QByteArray(2, '\0'));
+        QCOMPARE(readBytes(data->path("Home.txt")), writtenListFile({"-----", "one", "added"}));
     }
 
     // Closes the window as soon as a message box is up, then answers it:
@@ -659,18 +635,14 @@ private slots:
     void closeWhileTheNextBoxIsUpThenAnswer(QMessageBox::StandardButton answer,
                                             bool *stillOpenWithTheBox)
     {
-        auto *poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll, answer, stillOpenWithTheBox] {
-            QMessageBox *box = shownMessageBox();
-            if (!box)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            frame->close();
-            *stillOpenWithTheBox = frame->isVisible() && !programIsClosing() && box->isVisible();
-            QTest::mouseClick(box->button(answer), Qt::LeftButton);
-        });
-        poll->start(10);
+        when([] { return shownMessageBox() != nullptr; },
+             [this, answer, stillOpenWithTheBox] {
+                 QMessageBox *box = shownMessageBox();
+                 frame->close();
+                 *stillOpenWithTheBox =
+                     frame->isVisible() && !programIsClosing() && box->isVisible();
+                 QTest::mouseClick(box->button(answer), Qt::LeftButton);
+             });
     }
 
     void closingTheWindowDuringTheReviewQuestionClosesAfterTheAnswer_data()
@@ -707,8 +679,7 @@ private slots:
         for (int i = 0; i < 10; ++i)
             expected << QStringLiteral("\u00B1b%1").arg(i);
         expected << QStringLiteral("a11") << QStringLiteral("a12") << QStringLiteral("-----");
-        QCOMPARE(readBytes(data->path("Home.txt")),
-                 yes ? utf16File(expected) + QByteArray(2, '\0') : listBefore);
+        QCOMPARE(readBytes(data->path("Home.txt")), yes ? writtenListFile(expected) : listBefore);
         // The table was saved with the counted turn.
         QCOMPARE(readBytes(data->path("proj.dat")).mid(96, 4), QByteArray("\x02\0\0\0", 4));
     }
