@@ -302,14 +302,24 @@ BackupResult backupToFolder(Store &store, const QString &folder,
                             const BackupProgressCallback &progress)
 {
     const RunningCopy running(store);
-    BackupResult result;
-    result.folder = folder;
     // A list let go with "Done" may still be on its way to its file.
     finishListWrites(store);
-    result.projectTableUnsaved = !saveChangedTable(store);
-    if (!store.hasDataDir() || folder.isEmpty())
+    const bool tableUnsaved = !saveChangedTable(store);
+    BackupResult result;
+    if (store.hasDataDir())
+        result = backupDataFolder(store.dataDir, folder, progress);
+    result.folder = folder;
+    result.projectTableUnsaved = tableUnsaved;
+    return result;
+}
+
+BackupResult backupDataFolder(const QString &dataDir, const QString &folder,
+                              const BackupProgressCallback &progress)
+{
+    BackupResult result;
+    result.folder = folder;
+    if (dataDir.isEmpty() || folder.isEmpty())
         return result;
-    const QString dataDir = store.dataDir;
     const QStringList names = listBackupFiles(dataDir);
     if (names.isEmpty())
         return result;

@@ -78,6 +78,13 @@ BackupResult backupData(Store &store, int backupTarget, BackupDirection directio
 BackupResult backupToFolder(Store &store, const QString &folder,
                             const BackupProgressCallback &progress = {});
 
+// The copy of backupToFolder once the store is settled (its lists written and
+// its table saved): it reads only the files of dataDir and touches no Store,
+// so it may run on a thread of its own while the store's thread waits or goes
+// on with other work. The progress callback is heard on that thread.
+BackupResult backupDataFolder(const QString &dataDir, const QString &folder,
+                              const BackupProgressCallback &progress = {});
+
 // Copies every file of folder that takes part back into the data folder, all
 // or nothing: each replaces the data file of the same name in any case (the
 // one the program opens) or is created under its name as listed. Every file is

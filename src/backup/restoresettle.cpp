@@ -1,0 +1,7 @@
+#include "backup/restoresettle.h"
+
+RestoreSettlement settleInterruptedRestore(const QString &dataDir)
+{
+    Q_UNUSED(dataDir);
+    return {};
+}
