@@ -1,0 +1,36 @@
+#pragma once
+
+#include "store/store.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What another program (a sync engine bringing another machine's changes)
+// did to the files of the held list and of the project table, once taken in.
+struct TakenInChanges {
+    bool listChanged = false;  // the held list was read again or merged with its file
+    bool tableChanged = false;  // projects came, went or were counted on elsewhere
+    // Lines changed differently here and elsewhere: both were kept, the other
+    // side's marked for review; their texts, for the notice.
+    QStringList keptTwice;
+    bool any() const { return listChanged || tableChanged; }
+};
+
+// Looks at the held list's file and at proj.dat, and where either is no longer
+// what the store last read or wrote, takes the change in: an unchanged held
+// text is read again, a changed one merged with the file (base, ours, theirs),
+// the table merged record by record. Costs a stat of each file when nothing
+// changed.
+TakenInChanges takeInChangesFromDisk(Store &store);
+
+// The file a sync engine's conflict copy is a copy of, by its name alone
+// ("Home.sync-conflict-20261230-223240-ABCDEFG.txt" -> "Home.txt"); nullopt
+// for any other name.
+std::optional<QString> conflictCopyOriginal(const QString &fileName);
+
+// Merges the conflict copy at copyPath into the file it is a copy of (every
+// line of the copy that the file lacks goes in at its place); true when that
+// file now holds all of it, and the caller may move the copy to the trash.
+bool mergeConflictCopy(Store &store, const QString &copyPath);
