@@ -50,7 +50,7 @@ _zorvane_cli()
             [[ ${COMP_WORDS[i]} == = ]] && ((i++))
             datadir=${COMP_WORDS[i]}
             ;;
-        --page | --since | --format)
+        --page | --since | --format | --to)
             ((i++))
             [[ ${COMP_WORDS[i]} == = ]] && ((i++))
             ;;
@@ -72,7 +72,7 @@ _zorvane_cli()
     typed=${typed//\\/}
 
     case $prev in
-    --data-dir)
+    --data-dir | --to)
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return
         ;;
@@ -96,7 +96,7 @@ _zorvane_cli()
             mapfile -t COMPREPLY < <(compgen -W '--data-dir --help --version' -- "$cur")
         else
             mapfile -t COMPREPLY < <(compgen -W 'projects list add done move-to-end archive
-                history export import new-project help' -- "$cur")
+                history export import new-project backup restore help' -- "$cur")
         fi
         return
     fi
@@ -109,6 +109,8 @@ _zorvane_cli()
         history) options+=' --since --json' ;;
         archive) options+=' --json' ;;
         export | import) options+=' --format' ;;
+        backup) options+=' --to' ;;
+        restore) options+=' --yes' ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return
@@ -120,6 +122,12 @@ _zorvane_cli()
             _zorvane_cli_projects "$typed" "$datadir"
         elif [[ $command == import && $arguments == 1 ]]; then
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            compopt -o filenames 2>/dev/null
+        fi
+        ;;
+    restore)
+        if ((arguments == 0)); then
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             compopt -o filenames 2>/dev/null
         fi
         ;;

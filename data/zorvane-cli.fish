@@ -15,7 +15,7 @@ function __zorvane_cli_words
             continue
         end
         switch $token
-            case --data-dir --page --since --format
+            case --data-dir --page --since --format --to
                 set skip 1
             case '-*'
             case '*'
@@ -78,10 +78,13 @@ complete -c zorvane-cli -n __zorvane_cli_needs_command -a history -d 'the histor
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a export -d 'write the items out'
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a import -d 'append the items of a file'
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a new-project -d 'create a project'
+complete -c zorvane-cli -n __zorvane_cli_needs_command -a backup -d 'copy the data files into a backup folder'
+complete -c zorvane-cli -n __zorvane_cli_needs_command -a restore -d 'replace the data files with a backup'
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a help -d 'the help'
 
 complete -c zorvane-cli -n '__zorvane_cli_at_argument 0 list add done move-to-end archive history export import' -a '(__zorvane_cli_projects)'
 complete -c zorvane-cli -n '__zorvane_cli_at_argument 1 import' -F
+complete -c zorvane-cli -n '__zorvane_cli_at_argument 0 restore' -x -a '(__fish_complete_directories (commandline -ct))'
 
 complete -c zorvane-cli -l data-dir -x -a '(__fish_complete_directories (commandline -ct))' -d 'the data directory'
 complete -c zorvane-cli -s h -l help -d 'the help'
@@ -93,3 +96,5 @@ complete -c zorvane-cli -n '__zorvane_cli_using list' -l page -x -d 'the N-th pa
 complete -c zorvane-cli -n '__zorvane_cli_using history' -l since -x -a 'today yesterday' -d 'from DATE on'
 complete -c zorvane-cli -n '__zorvane_cli_using export' -l format -x -a 'text csv json'
 complete -c zorvane-cli -n '__zorvane_cli_using import' -l format -x -a 'text csv'
+complete -c zorvane-cli -n '__zorvane_cli_using backup' -l to -x -a '(__fish_complete_directories (commandline -ct))' -d 'the backup folder'
+complete -c zorvane-cli -n '__zorvane_cli_using restore' -l yes -d 'go ahead: the data files are replaced'

@@ -6,12 +6,15 @@ set -euo pipefail
 # AppStream metainfo, man page) and what cpack needs to build the .deb. The
 # third: clang with libFuzzer for the fuzz targets, and an X server of its own
 # with xdotool for the test that counts the program's windows. The fourth: the
-# shells whose completions of zorvane-cli the command-line suite runs.
+# shells whose completions of zorvane-cli the command-line suite runs. The
+# fifth: Syncthing, which the suite of two machines sharing the data folder
+# starts as a pair on loopback (tests/sync).
 packages=(cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
           libfontconfig-dev clang-format
           desktop-file-utils appstream man-db groff-base dpkg-dev file
           clang-14 libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool
-          bash zsh fish)
+          bash zsh fish
+          syncthing)
 # --bench: Taskwarrior too, which only the zorvane-cli benchmark runs against.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(taskwarrior)

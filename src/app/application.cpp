@@ -3,7 +3,10 @@
 #include "app/fontwarmup.h"
 #include "app/remotecommands.h"
 #include "app/singleinstance.h"
+#include "backup/backupmessages.h"
 #include "backup/dailybackup.h"
+#include "backup/restoresettle.h"
+#include "cli/protocol.h"
 #include "core/log.h"
 #include "core/runtimefolder.h"
 #include "core/settings.h"
@@ -162,11 +165,36 @@ int printHelpOrVersion(int argc, char **argv)
     line.parser.showVersion();
 }
 
+// Told once the window is painted, in a box of its own after what the first
+// paint set going: the restore was cut off at an earlier run.
+void tellSettledRestore(Frame &frame, const RestoreSettlement &settlement)
+{
+    const QStringList lines = settledRestoreLines(settlement);
+    if (lines.isEmpty())
+        return;
+    QObject::connect(&frame, &Frame::firstPainted, &frame, [&frame, lines] {
+        QMetaObject::invokeMethod(
+            &frame,
+            [&frame, lines] {
+                if (!frame.isClosing())
+                    showMessage(&frame, QStringLiteral("Zorvane"), lines.join(QLatin1Char('\n')),
+                                QMessageBox::Information);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 }  // namespace
 
 std::unique_ptr<Frame> startProgram(Store &store, Settings &settings, bool holdsInstanceLock,
                                     FontWarmUp *fontWarmUp)
 {
+    // Before anything reads the data folder, and only under the lock: a
+    // restore still at work in another process is not cut off, and one that
+    // was cut off is finished or undone, so the table read next is one set.
+    RestoreSettlement settlement;
+    if (holdsInstanceLock && store.hasDataDir())
+        settlement = settleInterruptedRestore(store.dataDir);
     makeFonts();
     // The log, the interface language and the style are the program's own,
     // taken from the settings and the data folder they name.
@@ -181,6 +209,7 @@ std::unique_ptr<Frame> startProgram(Store &store, Settings &settings, bool holds
     auto frame = std::make_unique<Frame>();
     frame->setShutdownSequence([&store, &settings] { runShutdownSequence(store, settings); });
     frame->restoreRememberedGeometry();
+    tellSettledRestore(*frame, settlement);
     auto *projectList = new ProjectListScreen(store, settings, frame.get());
     // Nothing so far has measured or drawn text; showing the screen does, and
     // a fontconfig not yet up then would read its whole configuration a second
@@ -189,6 +218,8 @@ std::unique_ptr<Frame> startProgram(Store &store, Settings &settings, bool holds
         fontWarmUp->finish();
     frame->setBaseScreen(projectList);
     projectList->initialise();
+    // What a sync engine brings from another machine is shown as it arrives.
+    projectList->followChangesOnDisk();
     // Only under the lock: another Zorvane or zorvane-cli at work would have
     // its save's temporary file taken away.
     if (holdsInstanceLock)
@@ -277,7 +308,12 @@ int zorvaneMain(int argc, char **argv)
     Settings settings;
     readSettings(settings);
     Store store(settings.dataDir);
-    instance.setCommandHandler([&store, &settings](const QByteArray &request) {
+    // Made at the first start of a day on a thread of its own; a command of
+    // zorvane-cli waits for it, as for a backup of the Backup screen.
+    DailyBackupRun dailyBackup(store);
+    instance.setCommandHandler([&store, &settings, &dailyBackup](const QByteArray &request) {
+        if (dailyBackup.isRunning())
+            return replyMessage({ReplyStatus::Retry, {}});
         return answerCommandRequest(store, settings, request);
     });
     // The handler works on the store, which goes before the instance: it is
@@ -296,13 +332,14 @@ int zorvaneMain(int argc, char **argv)
         // Once the window is painted, so the project list is up first (and
         // after a while in any case, should the window not be shown at once);
         // it copies only at the first start of a day (and nothing once the
-        // shutdown has run).
-        const auto dailyBackupOnce = [&store, done = std::make_shared<bool>(false)] {
-            if (!std::exchange(*done, true))
-                makeDailyBackup(store, dailyBackupRoot(store));
+        // shutdown has run). The program's end stops a copy still at work,
+        // which leaves no dated folder.
+        const auto dailyBackupOnce = [&store, &dailyBackup] {
+            dailyBackup.start(dailyBackupRoot(store));
         };
         QObject::connect(frame.get(), &Frame::firstPainted, frame.get(), dailyBackupOnce);
         QTimer::singleShot(DailyBackupLatestMs, frame.get(), dailyBackupOnce);
+        QObject::connect(frame.get(), &Frame::programClosing, &dailyBackup, &DailyBackupRun::stop);
     } else {
         printLine(QString::fromLatin1(NoDataDirNotice));
         QMetaObject::invokeMethod(

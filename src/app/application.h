@@ -13,7 +13,10 @@ class Frame;
 int zorvaneMain(int argc, char **argv);
 
 // The start order, on the settings the caller read (readSettings) and the
-// store of the data folder they name: the six fonts, what the settings choose
+// store of the data folder they name: when the caller holds the
+// single-instance lock, first a restore that was cut off is finished or
+// undone (settleInterruptedRestore), which a box tells after the first paint;
+// then the six fonts, what the settings choose
 // (the log and its tracing, the interface language, the style), then the
 // frame with the project list, whose initialisation loads the project table
 // and applies the daily reset. Then, when the caller holds the single-instance

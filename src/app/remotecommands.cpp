@@ -74,7 +74,11 @@ void showChange(Store &store, const RunOutcome &outcome)
     if (!frame)
         return;
     if (auto *projectList = frame->findChild<ProjectListScreen *>()) {
-        if (outcome.projectAdded) {
+        // As after the Backup screen's restore: the engine has cleared
+        // projectsDirty, so the restored project file is read.
+        if (outcome.dataRestored) {
+            getProjectData(store, projectList);
+        } else if (outcome.projectAdded) {
             const int selected = projectList->rows()->selectedRow();
             getProjectData(store, projectList);
             projectList->rows()->selectRow(selected);

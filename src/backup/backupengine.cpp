@@ -1,8 +1,10 @@
 #include "backup/backupengine.h"
 
 #include "backup/backupfiles.h"
+#include "backup/durablecopy.h"
+#include "backup/restorejournal.h"
+#include "backup/restoresettle.h"
 #include "core/clock.h"
-#include "core/fileio.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projecttable.h"
@@ -46,7 +48,7 @@ public:
         return !cancelled_;
     }
 
-    // What copyToTemporaryBeside hears after every chunk of the current file.
+    // What a copy hears after every chunk of the current file.
     std::function<bool(qint64)> chunkListener()
     {
         const qint64 before = bytesBeforeFile_;
@@ -73,21 +75,6 @@ private:
     bool cancelled_ = false;
 };
 
-enum class CopyResult { Copied, Failed, Cancelled };
-
-CopyResult copyAtomically(const QString &source, const QString &target, ProgressCounter &counter)
-{
-    const QString temporary = copyToTemporaryBeside(source, target, counter.chunkListener());
-    if (temporary.isEmpty())
-        return counter.cancelled() ? CopyResult::Cancelled : CopyResult::Failed;
-    if (!renameOver(temporary, target)) {
-        QFile::remove(temporary);
-        return CopyResult::Failed;
-    }
-    counter.fileDone(fileSize(target));
-    return CopyResult::Copied;
-}
-
 // Saves a changed project table; false when a held table is still unsaved.
 bool saveChangedTable(Store &store)
 {
@@ -98,12 +85,11 @@ bool saveChangedTable(Store &store)
 }
 
 // One file of a restore: where it comes from, the data file it goes to, and
-// the temporary file beside that data file once it is copied.
+// whether that data file exists.
 struct RestoreCopy {
     QString sourceName;
     QString targetName;
     bool replaces = false;  // the data file exists
-    QString temporary;
 };
 
 // The data file each backup file goes to: the one of the same name in any
@@ -137,134 +123,238 @@ std::vector<RestoreCopy> planRestore(const QString &dataDir, const QStringList &
     return plan;
 }
 
-// A new folder restore-kept/yyyy-MM-dd_HHmmss in the data folder (with a
-// number added when a restore in the same second made one); "" when it cannot
-// be made.
-QString makeKeptFolder(const QString &dataDir)
+// Where a backup folder's new set is filled, and where the old one waits
+// while the new one takes its name where the file system cannot exchange.
+QString besideFolder(const QString &folder, QStringView suffix)
 {
-    const QString base = pathIn(dataDir, QStringLiteral("restore-kept/")) +
-        localNow().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
-    QString folder = base;
-    for (int n = 2; QFileInfo::exists(folder); ++n)
-        folder = base + QLatin1Char('_') + QString::number(n);
-    return QDir().mkpath(folder) ? folder : QString();
+    const QFileInfo info(folder);
+    return pathIn(info.absolutePath(), QLatin1Char('.') + info.fileName() + suffix.toString());
 }
 
-// A restore that changed nothing leaves no empty restore-kept folder behind.
-void removeEmptyKeptParent(const QString &dataDir)
+constexpr QStringView FillingSuffix = u"-new";
+constexpr QStringView OldSuffix = u"-old";
+// In a set filled in place, while it is not yet whole.
+constexpr QStringView UnfinishedMark = u".zorvane-unfinished";
+
+// Makes the mark, durably, before the first file of the set goes in.
+bool markUnfinished(const QString &path)
 {
+    QFile mark(path);
+    if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    mark.close();
+    return syncFolder(QFileInfo(path).absolutePath());
+}
+
+bool lexists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// A backup folder that is a link to one elsewhere (a share, another disk) is
+// replaced there, and the link stays.
+QString resolvedFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isSymLink())
+        return folder;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? folder : target;
+}
+
+void noteFailed(BackupResult &result, const QString &name)
+{
+    ++result.filesFailed;
+    result.failedFiles.append(name);
+}
+
+// Carries into `fresh` what the old backup folder holds that is not the
+// program's: neither a file of the set by the data folder's table nor by
+// the old backup's own (so a deleted project's files stay behind), nor a
+// temporary file. Folders are never part of a set and always go along.
+void carryForeignEntries(const QString &dataDir, const QString &folder, const QString &fresh,
+                         BackupResult &result, QStringList &written)
+{
+    if (!QFileInfo(folder).isDir())
+        return;
+    const BackupSetRule newSet(tableProjectNames(dataDir));
+    const BackupSetRule oldSet(tableProjectNames(folder));
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                             QDir::System | QDir::NoDotAndDotDot)) {
+        const QString name = entry.fileName();
+        if (isScratchFile(name))
+            continue;
+        // Whatever stands under a name the new set writes gives way to it,
+        // even a folder: the old folder is replaced whole in any case.
+        const bool ofASet = newSet.takes(name) || (!entry.isDir() && oldSet.takes(name));
+        if (!ofASet && !carryEntry(entry.filePath(), pathIn(fresh, name), written))
+            noteFailed(result, name);
+    }
+}
+
+// Puts the complete, durable folder `fresh` in the place of `folder`; false
+// when folder still holds the old set (fresh is then removed).
+bool replaceFolder(const QString &fresh, const QString &folder)
+{
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!lexists(folder)) {
+        if (!renamePath(fresh, folder)) {
+            removeTree(fresh);
+            return false;
+        }
+        syncFolder(parent);
+        return true;
+    }
+    switch (exchangeFolders(fresh, folder)) {
+    case Exchange::Exchanged:
+        syncFolder(parent);
+        // fresh's name now holds the old set; a crash before it is gone
+        // leaves it for settleBackupFolder.
+        removeTree(fresh);
+        return true;
+    case Exchange::Failed:
+        removeTree(fresh);
+        return false;
+    case Exchange::NotSupported:
+        break;
+    }
+    const QString old = besideFolder(folder, OldSuffix);
+    removeTree(old);
+    if (!renamePath(folder, old)) {
+        removeTree(fresh);
+        return false;
+    }
+    syncFolder(parent);
+    if (!renamePath(fresh, folder)) {
+        if (renamePath(old, folder))
+            removeTree(fresh);
+        syncFolder(parent);
+        return false;
+    }
+    syncFolder(parent);
+    removeTree(old);
+    return true;
+}
+
+// The stamp of a new restore: its time, with a number above that of every
+// restore in the same second still kept (a name freed by the pruning is not
+// taken again, so the newest restore always sorts last).
+QString newRestoreStamp(const QString &dataDir)
+{
+    const QString base = localNow().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    int highest = 0;
+    for (const QString &name : keptFolderNames(dataDir)) {
+        if (name == base)
+            highest = std::max(highest, 1);
+        else if (name.startsWith(base + QLatin1Char('_')))
+            highest = std::max(highest, name.mid(base.size() + 1).toInt());
+    }
+    QString stamp = highest == 0 ? base : base + QLatin1Char('_') + QString::number(highest + 1);
+    for (int n = highest + 2; lexists(stagingFolderPath(dataDir, stamp)); ++n)
+        stamp = base + QLatin1Char('_') + QString::number(n);
+    return stamp;
+}
+
+// Removes what a restore made before it changed a data file: its staging
+// folder, its kept folder, and restore-kept when that is left empty.
+void abandonRestore(const QString &dataDir, const QString &stamp)
+{
+    removeTree(stagingFolderPath(dataDir, stamp));
+    QDir keptRoot(restoreKeptPath(dataDir));
+    keptRoot.rmdir(stamp);
     QDir(dataDir).rmdir(QStringLiteral("restore-kept"));
 }
 
-// Copies each data file the restore replaces into the kept folder; "" and the
-// folder removed when one could not be kept or the caller cancelled.
-QString keepReplacedFiles(const QString &dataDir, const std::vector<RestoreCopy> &plan,
-                          ProgressCounter &counter, BackupResult &result)
+// Copies every backup file into the staging folder under its target's name
+// and makes them durable; the data folder is not changed. False when a copy
+// failed or the caller cancelled.
+bool stageCopies(const QString &dataDir, const std::vector<RestoreCopy> &plan,
+                 const QString &folder, const QString &staging, ProgressCounter &counter,
+                 BackupResult &result)
 {
-    const QString folder = makeKeptFolder(dataDir);
-    if (folder.isEmpty()) {
-        for (const RestoreCopy &copy : plan) {
-            if (copy.replaces) {
-                ++result.filesFailed;
-                result.failedFiles.append(copy.targetName);
-            }
-        }
-        return {};
+    if (!QDir().mkpath(staging)) {
+        for (const RestoreCopy &copy : plan)
+            noteFailed(result, copy.sourceName);
+        return false;
     }
+    QStringList written;
     for (const RestoreCopy &copy : plan) {
-        if (!copy.replaces)
-            continue;
-        if (counter.cancelled()) {
-            QDir(folder).removeRecursively();
-            removeEmptyKeptParent(dataDir);
-            return {};
-        }
-        const CopyResult kept = copyAtomically(pathIn(dataDir, copy.targetName),
-                                               pathIn(folder, copy.targetName), counter);
-        if (kept != CopyResult::Copied) {
-            if (kept == CopyResult::Failed) {
-                ++result.filesFailed;
-                result.failedFiles.append(copy.targetName);
-            }
-            QDir(folder).removeRecursively();
-            removeEmptyKeptParent(dataDir);
-            return {};
-        }
-    }
-    return folder;
-}
-
-// Copies every backup file into a temporary file beside its data file; the
-// data folder is not changed. False when a copy failed or the caller cancelled.
-bool stageCopies(const QString &dataDir, std::vector<RestoreCopy> &plan, const QString &folder,
-                 ProgressCounter &counter, BackupResult &result)
-{
-    for (RestoreCopy &copy : plan) {
         if (counter.cancelled())
             break;
         const QString target = pathIn(dataDir, copy.targetName);
         const QFileInfo existing(target);
         if (existing.exists() && !existing.isFile()) {
-            ++result.filesFailed;
-            result.failedFiles.append(copy.sourceName);
+            noteFailed(result, copy.sourceName);
             continue;
         }
-        copy.temporary =
-            copyToTemporaryBeside(pathIn(folder, copy.sourceName), target, counter.chunkListener());
-        if (!copy.temporary.isEmpty()) {
-            counter.fileDone(fileSize(copy.temporary));
-        } else if (!counter.cancelled()) {
-            ++result.filesFailed;
-            result.failedFiles.append(copy.sourceName);
+        const QString source = pathIn(folder, copy.sourceName);
+        const QString staged = pathIn(staging, copy.targetName);
+        switch (copyUnsynced(source, staged, copyMode(source, target), counter.chunkListener())) {
+        case CopyResult::Copied:
+            written.append(staged);
+            counter.fileDone(fileSize(staged));
+            break;
+        case CopyResult::Failed:
+            noteFailed(result, copy.sourceName);
+            break;
+        case CopyResult::Cancelled:
+            break;
         }
     }
-    return !counter.cancelled() && result.filesFailed == 0;
+    if (counter.cancelled() || result.filesFailed > 0)
+        return false;
+    return syncFileBatch(staging, written) && syncFolder(staging);
 }
 
-// Removes what a restore made before it changed a data file: the temporary
-// files and the kept folder.
-void abandonRestore(const QString &dataDir, std::vector<RestoreCopy> &plan, BackupResult &result)
+// What the switch did to one target, for putting it back.
+struct SwitchedTarget {
+    bool oldKept = false;  // the data file was moved into the kept folder
+    bool newIn = false;  // the staged file took its name
+};
+
+// Puts back the targets switched so far, newest first; false when a rename
+// failed (the journal must then stay for the next start to finish).
+bool putBack(const QString &dataDir, const QString &stamp, const std::vector<RestoreCopy> &plan,
+             const std::vector<SwitchedTarget> &switched)
 {
-    for (RestoreCopy &copy : plan) {
-        if (!copy.temporary.isEmpty())
-            QFile::remove(copy.temporary);
-        copy.temporary.clear();
+    const QString staging = stagingFolderPath(dataDir, stamp);
+    const QString kept = keptFolderPath(dataDir, stamp);
+    bool back = true;
+    for (size_t i = switched.size(); i-- > 0;) {
+        const QString data = pathIn(dataDir, plan[i].targetName);
+        if (switched[i].newIn)
+            back = renamePath(data, pathIn(staging, plan[i].targetName)) && back;
+        if (switched[i].oldKept)
+            back = renamePath(pathIn(kept, plan[i].targetName), data) && back;
     }
-    if (!result.keptFolder.isEmpty()) {
-        QDir(result.keptFolder).removeRecursively();
-        removeEmptyKeptParent(dataDir);
-        result.keptFolder.clear();
-    }
+    return back;
 }
 
-// Puts the renamed data files back as they were after a rename failed half-way:
-// the replaced ones from the kept folder, the created ones removed.
-void undoRenames(const QString &dataDir, const std::vector<RestoreCopy> &plan, size_t renamed,
-                 const QString &keptFolder)
+// Moves each data file into the kept folder and its staged file into its
+// place. False when a rename failed; the first failed name is noted.
+bool switchIn(const QString &dataDir, const QString &stamp, const std::vector<RestoreCopy> &plan,
+              std::vector<SwitchedTarget> &switched, BackupResult &result)
 {
-    ProgressCounter quiet({}, 0, 0);
-    for (size_t i = 0; i < renamed; ++i) {
-        const QString target = pathIn(dataDir, plan[i].targetName);
-        if (plan[i].replaces)
-            copyAtomically(pathIn(keptFolder, plan[i].targetName), target, quiet);
-        else
-            QFile::remove(target);
-    }
-}
-
-// Renames every temporary file over its data file. False when one could not
-// be renamed: the files renamed before it are then put back.
-bool renameAllOver(const QString &dataDir, std::vector<RestoreCopy> &plan, BackupResult &result)
-{
-    for (size_t i = 0; i < plan.size(); ++i) {
-        if (!renameOver(plan[i].temporary, pathIn(dataDir, plan[i].targetName))) {
-            ++result.filesFailed;
-            result.failedFiles.append(plan[i].sourceName);
-            for (size_t rest = i; rest < plan.size(); ++rest)
-                QFile::remove(plan[rest].temporary);
-            undoRenames(dataDir, plan, i, result.keptFolder);
+    const QString staging = stagingFolderPath(dataDir, stamp);
+    const QString kept = keptFolderPath(dataDir, stamp);
+    for (const RestoreCopy &copy : plan) {
+        SwitchedTarget &step = switched.emplace_back();
+        const QString data = pathIn(dataDir, copy.targetName);
+        const QFileInfo existing(data);
+        if (existing.exists() || existing.isSymLink()) {
+            if ((!existing.isFile() && !existing.isSymLink()) ||
+                !renamePath(data, pathIn(kept, copy.targetName))) {
+                noteFailed(result, copy.sourceName);
+                return false;
+            }
+            step.oldKept = true;
+        }
+        if (!renamePath(pathIn(staging, copy.targetName), data)) {
+            noteFailed(result, copy.sourceName);
             return false;
         }
+        step.newIn = true;
     }
     return true;
 }
@@ -313,13 +403,40 @@ BackupResult backupToFolder(Store &store, const QString &folder,
     return result;
 }
 
-BackupResult backupDataFolder(const QString &dataDir, const QString &folder,
+void settleBackupFolder(const QString &given)
+{
+    if (given.isEmpty())
+        return;
+    const QString folder = resolvedFolder(given);
+    const QString fresh = besideFolder(folder, FillingSuffix);
+    const QString old = besideFolder(folder, OldSuffix);
+    if (lexists(pathIn(folder, UnfinishedMark.toString())))
+        removeTree(folder);
+    if (!lexists(folder) && lexists(old)) {
+        renamePath(lexists(fresh) ? fresh : old, folder);
+        syncFolder(QFileInfo(folder).absolutePath());
+    }
+    if (!lexists(folder)) {
+        // A lone "-new" is a first fill cut off; beside an "-old" that could
+        // not be renamed back it is left for the next try.
+        if (!lexists(old))
+            removeTree(fresh);
+        return;
+    }
+    removeTree(old);
+    removeTree(fresh);
+}
+
+BackupResult backupDataFolder(const QString &dataDir, const QString &given,
                               const BackupProgressCallback &progress)
 {
     BackupResult result;
-    result.folder = folder;
-    if (dataDir.isEmpty() || folder.isEmpty())
+    result.folder = given;
+    result.nothingChanged = true;
+    if (dataDir.isEmpty() || given.isEmpty())
         return result;
+    const QString folder = resolvedFolder(given);
+    settleBackupFolder(folder);
     const QStringList names = listBackupFiles(dataDir);
     if (names.isEmpty())
         return result;
@@ -330,27 +447,73 @@ BackupResult backupDataFolder(const QString &dataDir, const QString &folder,
     for (const QString &name : names)
         bytesTotal += fileSize(pathIn(dataDir, name));
     ProgressCounter counter(progress, result.filesListed, bytesTotal);
-    // A folder that cannot be made shows as every copy failing.
-    QDir().mkpath(folder);
     counter.report();
+    // With no folder yet there is nothing to replace: the set is filled in
+    // place, marked unfinished until it is whole and durable, so that a fill
+    // cut off is never taken for a set (settleBackupFolder removes it).
+    const bool inPlace = !lexists(folder);
+    const QString fresh = inPlace ? folder : besideFolder(folder, FillingSuffix);
+    const QString unfinished = pathIn(fresh, UnfinishedMark.toString());
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (!inPlace)
+        removeTree(fresh);
+    if (!QDir().mkdir(fresh) || (inPlace && !markUnfinished(unfinished))) {
+        removeTree(fresh);
+        // A folder that cannot be made shows as every copy failing.
+        for (const QString &name : names)
+            noteFailed(result, name);
+        return result;
+    }
+    QStringList written;
+    if (!inPlace)
+        carryForeignEntries(dataDir, folder, fresh, result, written);
+    int copied = 0;
     for (const QString &name : names) {
         if (counter.cancelled())
             break;
-        switch (copyAtomically(pathIn(dataDir, name), pathIn(folder, name), counter)) {
+        const QString source = pathIn(dataDir, name);
+        const QString target = pathIn(fresh, name);
+        // A file as the old set holds it is given a second name there, not
+        // written again: its bytes are durable since that backup, and the
+        // old set's removal then frees nothing but names.
+        const QString oldCopy = pathIn(folder, name);
+        if (!inPlace && QFileInfo(oldCopy).size() == QFileInfo(source).size() &&
+            copyMode(oldCopy) == copyMode(source) &&
+            sameBytes(source, oldCopy, counter.chunkListener()) && hardLink(oldCopy, target)) {
+            ++copied;
+            counter.fileDone(fileSize(target));
+            continue;
+        }
+        switch (copyUnsynced(source, target, copyMode(source), counter.chunkListener())) {
         case CopyResult::Copied:
-            ++result.filesCopied;
+            ++copied;
+            written.append(target);
+            counter.fileDone(fileSize(target));
             break;
         case CopyResult::Failed:
-            ++result.filesFailed;
-            result.failedFiles.append(name);
-            counter.fileDone(fileSize(pathIn(dataDir, name)));
+            noteFailed(result, name);
+            counter.fileDone(fileSize(source));
             break;
         case CopyResult::Cancelled:
             break;
         }
     }
-    if (counter.cancelled() && result.filesCopied + result.filesFailed < result.filesListed)
-        result.outcome = BackupOutcome::Cancelled;
+    // A cancel heard after the last file is too late to matter.
+    const bool cancelled = counter.cancelled() && copied + result.filesFailed < result.filesListed;
+    bool madeWhole = !cancelled && result.filesFailed == 0 && syncFileBatch(fresh, written);
+    if (madeWhole && inPlace)
+        madeWhole = QFile::remove(unfinished) && syncFolder(fresh) &&
+            syncFolder(QFileInfo(folder).absolutePath());
+    else if (madeWhole)
+        madeWhole = syncFolder(fresh) && replaceFolder(fresh, folder);
+    if (!madeWhole) {
+        removeTree(fresh);
+        if (cancelled)
+            result.outcome = BackupOutcome::Cancelled;
+        return result;
+    }
+    result.filesCopied = copied;
+    result.nothingChanged = false;
     return result;
 }
 
@@ -360,6 +523,7 @@ BackupResult restoreFromFolder(Store &store, const QString &folder,
     const RunningCopy running(store);
     BackupResult result;
     result.folder = folder;
+    result.nothingChanged = true;
     // A list write that landed after the restore would put back what it
     // replaced, and a changed list that is not on disk would be lost with the
     // files the restore replaces: while one cannot be written, nothing is.
@@ -371,47 +535,76 @@ BackupResult restoreFromFolder(Store &store, const QString &folder,
     if (!store.hasDataDir() || folder.isEmpty())
         return result;
     const QString dataDir = store.dataDir;
+    // A switch that was left unfinished comes first, so the plan sees the
+    // data folder as it is to stay.
+    settleInterruptedRestore(dataDir);
+    settleBackupFolder(folder);
     const QStringList names = listBackupFiles(folder);
     if (names.isEmpty())
         return result;
     result.filesListed = int(names.size());
     result.outcome = BackupOutcome::NotRestored;
 
-    std::vector<RestoreCopy> plan = planRestore(dataDir, names);
-    int steps = 0;
+    const std::vector<RestoreCopy> plan = planRestore(dataDir, names);
     qint64 bytesTotal = 0;
-    for (const RestoreCopy &copy : plan) {
-        steps += copy.replaces ? 2 : 1;
+    for (const RestoreCopy &copy : plan)
         bytesTotal += fileSize(pathIn(folder, copy.sourceName));
-        if (copy.replaces)
-            bytesTotal += fileSize(pathIn(dataDir, copy.targetName));
-    }
-    ProgressCounter counter(progress, steps, bytesTotal);
+    ProgressCounter counter(progress, int(plan.size()), bytesTotal);
     counter.report();
 
+    const QString stamp = newRestoreStamp(dataDir);
+    const QString kept = keptFolderPath(dataDir, stamp);
     const bool replacesAny =
         std::any_of(plan.begin(), plan.end(), [](const RestoreCopy &c) { return c.replaces; });
-    bool prepared = stageCopies(dataDir, plan, folder, counter, result);
-    if (prepared && replacesAny) {
-        result.keptFolder = keepReplacedFiles(dataDir, plan, counter, result);
-        prepared = !result.keptFolder.isEmpty();
-    }
-    // A cancel heard up to here still changes nothing; the renames are not cancelled.
-    if (!prepared || counter.cancelled()) {
-        abandonRestore(dataDir, plan, result);
+    bool prepared =
+        stageCopies(dataDir, plan, folder, stagingFolderPath(dataDir, stamp), counter, result);
+    if (prepared && replacesAny)
+        prepared = QDir().mkpath(kept);
+    RestoreJournal journal;
+    journal.stamp = stamp;
+    for (const RestoreCopy &copy : plan)
+        journal.targets.append(copy.targetName);
+    // A cancel heard up to here still changes nothing; the switch is not cancelled.
+    if (!prepared || counter.cancelled() || !writeRestoreJournal(dataDir, journal)) {
+        // A journal whose folder could not be synced is there all the same.
+        removeRestoreJournal(dataDir);
+        abandonRestore(dataDir, stamp);
         if (counter.cancelled())
             result.outcome = BackupOutcome::Cancelled;
         return result;
     }
-    if (!renameAllOver(dataDir, plan, result))
+
+    std::vector<SwitchedTarget> switched;
+    if (!switchIn(dataDir, stamp, plan, switched, result)) {
+        if (!putBack(dataDir, stamp, plan, switched)) {
+            result.nothingChanged = false;
+            result.switchLeftForNextStart = true;
+            return result;
+        }
+        // What was put back is made durable before the journal that would
+        // switch it in again goes.
+        syncFolder(dataDir);
+        if (replacesAny)
+            syncFolder(kept);
+        if (removeRestoreJournal(dataDir))
+            abandonRestore(dataDir, stamp);
         return result;
+    }
+    syncFolder(dataDir);
+    if (replacesAny)
+        syncFolder(kept);
+    removeRestoreJournal(dataDir);
+    removeTree(stagingFolderPath(dataDir, stamp));
+    pruneKeptFolders(dataDir, RestoresKept);
 
     // The table in memory must not be saved over the restored project file.
     if (std::any_of(plan.begin(), plan.end(),
                     [](const RestoreCopy &c) { return isProjectFile(c.targetName); }))
         store.table.projectsDirty = 0;
     result.outcome = BackupOutcome::Finished;
+    result.nothingChanged = false;
     result.filesCopied = int(plan.size());
+    result.keptFolder = replacesAny ? kept : QString();
     return result;
 }
 

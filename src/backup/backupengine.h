@@ -9,9 +9,8 @@
 
 #include <functional>
 
-// How far a backup or restore has come. A step is one file copied; a restore
-// also counts each data file it keeps before replacing it. Bytes are those
-// read so far of all steps.
+// How far a backup or restore has come. A step is one file copied. Bytes are
+// those read so far of all steps.
 struct BackupProgress {
     int filesDone = 0;
     int filesTotal = 0;
@@ -24,18 +23,18 @@ struct BackupProgress {
 using BackupProgressCallback = std::function<bool(const BackupProgress &)>;
 
 enum class BackupOutcome {
-    // Every file was tried. After a backup filesFailed of them could not be
-    // copied (their old copies in the backup folder are whole); a restore that
-    // finishes has replaced or created every file.
+    // Every file was tried. After a backup with filesFailed above 0 the new
+    // set was not put in place (nothingChanged); a restore that finishes has
+    // replaced or created every file.
     Finished,
     // The source folder is missing or holds no file that takes part (for a
     // restore: no backup was made there). Nothing was changed.
     NothingToCopy,
-    // Cancelled through the progress callback. A backup leaves the files it had
-    // copied, each whole; a restore has changed nothing.
+    // Cancelled through the progress callback; nothing was changed.
     Cancelled,
-    // A restore in which a file could not be copied, or a changed list could
-    // not be written to its file before the restore: nothing was changed.
+    // A restore in which a file could not be copied or switched in, or a
+    // changed list could not be written to its file before the restore:
+    // nothing was changed (unless switchLeftForNextStart).
     NotRestored,
 };
 
@@ -44,7 +43,7 @@ struct BackupResult {
     BackupOutcome outcome = BackupOutcome::NothingToCopy;
     QString folder;  // the backup folder used
     int filesListed = 0;  // files of the source folder that take part
-    int filesCopied = 0;
+    int filesCopied = 0;  // files of the set put in place
     int filesFailed = 0;
     QStringList failedFiles;  // their names, as listed
     // Restore: the dated folder that holds the data files it replaced, as
@@ -53,12 +52,26 @@ struct BackupResult {
     // The project table was changed and could not be saved first, so the
     // backup holds the project file as it was last saved.
     bool projectTableUnsaved = false;
+    // What the run writes to (the backup folder for a backup, the data
+    // folder for a restore) is byte for byte as it was before: the run
+    // failed or was cancelled before its new set was put in place. For a
+    // backup the screen says so ("Nothing was changed in the backup"): the
+    // last good backup is whole. It is also set when a file could be copied
+    // but the set could not be made durable or put in place (filesFailed 0).
+    bool nothingChanged = false;
+    // Restore: a rename of the switch failed and what was switched could not
+    // be put back either. The journal stays, the data folder holds part of
+    // each set until the next start (settleInterruptedRestore) finishes it.
+    bool switchLeftForNextStart = false;
 
     // 1 when the source folder was listed, whatever became of the copies; 0
     // when there was nothing to copy.
     int listed() const { return outcome == BackupOutcome::NothingToCopy ? 0 : 1; }
-    // A backup or restore that copied every file.
-    bool complete() const { return outcome == BackupOutcome::Finished && filesFailed == 0; }
+    // A backup or restore that put its whole new set in place.
+    bool complete() const
+    {
+        return outcome == BackupOutcome::Finished && filesFailed == 0 && !nothingChanged;
+    }
 };
 
 enum class BackupDirection { Backup, Restore };
@@ -71,29 +84,58 @@ enum class BackupDirection { Backup, Restore };
 BackupResult backupData(Store &store, int backupTarget, BackupDirection direction,
                         const BackupPlaces &places, const BackupProgressCallback &progress = {});
 
-// Copies every file of the data folder that takes part into folder (created
-// when missing), each atomically, under its name as listed. A changed project
-// table is saved first. A copy that fails leaves the old copy whole and the
-// others are still made.
+// Backs up the data folder's set (backup/backupfiles.h) into folder as a
+// whole new set. A changed project table is saved first.
 BackupResult backupToFolder(Store &store, const QString &folder,
                             const BackupProgressCallback &progress = {});
 
 // The copy of backupToFolder once the store is settled (its lists written and
-// its table saved): it reads only the files of dataDir and touches no Store,
-// so it may run on a thread of its own while the store's thread waits or goes
-// on with other work. The progress callback is heard on that thread.
+// its table saved): it reads only the files of dataDir and touches no Store
+// nor anything else of the process, so it may run on a thread of its own
+// while the store's thread waits or goes on with other work. The progress
+// callback is heard on that thread.
+//
+// The set is copied into folder as a whole new one, which replaces what was
+// there only once all of it is in: settleBackupFolder first. Where there is
+// no folder yet it is filled in place, holding a mark ".zorvane-unfinished"
+// until the set is whole and durable (the daily backup fills a folder of its
+// own this way, and renames it itself). Else the files are copied into
+// ".<name>-new" beside folder, made durable in one batch, then
+// that folder takes folder's place in one step (renameat2 RENAME_EXCHANGE,
+// then the old set is removed; where the file system cannot exchange, a FAT
+// card, the old folder is renamed to ".<name>-old", the new one to folder,
+// and the old one removed). Folder then holds the set as it stands: the
+// files of projects deleted since are not carried over. Whatever else the
+// old folder held, not the program's (neither of its table nor of the new
+// one, nor a temporary file), is carried into the new one, so nothing of the
+// user's goes. A copy that fails leaves folder byte for byte as it was
+// (nothingChanged), and the other copies are still tried so the result names
+// every file that failed.
 BackupResult backupDataFolder(const QString &dataDir, const QString &folder,
                               const BackupProgressCallback &progress = {});
 
-// Copies every file of folder that takes part back into the data folder, all
-// or nothing: each replaces the data file of the same name in any case (the
-// one the program opens) or is created under its name as listed. Every file is
-// first copied into a temporary file beside its target, and the data files to
-// be replaced into a dated folder restore-kept/yyyy-MM-dd_HHmmss/ of the data
-// folder; only when all of that succeeded are the temporary files renamed over
-// the data files. The changed lists not yet on disk (writeBackUnsavedLists)
-// and a changed project table are saved first, so the kept files are what the
-// user last saw; while such a list cannot be written, nothing is restored.
+// Puts folder right after a backup into it was cut off: a folder that still
+// holds the unfinished mark is removed; folder missing with
+// ".<name>-old" beside it means the old set was renamed away, which happens
+// only once ".<name>-new" is complete, so that one takes the name (else the
+// old one goes back); with folder in place a "-old" is removed, and so is
+// any "-new" (an unfinished fill, or the old set after an exchange).
+// backupDataFolder and restoreFromFolder run it first.
+void settleBackupFolder(const QString &folder);
+
+// Copies the set of folder (by the backup's own table) back into the data
+// folder, all or nothing, also through a crash (backup/restorejournal.h): each
+// file replaces the data file of the same name in any case (the one the
+// program opens) or is created under its name as listed. Every file is first
+// copied into restore-kept/.incoming-<stamp>/ under its target's name and the
+// batch synced; then the journal is written, and each data file is moved into
+// restore-kept/<stamp>/ and its staged file renamed into its place; then the
+// folders are synced and the journal removed, and restore-kept keeps the
+// newest RestoresKept dated folders. A rename that fails puts back what was
+// switched. The changed lists not yet on disk (writeBackUnsavedLists) and a
+// changed project table are saved first, so the kept files are what the user
+// last saw; while such a list cannot be written, nothing is restored. A
+// restore cut off earlier is settled first (settleInterruptedRestore).
 BackupResult restoreFromFolder(Store &store, const QString &folder,
                                const BackupProgressCallback &progress = {});
 

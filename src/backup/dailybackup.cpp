@@ -1,12 +1,15 @@
 #include "backup/dailybackup.h"
 
-#include "backup/backupengine.h"
 #include "core/clock.h"
 #include "core/log.h"
+#include "store/listwriteback.h"
+#include "store/projecttable.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace {
 
@@ -35,6 +38,13 @@ void logFailure(const QString &folder, const QByteArray &what)
     writeLog("* Daily backup into " + logText(folder) + " " + what);
 }
 
+// "<root>/.filling-<date>" for the dated folder "<root>/<date>".
+QString fillingFolder(const QString &datedFolder)
+{
+    const QFileInfo dated(datedFolder);
+    return dated.path() + QStringLiteral("/.filling-") + dated.fileName();
+}
+
 }  // namespace
 
 QString dailyBackupRoot(const Store &store)
@@ -44,24 +54,46 @@ QString dailyBackupRoot(const Store &store)
     return QDir::cleanPath(store.dataDir) + QStringLiteral("-daily-backups");
 }
 
-DailyBackupResult makeDailyBackup(Store &store, const QString &root, int kept)
+DailyBackupJob prepareDailyBackup(Store &store, const QString &root, int kept)
 {
-    DailyBackupResult result;
+    DailyBackupJob job;
+    job.root = root;
+    job.kept = kept;
     if (root.isEmpty() || !store.hasDataDir())
-        return result;
-    const QString today = localNow().date().toString(DateFormat);
-    result.folder = root + QLatin1Char('/') + today;
-    if (QFileInfo::exists(result.folder)) {
-        result.outcome = DailyBackupOutcome::AlreadyMadeToday;
-        return result;
+        return job;
+    job.dataDir = store.dataDir;
+    job.decided.folder = root + QLatin1Char('/') + localNow().date().toString(DateFormat);
+    if (QFileInfo::exists(job.decided.folder)) {
+        job.decided.outcome = DailyBackupOutcome::AlreadyMadeToday;
+        return job;
     }
+    // A list let go with "Done" may still be on its way to its file, and the
+    // table in memory may be newer than proj.dat: the copy reads the files.
+    finishListWrites(store);
+    if (store.table.projectsDirty)
+        saveProjectData(store);
+    job.decided.outcome = DailyBackupOutcome::Made;
+    return job;
+}
+
+DailyBackupResult copyDailyBackup(const DailyBackupJob &job, const BackupProgressCallback &progress)
+{
+    DailyBackupResult result = job.decided;
+    if (!job.needsCopy())
+        return result;
     // What an interrupted earlier try left is ours and incomplete.
-    const QString filling = root + QStringLiteral("/.filling-") + today;
+    const QString filling = fillingFolder(result.folder);
     QDir(filling).removeRecursively();
 
-    const BackupResult copied = backupToFolder(store, filling);
+    const BackupResult copied = backupDataFolder(job.dataDir, filling, progress);
     if (copied.outcome == BackupOutcome::NothingToCopy) {
         QDir(filling).removeRecursively();
+        result.outcome = DailyBackupOutcome::NothingToCopy;
+        return result;
+    }
+    if (copied.outcome == BackupOutcome::Cancelled) {
+        QDir(filling).removeRecursively();
+        result.outcome = DailyBackupOutcome::Stopped;
         return result;
     }
     result.filesFailed = copied.filesFailed;
@@ -79,7 +111,53 @@ DailyBackupResult makeDailyBackup(Store &store, const QString &root, int kept)
         result.outcome = DailyBackupOutcome::Failed;
         return result;
     }
-    removeOldBackups(root, kept);
-    result.outcome = DailyBackupOutcome::Made;
+    removeOldBackups(job.root, job.kept);
     return result;
+}
+
+DailyBackupResult makeDailyBackup(Store &store, const QString &root, int kept)
+{
+    return copyDailyBackup(prepareDailyBackup(store, root, kept));
+}
+
+DailyBackupRun::DailyBackupRun(Store &store, QObject *parent) : QObject(parent), store_(store) { }
+
+DailyBackupRun::~DailyBackupRun()
+{
+    stop();
+}
+
+void DailyBackupRun::start(const QString &root, int kept)
+{
+    if (std::exchange(started_, true) || stopping_)
+        return;
+    const DailyBackupJob job = prepareDailyBackup(store_, root, kept);
+    if (!job.needsCopy()) {
+        emit finished(job.decided);
+        return;
+    }
+    worker_ = std::thread([this, job] {
+        const DailyBackupResult result = copyDailyBackup(job, [this](const BackupProgress &) {
+            if (stepHook_)
+                stepHook_();
+            return !stopping_;
+        });
+        // Dropped unread when this object goes first (stop() has joined then).
+        QMetaObject::invokeMethod(
+            this, [this, result] { ended(result); }, Qt::QueuedConnection);
+    });
+}
+
+void DailyBackupRun::stop()
+{
+    stopping_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void DailyBackupRun::ended(const DailyBackupResult &result)
+{
+    if (worker_.joinable())
+        worker_.join();
+    emit finished(result);
 }

@@ -1,7 +1,113 @@
 #include "backup/restoresettle.h"
 
+#include "backup/durablecopy.h"
+#include "backup/restorejournal.h"
+#include "core/fileio.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString pathIn(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+// The stamps of the staging folders in restore-kept, oldest first.
+QStringList stagingStamps(const QString &dataDir)
+{
+    QStringList stamps;
+    const QStringList names =
+        QDir(restoreKeptPath(dataDir))
+            .entryList({StagingPrefix.toString() + u'*'},
+                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names)
+        stamps.append(name.mid(StagingPrefix.size()));
+    return stamps;
+}
+
+// A restore that never reached its journal changed no data file: what it
+// made in restore-kept goes, the kept folder only when it is still empty.
+void removeUncommitted(const QString &dataDir, const QString &stamp)
+{
+    removeTree(stagingFolderPath(dataDir, stamp));
+    QDir(restoreKeptPath(dataDir)).rmdir(stamp);
+}
+
+void removeLeftoverCopies(const QString &dataDir)
+{
+    for (const QString &name :
+         QDir(dataDir).entryList({QStringLiteral(".zorvane-copy-*")}, QDir::Files | QDir::Hidden)) {
+        if (isCopyTemporaryName(name))
+            QFile::remove(pathIn(dataDir, name));
+    }
+    // What the journal's own atomic save leaves when it is cut off.
+    const QString keptRoot = restoreKeptPath(dataDir);
+    for (const QString &name : QDir(keptRoot).entryList(QDir::Files | QDir::Hidden)) {
+        if (isSaveTemporaryName(name, u"restore-in-progress"))
+            QFile::remove(pathIn(keptRoot, name));
+    }
+}
+
+}  // namespace
+
 RestoreSettlement settleInterruptedRestore(const QString &dataDir)
 {
-    Q_UNUSED(dataDir);
-    return {};
+    RestoreSettlement settlement;
+    if (dataDir.isEmpty())
+        return settlement;
+    removeLeftoverCopies(dataDir);
+    const QStringList stamps = stagingStamps(dataDir);
+    if (!QFileInfo(restoreJournalPath(dataDir)).isFile()) {
+        for (const QString &stamp : stamps)
+            removeUncommitted(dataDir, stamp);
+        return settlement;
+    }
+
+    std::optional<RestoreJournal> journal = readRestoreJournal(dataDir);
+    if (!journal) {
+        // Only one restore runs at a time and each settles first, so the
+        // newest staging folder is the one of this journal.
+        journal.emplace();
+        if (!stamps.isEmpty()) {
+            journal->stamp = stamps.last();
+            journal->targets = QDir(stagingFolderPath(dataDir, journal->stamp))
+                                   .entryList(QDir::Files | QDir::Hidden | QDir::System);
+        }
+    }
+    for (const QString &stamp : stamps) {
+        if (stamp != journal->stamp)
+            removeUncommitted(dataDir, stamp);
+    }
+
+    settlement.outcome = SettledRestore::Finished;
+    bool switched = true;
+    if (!journal->stamp.isEmpty()) {
+        for (const QString &target : journal->targets)
+            switched = switchInStagedFile(dataDir, journal->stamp, target) && switched;
+    }
+    syncFolder(dataDir);
+    if (!journal->stamp.isEmpty()) {
+        const QString kept = keptFolderPath(dataDir, journal->stamp);
+        if (QFileInfo(kept).isDir())
+            syncFolder(kept);
+        if (!QDir(kept).isEmpty())
+            settlement.keptFolder = kept;
+    }
+    if (!switched) {
+        settlement.switchIncomplete = true;
+        return settlement;
+    }
+    if (!removeRestoreJournal(dataDir)) {
+        settlement.switchIncomplete = true;
+        return settlement;
+    }
+    if (!journal->stamp.isEmpty()) {
+        removeTree(stagingFolderPath(dataDir, journal->stamp));
+        if (settlement.keptFolder.isEmpty())
+            QDir(restoreKeptPath(dataDir)).rmdir(journal->stamp);
+    }
+    pruneKeptFolders(dataDir, RestoresKept);
+    return settlement;
 }

@@ -20,7 +20,7 @@ struct CommandSyntax {
     const char *usage;  // what follows the command's name
 };
 
-constexpr std::array<CommandSyntax, 10> Commands {{
+constexpr std::array<CommandSyntax, 12> Commands {{
     {"projects", Command::Projects, "[--json]"},
     {"list", Command::List, "PROJECT [--backlog | --active] [--page N] [--json]"},
     {"add", Command::Add, "PROJECT TEXT..."},
@@ -31,6 +31,8 @@ constexpr std::array<CommandSyntax, 10> Commands {{
     {"export", Command::Export, "PROJECT [--format text|csv|json]"},
     {"import", Command::Import, "PROJECT FILE [--format text|csv]"},
     {"new-project", Command::NewProject, "NAME..."},
+    {"backup", Command::Backup, "[--to DIR]"},
+    {"restore", Command::Restore, "DIR --yes"},
 }};
 
 const CommandSyntax *syntaxOf(const QString &name)
@@ -104,6 +106,13 @@ QString projectNamesForCompletion(const QString &givenDir)
         names += record->nameString() + QLatin1Char('\n');
     }
     return names;
+}
+
+// A folder named on the command line, as the window (whose working folder is
+// another) finds it too.
+QString absoluteFolder(const QString &given)
+{
+    return QDir::cleanPath(QDir(given).absolutePath());
 }
 
 // The options each command takes, and what a value of theirs means.
@@ -190,8 +199,17 @@ private:
             request_.part = part;
             return true;
         }
-        const bool known =
-            name == u"--data-dir" || name == u"--page" || name == u"--since" || name == u"--format";
+        // A restore replaces the data: it is asked for in so many words.
+        if (name == u"--yes") {
+            if (!syntax_)
+                return refuse(QStringLiteral("--yes goes after the command"));
+            if (!accepts(Command::Restore) || equals >= 0)
+                return false;
+            restoreConfirmed_ = true;
+            return true;
+        }
+        const bool known = name == u"--data-dir" || name == u"--page" || name == u"--since" ||
+            name == u"--format" || name == u"--to";
         if (!known)
             return false;
         if (!syntax_ && name != u"--data-dir")
@@ -213,6 +231,14 @@ private:
             if (value.isEmpty())
                 return refuse(QStringLiteral("--data-dir needs a folder"));
             dataDir_ = value;
+            return true;
+        }
+        if (name == u"--to") {
+            if (!accepts(Command::Backup))
+                return false;
+            if (value.isEmpty())
+                return refuse(QStringLiteral("--to needs a folder"));
+            request_.folder = absoluteFolder(value);
             return true;
         }
         if (name == u"--page") {
@@ -272,6 +298,26 @@ private:
                 return usageError(QStringLiteral("projects takes no arguments"), syntax_);
             break;
         case Command::ShowArchive:
+            break;
+        case Command::Backup:
+            if (!positional.isEmpty())
+                return usageError(QStringLiteral("backup takes no arguments (the folder goes "
+                                                 "after --to)"),
+                                  syntax_);
+            break;
+        case Command::Restore:
+            if (positional.size() != 1)
+                return usageError(positional.isEmpty()
+                                      ? QStringLiteral("the backup folder is missing")
+                                      : QStringLiteral("only one backup folder is taken"),
+                                  syntax_);
+            if (!restoreConfirmed_)
+                return usageError(
+                    QStringLiteral("restore replaces the data files with those of %1; give "
+                                   "--yes to go ahead")
+                        .arg(positional.front()),
+                    syntax_);
+            request_.folder = absoluteFolder(positional.front());
             break;
         case Command::NewProject:
             if (positional.isEmpty())
@@ -342,6 +388,7 @@ private:
     bool completionAsked_ = false;
     bool formatGiven_ = false;
     bool jsonAsked_ = false;
+    bool restoreConfirmed_ = false;
 };
 
 }  // namespace
@@ -396,6 +443,16 @@ Commands:
                      first column; a FILE ending in .csv is read as CSV
   new-project NAME...
                      creates a project; a name the window refuses is refused
+  backup [--to DIR]  copies the data files into the backup folder DIR, as the
+                     window's Backup does; without --to, into the folder the
+                     Backup screen chooses first: Zorvane_Backup on the first
+                     storage card with room, else in the home folder
+  restore DIR --yes  replaces the data files with those of the backup folder
+                     DIR (all of them or none), as the window's Restore does;
+                     the replaced files are kept in restore-kept/ of the data
+                     directory. Without --yes nothing is done. While the
+                     window shows a list, history or archive it is refused:
+                     close that first
   help               this help
 
 ITEM is an item's number as list shows it, or words that match the text of
@@ -420,6 +477,11 @@ With --json, projects, list, history and archive print one JSON document
   archive   {"project", "items": [{"number" (from 1, the oldest), "text"}]}
 export --format json gives every item as list does.
 
+backup and restore print the message the window's box shows ("Backup
+finished.", "Restore finished.", where the files went); a command that works
+on the files itself first finishes or undoes a restore that was cut off, and
+says which on standard error.
+
 Options:
   --data-dir DIR     the data directory to work on (by default the one Zorvane
                      uses: InstallDir in its settings)
@@ -431,7 +493,8 @@ Exit status:
   1  nothing was changed; standard error says why
   2  the command line is wrong; nothing was changed
   3  the change was made, but not all of it was stored (the counters in
-     proj.dat, say), or its report could not be written to standard output,
+     proj.dat, say, or some files of a backup), or its report could not be
+     written to standard output,
      or the window took it and gave no answer (it may have made it);
      standard error says what is stored and what is not. Do not run the
      command again: that would make the change twice.

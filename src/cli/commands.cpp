@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "cli/backupcommands.h"
 #include "cli/formats.h"
 #include "cli/itemnumbers.h"
 #include "core/clock.h"
@@ -236,6 +237,8 @@ private:
             break;
         case Command::Projects:
         case Command::NewProject:
+        case Command::Backup:
+        case Command::Restore:
             break;
         }
     }
@@ -865,6 +868,8 @@ private:
 Reply runRequest(Store &store, Settings &settings, const Request &request, RunOutcome *outcome)
 {
     RunOutcome ignored;
+    if (request.command == Command::Backup || request.command == Command::Restore)
+        return runBackupRequest(store, request, &(outcome ? *outcome : ignored).dataRestored);
     // The files a command replaces share their folder: it is synced once, as
     // the command ends and before its reply goes out.
     const FolderSyncs folderSyncs;

@@ -10,6 +10,9 @@ struct RunOutcome {
     QString key;  // the key of the project the command worked on (projectKey)
     bool heldTextChanged = false;  // the held list text (an item list shows it) was changed
     bool projectAdded = false;
+    // restore: the data files were replaced, and the table held before is
+    // gone; whoever shows the projects reads it again (getProjectData).
+    bool dataRestored = false;
 };
 
 // Carries out request on store (settings give the day of the daily reset); the

@@ -56,7 +56,7 @@ QByteArray requestMessage(const Request &request)
     const QByteArray body = encoded([&](QDataStream &out) {
         out << quint8(request.command) << request.dataDir << request.project << request.words
             << quint8(request.part) << qint32(request.page) << request.since
-            << quint8(request.format) << request.items << request.id;
+            << quint8(request.format) << request.items << request.id << request.folder;
     });
     return QByteArray(CommandTag) + framed(body);
 }
@@ -96,10 +96,13 @@ std::optional<Request> decodeRequest(const QByteArray &body)
     Request request;
     in >> command >> request.dataDir >> request.project >> request.words >> part >> page >>
         request.since >> format >> request.items;
-    // A zorvane-cli from before request ids sends none.
+    // A zorvane-cli from before request ids sends none, and one from before
+    // backup and restore no folder.
     if (!in.atEnd())
         in >> request.id;
-    if (in.status() != QDataStream::Ok || command > quint8(Command::ShowArchive) ||
+    if (!in.atEnd())
+        in >> request.folder;
+    if (in.status() != QDataStream::Ok || command > quint8(Command::Restore) ||
         part > quint8(ListPart::Active) || format > quint8(ExportFormat::Json))
         return std::nullopt;
     request.command = Command(command);

@@ -20,6 +20,8 @@ enum class Command : uint8_t {
     Import,
     NewProject,
     ShowArchive,  // archive PROJECT without items: the archive's lines
+    Backup,  // the data files into a backup folder
+    Restore,  // the data files from a backup folder, replacing them
 };
 
 // Which part of a list `list` shows.
@@ -45,6 +47,9 @@ struct Request {
     // (ShowArchive): Json for --json, else Text.
     ExportFormat format = ExportFormat::Text;
     QStringList items;  // import: the items read from the file
+    // backup and restore: the backup folder itself, an absolute path (the
+    // window's working folder is not the caller's).
+    QString folder;
     // Made afresh (random) for each run of zorvane-cli, the same in all its
     // tries: a request that a window carried out and died before answering
     // is found by it in the journal (cli/replyjournal.h) and not carried out
@@ -62,12 +67,15 @@ inline bool changesData(Command command)
     case Command::Archive:
     case Command::Import:
     case Command::NewProject:
+    case Command::Restore:
         return true;
     case Command::Projects:
     case Command::List:
     case Command::History:
     case Command::Export:
     case Command::ShowArchive:
+    // Made once more, a backup replaces the one it made with the same files.
+    case Command::Backup:
         break;
     }
     return false;

@@ -1,5 +1,8 @@
 #include "cli/runner.h"
 
+#include "backup/backupmessages.h"
+#include "backup/backuptarget.h"
+#include "backup/restoresettle.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/formats.h"
@@ -89,18 +92,39 @@ public:
     OpenFolder &operator=(const OpenFolder &) = delete;
 };
 
+// The line on standard error that tells of a restore that was cut off and
+// has now been settled; empty when none was.
+QByteArray settledRestoreNote(const RestoreSettlement &settlement)
+{
+    const QStringList lines = settledRestoreLines(settlement);
+    if (lines.isEmpty())
+        return {};
+    return "zorvane-cli: " + lines.join(QLatin1Char(' ')).toUtf8() + '\n';
+}
+
 // The request carried out in this process, on the files, while the lock is
-// held; every write is on disk before the store goes, and so before the lock
-// is let go.
-Reply runHere(Request request, const QString &givenDir)
+// held (underLock; false where no lock can be made at all); every write is on
+// disk before the store goes, and so before the lock is let go.
+Reply runHere(Request request, const QString &givenDir, bool underLock)
 {
     Settings settings = settingsFor(givenDir);
     Store store(settings.dataDir);
-    if (std::optional<Reply> problem = dataDirProblem(store))
+    // Before the command reads anything, and only under the lock, which a
+    // restore at work holds too: one that was cut off is finished or undone.
+    RestoreSettlement settlement;
+    if (underLock && store.hasDataDir() && QFileInfo(store.dataDir).isDir())
+        settlement = settleInterruptedRestore(store.dataDir);
+    if (std::optional<Reply> problem = dataDirProblem(store)) {
+        problem->err.prepend(settledRestoreNote(settlement));
         return *problem;
+    }
     request.dataDir = store.dataDir;
     const OpenFolder open(settings);
-    return runRequest(store, settings, request);
+    // In the folder's interface language, as the window's box says it.
+    const QByteArray settled = settledRestoreNote(settlement);
+    Reply reply = runRequest(store, settings, request);
+    reply.err.prepend(settled);
+    return reply;
 }
 
 std::optional<QByteArray> fileBytes(const QString &name, QString *error)
@@ -147,6 +171,10 @@ Reply runCommandLine(const QStringList &arguments)
         return line.immediate;
     Request request = *line.request;
     request.id = QUuid::createUuid().toRfc4122();
+    // Where the Backup screen's first target puts it, resolved here like
+    // everything else of the caller's side, so a window needs nothing more.
+    if (request.command == Command::Backup && request.folder.isEmpty())
+        request.folder = backupFolderPath(0, systemBackupPlaces());
     if (request.command == Command::Import) {
         if (std::optional<Reply> problem = readImportedItems(request, line.importFile))
             return *problem;
@@ -163,14 +191,14 @@ Reply runCommandLine(const QStringList &arguments)
             // died before its answer arrived: it is not carried out twice.
             const std::optional<Reply> recorded =
                 message.isEmpty() ? std::nullopt : journalledReply(request.id);
-            Reply reply = recorded ? *recorded : runHere(request, line.dataDir);
+            Reply reply = recorded ? *recorded : runHere(request, line.dataDir, true);
             lock.unlock();
             return reply;
         }
         // No lock can be made at all (no writable runtime folder): the window then
         // runs without one too, so there is nothing to keep apart from.
         if (outcome == InstanceLock::Outcome::Unavailable)
-            return runHere(request, line.dataDir);
+            return runHere(request, line.dataDir, false);
         if (message.isEmpty()) {
             const Store store(settingsFor(line.dataDir).dataDir);
             if (std::optional<Reply> problem = dataDirProblem(store))

@@ -4,7 +4,8 @@
 
 // What the Backup screen says beyond the interface texts: the lines it adds to
 // "Backup finished." and "Restore finished.", what it says when a restore
-// changed nothing, and the progress window's label. A text with "%1" takes
+// changed nothing, and the progress window's label; and what the start says
+// of a restore that was cut off and has been finished or undone. A text with "%1" takes
 // one argument (a number or a folder). ProgressRestore stays last: the text
 // tables are sized by it.
 enum class BackupText {
@@ -14,8 +15,13 @@ enum class BackupText {
     KeptFolder,  // %1: the folder
     TableNotSaved,
     BackupCancelled,
+    BackupNotChanged,  // a backup that could not put its new set in place
     RestoreNotDone,
     RestoreCancelled,
+    RestoreLeftForNextStart,  // the switch stopped half-way; the next start finishes it
+    SettledRestoreFinished,  // said at the start, with KeptFolder when files were kept
+    SettledRestoreUndone,
+    SettledRestoreIncomplete,  // it could not be finished now; the next start tries again
     ProgressBackup,
     ProgressRestore,
 };

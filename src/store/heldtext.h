@@ -113,5 +113,35 @@ private:
     mutable QString whole_;
 };
 
+// A piece of what a write-back stores: a run of the held units, or (length 0)
+// the one unit `unit`: a mark in front of a line, the terminator.
+struct KeptPiece {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    char16_t unit = 0;
+    // A run of lines the review question marked: every line that begins in it
+    // (at its start when startsLine, and after each CR LF in it) goes out with
+    // the review mark in front, unless it is empty or begins with the done or
+    // the review mark.
+    bool reviewMarks = false;
+    bool startsLine = false;
+};
+
+// What a write-back stores, as pieces of the held units. The units are shared,
+// so the pieces stay valid while the held text goes on changing.
+struct KeptText {
+    std::shared_ptr<const TextUnits> units;
+    std::vector<KeptPiece> pieces;
+};
+
+// Where a file stood when its text was read or written: what a later write
+// compares with to tell whether another program changed it since.
+struct FileIdentity {
+    qint64 size = -1;  // -1: there was no file
+    qint64 modifiedMs = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
 // A block for `text` with room for `room` more units.
 std::shared_ptr<TextUnits> unitsOf(QStringView text, qsizetype room);

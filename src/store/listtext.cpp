@@ -3,6 +3,7 @@
 #include "core/fileio.h"
 #include "core/guard.h"
 #include "core/log.h"
+#include "store/linemerge.h"
 #include "store/listwriteback.h"
 #include "store/projectfiles.h"
 
@@ -49,6 +50,7 @@ QStringView heldUnits(const ListText &list)
 
 int lineCount(ListText &list);
 void appendLine(ListText &list, QStringView line);
+bool takeInHeldListFile(Store &store, QStringList *keptTwice);
 
 qsizetype firstLineStart(QStringView units)
 {
@@ -476,6 +478,12 @@ FileIdentity identityOf(const QFile &file)
                          quint64(status.st_ino)};
 }
 
+// All of the units as one kept text: a text as it was read.
+KeptText wholeText(const std::shared_ptr<TextUnits> &units)
+{
+    return KeptText {units, {KeptPiece {0, units->size()}}};
+}
+
 // Holds units as the text of the project with key `key`: a new held list, so
 // no undo step, mark or count of the text held before goes with it.
 void holdUnits(ListText &list, std::shared_ptr<TextUnits> units, const QString &key, int kind,
@@ -517,7 +525,10 @@ bool loadListFile(Store &store, int project, int kind)
         if (!units)
             return false;
     }
+    const bool fromFile = base.size >= 0;
     holdUnits(store.list, std::move(units), store.keyOf(project), kind, base);
+    if (fromFile)
+        store.list.baseText = wholeText(store.list.listText.units);
     return true;
 }
 
@@ -687,17 +698,22 @@ bool writeBackAndKeep(Store &store, bool inBackground)
     if (tracing())
         writeLog(QByteArrayLiteral("writeListData"));
     ListText &list = store.list;
+    takeInHeldListFile(store, nullptr);
     const QString path = heldListPath(store);
     std::vector<int> dropped;
     KeptText kept = keptText(list, dropped);
     if (path.isEmpty())
         return false;
     if (inBackground)
-        startListWrite(store, path, std::move(kept), list.textKey);
+        startListWrite(store, path, kept, list.textKey);
     else if (!saveKeptText(path, kept))
         return false;
     list.listDirty = 0;
     keepWrittenText(store, dropped);
+    // What the file holds now is the base of the next merge; where it stands
+    // is known once the writer thread has written it (finishListWrites).
+    list.baseText = std::move(kept);
+    list.base = inBackground ? FileIdentity {-2, 0, 0} : fileIdentityAt(path);
     return true;
 }
 
@@ -718,6 +734,159 @@ std::shared_ptr<TextUnits> unitsAsStored(const KeptText &kept)
     return readTextFile(stored);
 }
 
+// The text a kept text stores, as loading the file it writes would read it;
+// a text as it was read is its units, without a copy. Empty for no text.
+QString storedText(const KeptText &kept)
+{
+    if (!kept.units)
+        return {};
+    if (kept.pieces.size() == 1 && kept.pieces.front().length > 0 &&
+        !kept.pieces.front().reviewMarks)
+        return QString::fromRawData(reinterpret_cast<const QChar *>(kept.units->data()) +
+                                        kept.pieces.front().start,
+                                    kept.pieces.front().length);
+    const std::shared_ptr<TextUnits> units = unitsAsStored(kept);
+    return units ? units->view().toString() : QString();
+}
+
+// What a list file holds now, read only when it no longer stands where it
+// stood at the base (that costs a stat).
+struct DiskVersion {
+    bool changed = false;  // it holds another text than the base
+    FileIdentity identity;
+    std::shared_ptr<TextUnits> units;  // its text, when it was read
+};
+
+DiskVersion diskVersionAgainst(const QString &path, const FileIdentity &baseIdentity,
+                               const KeptText &base)
+{
+    DiskVersion disk;
+    disk.identity = fileIdentityAt(path);
+    // Unmoved; or gone (a write puts the list back), nothing of another's to keep.
+    if (disk.identity == baseIdentity || disk.identity.size < 0)
+        return disk;
+    QFile file(path);
+    if (openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, FinalLink::Refuse) !=
+        FileProblem::None)
+        return disk;
+    disk.identity = identityOf(file);
+    disk.units = readTextFile(file);
+    if (!disk.units)
+        return disk;
+    const QString baseNow = storedText(base);
+    const QStringView stored = disk.units->view();
+    // A file that holds the mark alone is the empty list a base without a file stands for.
+    const bool bothEmpty =
+        baseNow.isEmpty() && stored.size() == 1 && stored.front() == QChar(ByteOrderMark);
+    disk.changed = !bothEmpty && QStringView(baseNow) != stored;
+    return disk;
+}
+
+struct MergedText {
+    std::shared_ptr<TextUnits> units;
+    QStringList keptTwice;
+    bool sameAsTheirs = false;
+};
+
+// The three-way merge of a list: base, ours (as it would be stored), theirs
+// (the file's text now), as a list file's text.
+MergedText mergedWith(const KeptText &base, const KeptText &ours, const TextUnits &theirs)
+{
+    const SplitText baseLines = splitListText(storedText(base));
+    const SplitText ourLines = splitListText(storedText(ours));
+    const SplitText theirLines = splitListText(
+        QString::fromRawData(reinterpret_cast<const QChar *>(theirs.data()), theirs.size()));
+    const LineMerge merged = mergeListLines(baseLines.lines, ourLines.lines, theirLines.lines);
+    qsizetype units = 1;
+    for (const QStringView line : merged.lines)
+        units += line.size() + LineBreak.size();
+    MergedText out;
+    out.units = std::make_shared<TextUnits>(0, units + roomFor(units));
+    out.units->appendInRoom(QStringView(&ByteOrderMark, 1));
+    for (const QStringView line : merged.lines) {
+        out.units->appendInRoom(line);
+        out.units->appendInRoom(LineBreak);
+    }
+    out.keptTwice = merged.keptTwice;
+    out.sameAsTheirs = out.units->view() == theirs.view();
+    return out;
+}
+
+// Holds `units` as the held list's text, read from or merged with its file
+// (which stands at `identity` and holds `theirs`); changed when it differs
+// from the file. The project's open count follows, as a load sets it.
+void holdTakenIn(Store &store, std::shared_ptr<TextUnits> units, const FileIdentity &identity,
+                 const std::shared_ptr<TextUnits> &theirs, bool changed)
+{
+    ListText &list = store.list;
+    const QString key = list.textKey;
+    const int kind = list.textKind;
+    holdUnits(list, std::move(units), key, kind, identity);
+    list.baseText = wholeText(theirs);
+    ensureIndexed(list);
+    list.listItemCount = countLines(list, kind);
+    if (changed)
+        list.listDirty = 1;
+    ProjectRecord *record = store.projectRecord(store.projectIndexOf(key));
+    if (kind == ListKindList && record && record->openCount != list.listItemCount) {
+        record->openCount = list.listItemCount;
+        store.table.projectsDirty = 1;
+    }
+}
+
+QString heldFilePath(Store &store)
+{
+    static constexpr QStringView suffixes[] = {ListSuffix, HistorySuffix, ArchiveSuffix};
+    const ListText &list = store.list;
+    if (list.textKey.isEmpty() || list.textKind < ListKindList || list.textKind > ListKindArchive)
+        return {};
+    return projectFilePath(store, store.projectIndexOf(list.textKey), suffixes[list.textKind]);
+}
+
+// Takes in what another program wrote into the held text's file since it was
+// read or last written: a text not changed here is held as the file holds it,
+// a changed list is merged with it (base, ours, theirs) and stays changed.
+// The lines kept twice are added to keptTwice. True when the held text changed.
+bool takeInHeldListFile(Store &store, QStringList *keptTwice)
+{
+    ListText &list = store.list;
+    if (!list.listText)
+        return false;
+    const QString path = heldFilePath(store);
+    if (path.isEmpty())
+        return false;
+    DiskVersion disk = diskVersionAgainst(path, list.base, list.baseText);
+    if (!disk.changed) {
+        if (disk.units)
+            list.base = disk.identity;
+        return false;
+    }
+    if (tracing())
+        writeLog(QByteArrayLiteral("the held list's file changed: taken in"));
+    if (!list.listDirty || list.textKind != ListKindList) {
+        holdTakenIn(store, disk.units, disk.identity, disk.units, false);
+        return true;
+    }
+    ensureIndexed(list);
+    std::vector<int> dropped;
+    MergedText merged = mergedWith(list.baseText, keptText(list, dropped), *disk.units);
+    if (keptTwice)
+        *keptTwice += merged.keptTwice;
+    holdTakenIn(store, merged.units, disk.identity, disk.units, !merged.sameAsTheirs);
+    return true;
+}
+
+// What a list that waits to be saved stores: merged with what arrived in its
+// file since its base, when anything did.
+KeptText keptWithDisk(const QString &path, const ListWrite &write)
+{
+    const DiskVersion disk = diskVersionAgainst(path, write.baseIdentity, write.base);
+    if (!disk.changed)
+        return write.text;
+    const MergedText merged = mergedWith(write.base, write.text, *disk.units);
+    return wholeText(merged.units);
+}
+
 std::vector<ListWrite>::iterator waitingListOf(Store &store, const QString &key)
 {
     std::vector<ListWrite> &waiting = store.listsWaitingToBeSaved();
@@ -733,7 +902,8 @@ void setHeldListWaiting(Store &store, int project)
     ListText &list = store.list;
     std::vector<int> dropped;
     const QString key = list.textKey.isEmpty() ? store.keyOf(project) : list.textKey;
-    ListWrite write {heldListPath(store, project), keptText(list, dropped), key};
+    ListWrite write {heldListPath(store, project), keptText(list, dropped), key, list.baseText,
+                     list.base};
     const auto older = waitingListOf(store, write.key);
     if (older != store.listsWaitingToBeSaved().end())
         *older = std::move(write);
@@ -754,9 +924,12 @@ bool holdWaitingList(Store &store, const QString &key)
     std::shared_ptr<TextUnits> units = unitsAsStored(write->text);
     if (!units)
         return false;
+    const KeptText base = write->base;
+    const FileIdentity baseIdentity = write->baseIdentity;
     store.listsWaitingToBeSaved().erase(write);
     ListText &list = store.list;
-    holdUnits(list, std::move(units), key, ListKindList);
+    holdUnits(list, std::move(units), key, ListKindList, baseIdentity);
+    list.baseText = base;
     ensureIndexed(list);
     list.listItemCount = countLines(list, ListKindList);
     list.listDirty = 1;
@@ -889,6 +1062,8 @@ int writeListData(Store &store, int project)
         "writeListData",
         [&] {
             finishListWrites(store);
+            if (list.listText && list.textKind == ListKindList)
+                takeInHeldListFile(store, nullptr);
             const bool wasDirty = list.listDirty != 0;
             list.listDirty = 0;
             if (!list.listText)
@@ -934,6 +1109,10 @@ void finishListWrites(Store &store)
 {
     WriteOutcomes outcomes = store.writer().finish();
     ListText &list = store.list;
+    for (const auto &[key, identity] : outcomes.savedHeld) {
+        if (list.listText && list.textKind == ListKindList && list.textKey == key)
+            list.base = identity;
+    }
     for (const QString &key : outcomes.failedKeys) {
         if (list.listText && list.textKind == ListKindList && list.textKey == key)
             list.listDirty = 1;
@@ -1011,6 +1190,8 @@ bool closeListText(Store &store, int project)
                 return true;
             }
             ensureIndexed(list);
+            finishListWrites(store);
+            takeInHeldListFile(store, nullptr);
             const QString path = heldListPath(store, project);
             if (path.isEmpty()) {
                 list.listDirty = 1;
@@ -1018,7 +1199,8 @@ bool closeListText(Store &store, int project)
             }
             const QString key = list.textKey.isEmpty() ? store.keyOf(project) : list.textKey;
             std::vector<int> dropped;
-            startClosingListWrite(store, path, keptText(list, dropped), key);
+            startClosingListWrite(store, path, keptText(list, dropped), key, list.baseText,
+                                  list.base);
             letGoOfHeldText(list);
             return true;
         },
@@ -1066,7 +1248,7 @@ bool writeHeldListNow(Store &store)
 bool storeWaitingList(Store &store, const ListWrite &write)
 {
     const QString path = projectFilePath(store, store.projectIndexOf(write.key), ListSuffix);
-    if (!path.isEmpty() && saveKeptText(path, write.text))
+    if (!path.isEmpty() && saveKeptText(path, keptWithDisk(path, write)))
         return true;
     if (tracing())
         writeLog(QByteArrayLiteral("a list that waits to be saved could not be saved"));
@@ -1261,3 +1443,44 @@ void appendLine(ListText &list, QStringView line)
 }
 
 }  // namespace
+
+bool takeInHeldFileChange(Store &store, QStringList *keptTwice)
+{
+    finishListWrites(store);
+    return guarded(
+        "takeInHeldFileChange", [&] { return takeInHeldListFile(store, keptTwice); },
+        [] { return false; });
+}
+
+QString heldListAsStored(Store &store)
+{
+    ListText &list = store.list;
+    if (!list.listText)
+        return {};
+    ensureIndexed(list);
+    std::vector<int> dropped;
+    const KeptText kept = keptText(list, dropped);
+    QString text = storedText(kept);
+    text.detach();
+    return text;
+}
+
+void holdChangedListText(Store &store, const QString &text)
+{
+    ListText &list = store.list;
+    if (!list.listText)
+        return;
+    const FileIdentity base = list.base;
+    const KeptText baseText = list.baseText;
+    const QString key = list.textKey;
+    holdUnits(list, unitsOf(text, roomFor(text.size())), key, int(list.textKind), base);
+    list.baseText = baseText;
+    ensureIndexed(list);
+    list.listItemCount = countLines(list, list.textKind);
+    list.listDirty = 1;
+    ProjectRecord *record = store.projectRecord(store.projectIndexOf(list.textKey));
+    if (list.textKind == ListKindList && record && record->openCount != list.listItemCount) {
+        record->openCount = list.listItemCount;
+        store.table.projectsDirty = 1;
+    }
+}

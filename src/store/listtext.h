@@ -132,3 +132,21 @@ void replaceLineStart(Store &store, int line, QChar mark);  // the line keeps it
 // same for a backlog of any length.
 void markLinesForReview(Store &store, int line);
 void appendListLine(Store &store, QStringView line);  // CR LF first when the last line is not empty
+
+// Takes in what another program (a sync engine) wrote into the held text's
+// file since the store read or last wrote it: a text not changed here is held
+// as the file now holds it; a changed list is merged with it (base, ours,
+// theirs), stays changed and becomes the merge, its undo steps gone with the
+// old lines. The lines changed differently on both sides, kept twice, are
+// added to keptTwice (may be null). True when the held text changed; an
+// unmoved file costs a stat. Every write-back of a list does this first.
+bool takeInHeldFileChange(Store &store, QStringList *keptTwice);
+
+// The held text as a write-back would store it (done lines left out), as a
+// load would read it back; empty when no text is held.
+QString heldListAsStored(Store &store);
+
+// Holds `text` (a list file's text, byte-order mark first) as the held text,
+// changed, with the base and file identity it had: a merge that is to be
+// written back.
+void holdChangedListText(Store &store, const QString &text);

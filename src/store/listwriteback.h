@@ -21,7 +21,11 @@ void startListWrite(Store &store, const QString &path, KeptText text, const QStr
 // Store::closingWriteEnded: a failed write waits, changed, as it would have
 // stored the list, keyed by its project, for the list to be opened again
 // (openListData) or for the end of the program.
-void startClosingListWrite(Store &store, const QString &path, KeptText text, const QString &key);
+// `base` and `baseIdentity` (the text as read or last written, where the file
+// stood then) go with a write that fails, so that the list, when it is saved
+// later, is merged with what arrived in its file meanwhile.
+void startClosingListWrite(Store &store, const QString &path, KeptText text, const QString &key,
+                           KeptText base = {}, FileIdentity baseIdentity = {});
 
 // Whether any write is queued or running, or ended without its outcome taken
 // in yet (finishListWrites); does not wait.

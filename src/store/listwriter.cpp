@@ -2,9 +2,12 @@
 
 #include "core/fileio.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QSysInfo>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,6 +101,16 @@ bool saveKeptText(const QString &path, const KeptText &text)
                                   [&text](QIODevice &file) { return writeKeptText(file, text); });
 }
 
+FileIdentity fileIdentityAt(const QString &path)
+{
+    struct stat status { };
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return FileIdentity {qint64(status.st_size),
+                         qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
+                         quint64(status.st_ino)};
+}
+
 ListWriter::~ListWriter()
 {
     {
@@ -161,6 +174,8 @@ void ListWriter::run()
         ListWrite &write = queued.write;
         const bool closing = bool(queued.closingEnded);
         const bool saved = saveKeptText(write.path, write.text);
+        const FileIdentity written =
+            saved && !closing ? fileIdentityAt(write.path) : FileIdentity {};
         if (saved || !closing)
             write.text = KeptText {};  // the units are let go outside the lock
         lock.lock();
@@ -171,6 +186,8 @@ void ListWriter::run()
             outcomes_.failedKeys.push_back(write.key);
         else if (closing)
             outcomes_.savedClosingKeys.push_back(write.key);
+        else
+            outcomes_.savedHeld.emplace_back(write.key, written);
         // Told before a waiting finish() returns, so the outcome is never
         // taken in before the store's thread has been told of it.
         if (closing)

@@ -14,27 +14,6 @@
 
 class QIODevice;
 
-// A piece of what a write-back stores: a run of the held units, or (length 0)
-// the one unit `unit`: a mark in front of a line, the terminator.
-struct KeptPiece {
-    qsizetype start = 0;
-    qsizetype length = 0;
-    char16_t unit = 0;
-    // A run of lines the review question marked: every line that begins in it
-    // (at its start when startsLine, and after each CR LF in it) goes out with
-    // the review mark in front, unless it is empty or begins with the done or
-    // the review mark.
-    bool reviewMarks = false;
-    bool startsLine = false;
-};
-
-// What a write-back stores, as pieces of the held units. The units are shared,
-// so the pieces stay valid while the held text goes on changing.
-struct KeptText {
-    std::shared_ptr<const TextUnits> units;
-    std::vector<KeptPiece> pieces;
-};
-
 // Writes the pieces into device as UTF-16LE; false on a short or failed write.
 bool writeKeptText(QIODevice &device, const KeptText &text);
 
@@ -49,7 +28,16 @@ struct ListWrite {
     QString path;
     KeptText text;
     QString key;
+    // The text the list had when it was read or last written, and where its
+    // file stood then, for a list that waits to be saved: what arrived in the
+    // file since is merged in before it is written.
+    KeptText base = {};
+    FileIdentity baseIdentity = {};
 };
+
+// Where the file at path stands now (not following a symbolic link in its
+// place); size -1 when there is none.
+FileIdentity fileIdentityAt(const QString &path);
 
 // A closing write the writer thread could not do: what it was to store, where.
 using FailedClosingWrite = ListWrite;
@@ -59,6 +47,9 @@ struct WriteOutcomes {
     std::vector<QString> failedKeys;  // writes of a list that stayed held
     std::vector<FailedClosingWrite> failedClosing;
     std::vector<QString> savedClosingKeys;
+    // Writes of a list that stayed held, saved: where each file stood just
+    // after, so that the store does not take its own save for a change.
+    std::vector<std::pair<QString, FileIdentity>> savedHeld;
 };
 
 // One thread that writes the queued list files in order, owned by its Store.

@@ -7,14 +7,18 @@
 #include "core/log.h"
 #include "core/scale.h"
 #include "core/settings.h"
+#include "store/linemerge.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
+#include "store/listwriter.h"
 #include "store/projectfiles.h"
 #include "store/store.h"
+#include "store/tablemerge.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -161,6 +165,50 @@ void noteTableSaveResult(Store &store, bool saved, bool toTell)
     trouble.tableSaveFailing = true;
 }
 
+QByteArray bytesOfTable(const std::vector<ProjectRecord> &records)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(records.size()) * ProjectRecordSize);
+    for (const ProjectRecord &record : records) {
+        if (!record.isDeleted())
+            appendRecordBytes(bytes, record);
+    }
+    return bytes;
+}
+
+QString tablePath(const Store &store)
+{
+    return dataFilePath(store.dataDir, ProjectTableFileName);
+}
+
+// What "proj.dat" holds now, as the base of the next merge.
+void noteTableBase(Store &store, const std::vector<ProjectRecord> &records)
+{
+    ProjectTable &table = store.table;
+    std::vector<ProjectRecord> base;
+    base.reserve(records.size());
+    std::copy_if(records.begin(), records.end(), std::back_inserter(base),
+                 [](const ProjectRecord &record) { return !record.isDeleted(); });
+    table.base = std::move(base);
+    table.baseIdentity = fileIdentityAt(tablePath(store));
+    table.resetSinceBase = false;
+}
+
+// The counters of two tables differ, leaving the reading positions aside:
+// those are each machine's own and never a reason to write the table.
+bool countsDiffer(const std::vector<ProjectRecord> &a, const std::vector<ProjectRecord> &b)
+{
+    if (a.size() != b.size())
+        return true;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].name != b[i].name || a[i].openCount != b[i].openCount ||
+            a[i].completedTotal != b[i].completedTotal ||
+            a[i].completedToday != b[i].completedToday)
+            return true;
+    }
+    return false;
+}
+
 // The table from disk: the file's records, the default table (marked changed)
 // when there is no readable file, an empty table when there is no data directory.
 void loadTable(Store &store)
@@ -182,9 +230,18 @@ void loadTable(Store &store)
     if (!bytes) {
         holdTable(store, defaultTable());
         table.projectsDirty = 1;
+        // No file: what one that appears holds is all theirs. An unreadable
+        // one is never replaced, so never merged.
+        table.base.reset();
+        if (problem == FileProblem::Missing) {
+            table.base.emplace();
+            table.baseIdentity = FileIdentity {};
+            table.resetSinceBase = false;
+        }
         return;
     }
     holdTable(store, recordsFromBytes(*bytes));
+    noteTableBase(store, *table.projects);
 }
 
 void fillRows(Store &store, ProjectRows &rows)
@@ -435,6 +492,98 @@ bool overwriteInPlace(QFile &file, qint64 at, const QByteArray &bytes, const QBy
 
 }  // namespace
 
+std::optional<std::vector<ProjectRecord>> readProjectTableFile(const QString &path)
+{
+    QFile file(path);
+    if (openRegularFile(file, QIODevice::ReadOnly, FinalLink::Refuse) != FileProblem::None)
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = readRest(file);
+    if (!bytes || bytes->size() % ProjectRecordSize != 0)
+        return std::nullopt;
+    return recordsFromBytes(*bytes);
+}
+
+// The items a list file holds (its lines less the marker); -1 when it cannot be read.
+int itemsOfListFile(const Store &store, const QString &name)
+{
+    QFile file(projectFilePath(store, name, ListSuffix));
+    if (openRegularFile(file, QIODevice::ReadOnly, FinalLink::Refuse) != FileProblem::None)
+        return -1;
+    const std::optional<QByteArray> bytes = readRest(file);
+    if (!bytes)
+        return -1;
+    QString text(bytes->size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(uchar(bytes->at(2 * i)) | uchar(bytes->at(2 * i + 1)) << 8));
+    const SplitText split = splitListText(text);
+    const bool marker =
+        std::find(split.lines.begin(), split.lines.end(), BacklogMarker) != split.lines.end();
+    return int(split.lines.size()) - (marker ? 1 : 0);
+}
+
+// A list and the table travel apart between machines, so a merged open count
+// that the two sides disagree on is counted afresh from the list: the held
+// list's count for its project (written back with it), the file's for any other.
+void recountWhereCountsDiffer(Store &store, std::vector<ProjectRecord> &merged,
+                              const std::vector<ProjectRecord> &ours,
+                              const std::vector<ProjectRecord> &theirs)
+{
+    QHash<QString, int32_t> theirCounts, ourCounts;
+    for (const ProjectRecord &record : theirs)
+        theirCounts.insert(projectKey(record.nameString()), record.openCount);
+    for (const ProjectRecord &record : ours) {
+        if (!record.isDeleted())
+            ourCounts.insert(projectKey(record.nameString()), record.openCount);
+    }
+    const ListText &held = store.list;
+    for (ProjectRecord &record : merged) {
+        const QString key = projectKey(record.nameString());
+        if (theirCounts.contains(key) && ourCounts.contains(key) &&
+            theirCounts.value(key) == ourCounts.value(key))
+            continue;
+        if (held.listText && held.textKind == ListKindList && held.textKey == key) {
+            record.openCount = held.listItemCount;
+            continue;
+        }
+        const int items = itemsOfListFile(store, record.nameString());
+        if (items >= 0)
+            record.openCount = items;
+    }
+}
+
+bool takeInTableFileChange(Store &store, bool forSave)
+{
+    ProjectTable &table = store.table;
+    if (!table.projects || !table.base || !store.hasDataDir())
+        return false;
+    const QString path = tablePath(store);
+    const FileIdentity identity = fileIdentityAt(path);
+    // Unmoved; or gone, and the next save puts it back.
+    if (identity == table.baseIdentity || identity.size < 0)
+        return false;
+    const std::optional<std::vector<ProjectRecord>> theirs = readProjectTableFile(path);
+    if (!theirs)
+        return false;
+    if (bytesOfTable(*theirs) == bytesOfTable(*table.base)) {
+        table.baseIdentity = identity;
+        return false;
+    }
+    if (tracing())
+        writeLog("proj.dat changed: taken in");
+    std::vector<ProjectRecord> merged =
+        mergeTables(*table.base, *table.projects, *theirs, table.resetSinceBase);
+    const bool changedHere = table.projectsDirty != 0;
+    recountWhereCountsDiffer(store, merged, *table.projects, *theirs);
+    const bool differs =
+        forSave ? bytesOfTable(merged) != bytesOfTable(*theirs) : countsDiffer(merged, *theirs);
+    holdTable(store, std::move(merged));
+    table.base = *theirs;
+    table.baseIdentity = identity;
+    table.resetSinceBase = false;
+    table.projectsDirty = changedHere && differs ? 1 : 0;
+    return true;
+}
+
 int getProjectData(Store &store, ProjectRows *rows)
 {
     if (tracing())
@@ -476,12 +625,12 @@ void saveProjectData(Store &store)
     guarded("saveProjectData", [&] {
         if (!store.hasDataDir())
             return;
-        QByteArray bytes;
-        bytes.reserve(qsizetype(table.projects->size()) * ProjectRecordSize);
-        for (const ProjectRecord &record : *table.projects) {
-            if (!record.isDeleted())
-                appendRecordBytes(bytes, record);
-        }
+        // What another machine wrote into the file since it was read is
+        // merged in first: the table is never saved over it.
+        takeInTableFileChange(store, true);
+        if (!table.projectsDirty)
+            return;
+        const QByteArray bytes = bytesOfTable(*table.projects);
         const QString path = dataFilePath(store.dataDir, ProjectTableFileName);
         if (!mayReplaceProjectFile(path)) {
             // The user was told at the start when the file was unreadable then.
@@ -489,8 +638,10 @@ void saveProjectData(Store &store)
             return;
         }
         const bool saved = saveFileAtomically(path, bytes);
-        if (saved)
+        if (saved) {
             table.projectsDirty = 0;
+            noteTableBase(store, *table.projects);
+        }
         noteTableSaveResult(store, saved, true);
     });
 }
@@ -564,11 +715,24 @@ void removeProject(Store &store, ProjectRows *rows, int index)
         // The table is saved before the files go, so a record on disk never
         // outlives its files. A table that could not be saved still holds the
         // record: the project stays, files and all (the failure is noted to tell).
+        const QString key = projectKey(kept.nameString());
         saveProjectData(store);
         if (table.projectsDirty) {
-            deleted = kept;
+            // The merge with another machine's table may have dropped the
+            // deleted record: the project is put back all the same.
+            if (record < table.projects->size() && (*table.projects)[record].isDeleted())
+                (*table.projects)[record] = kept;
+            else if (store.projectIndexOf(key) == NoProject)
+                table.projects->push_back(kept);
+            table.projectCount = int(table.projects->size());
             if (rows)
                 fillRows(store, *rows);
+            return;
+        }
+        if (store.projectIndexOf(key) != NoProject) {
+            // Another machine went on counting in it meanwhile: its changed
+            // files come back with it, so none goes to the trash.
+            getProjectData(store, rows);
             return;
         }
         forgetListsOfRemovedProjects(store);
@@ -592,6 +756,7 @@ void checkDailyStatistics(Store &store, Settings &settings)
             record.completedToday = 0;
     }
     store.table.projectsDirty = 1;
+    store.table.resetSinceBase = true;
     // Held even where the store cannot take it, so the reset runs once a day.
     settings.currDay = today.day();
     writeCurrDay(settings, today.day());
@@ -602,12 +767,12 @@ bool saveTableChangeInPlace(Store &store)
     ProjectTable &table = store.table;
     if (!table.projects || !table.projectsDirty || !store.hasDataDir())
         return false;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(table.projects->size()) * ProjectRecordSize);
-    for (const ProjectRecord &record : *table.projects) {
-        if (!record.isDeleted())
-            appendRecordBytes(bytes, record);
+    takeInTableFileChange(store, true);
+    if (!table.projectsDirty) {
+        noteTableSaveResult(store, true, true);
+        return true;
     }
+    const QByteArray bytes = bytesOfTable(*table.projects);
     // The unit a disk writes whole: a change inside one is never half made.
     constexpr qsizetype Sector = 512;
     QFile file;
@@ -624,6 +789,7 @@ bool saveTableChangeInPlace(Store &store)
         if (!syncFileData(file.handle()))
             return false;
         table.projectsDirty = 0;
+        noteTableBase(store, *table.projects);
         noteTableSaveResult(store, true, true);
         return true;
     }
@@ -636,6 +802,7 @@ bool saveTableChangeInPlace(Store &store)
     if (!overwriteInPlace(file, first, bytes.mid(first, length), onDisk.mid(first, length)))
         return false;
     table.projectsDirty = 0;
+    noteTableBase(store, *table.projects);
     noteTableSaveResult(store, true, true);
     return true;
 }
@@ -645,6 +812,10 @@ bool saveOpenCountInPlace(Store &store, int project, int32_t oldOpenCount)
     ProjectTable &table = store.table;
     const ProjectRecord *record = store.projectRecord(project);
     if (!record || !store.hasDataDir())
+        return false;
+    // A file another program changed since it was read is merged by the
+    // whole save, never written over in part.
+    if (!table.base || fileIdentityAt(tablePath(store)) != table.baseIdentity)
         return false;
     constexpr qint64 OpenCountOffset = 80;
     const qint64 at = qint64(project) * ProjectRecordSize;
@@ -665,5 +836,12 @@ bool saveOpenCountInPlace(Store &store, int project, int32_t oldOpenCount)
     if (!overwriteInPlace(file, at + OpenCountOffset, count, onDisk.mid(OpenCountOffset, 4)))
         return false;
     table.projectsDirty = 0;
+    // The file is its base with this count changed.
+    const QString key = projectKey(record->nameString());
+    for (ProjectRecord &based : *table.base) {
+        if (projectKey(based.nameString()) == key)
+            based.openCount = record->openCount;
+    }
+    table.baseIdentity = fileIdentityAt(tablePath(store));
     return true;
 }

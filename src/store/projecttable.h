@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 // The project list screen's side of getProjectData: the rows it shows and the
 // sizes the scroll estimate needs. The store includes no widget header; the
 // screen implements this, and tests use a plain recording implementation.
@@ -34,6 +37,21 @@ QStringList starterItems(const QString &project);
 // saved is kept in memory, still marked changed, without its deleted records.
 // rows may be null (no screen). Returns the record count.
 int getProjectData(Store &store, ProjectRows *rows);
+
+// The records of the "proj.dat" at path, read as loadTable reads them but
+// without a Store (a backup folder's table, or a data folder's read from
+// another thread); nullopt when it is missing, a link, cannot be read, or is
+// not a whole number of records (no table this program wrote).
+std::optional<std::vector<ProjectRecord>> readProjectTableFile(const QString &path);
+
+// Takes in what another program (a sync engine) wrote into "proj.dat" since
+// the table was read or saved: the records are merged (store/tablemerge.h)
+// into the held table. With forSave (a save follows) the table stays marked
+// changed when the merge differs from the file in anything; else only when it
+// was changed here and its counters differ from the file's (the reading
+// position alone is never written back). True when the held table changed;
+// an unmoved file costs a stat. Every save of the table does this first.
+bool takeInTableFileChange(Store &store, bool forSave);
 
 // Writes the table atomically when it is marked changed; the mark is cleared
 // only after the new file is committed. A "proj.dat" that exists but cannot be

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,14 +23,7 @@ enum ListKind { ListKindList = 0, ListKindHistory = 1, ListKindArchive = 2 };
 // names a project across time, whatever row it stands in.
 QString projectKey(const QString &name);
 
-// Where a file stood when its text was read: what a later write compares with
-// to tell whether another program changed it since.
-struct FileIdentity {
-    qint64 size = -1;  // -1: there was no file
-    qint64 modifiedMs = 0;
-    quint64 inode = 0;
-    bool operator==(const FileIdentity &) const = default;
-};
+// FileIdentity (where a file stood when it was read or written): store/heldtext.h.
 
 // Where the list of one project stands, as the store sees it at this moment.
 enum class ListState {
@@ -65,8 +59,12 @@ struct ListText {
     // Which of the project's files the held text came from (a ListKind): only a
     // list text is ever written back.
     int textKind = ListKindList;
-    // The file as it stood when the text was read.
+    // The file as it stood when the text was read or last written.
     FileIdentity base;
+    // The text as it was read or last written, shared with the held units
+    // (no copy until the text moves to a block of its own): the base of a
+    // merge with what another program wrote into the file since.
+    KeptText baseText;
     // The steps the item list can take back; they belong to this text and go with it.
     UndoHistory undo;
     // The write-backs after which the text stayed held, its lines counted afresh.
@@ -83,6 +81,17 @@ struct ProjectTable {
     int projectCount = 0;
     int projectsDirty = 0;
     int projectListScrolls = 0;
+    // The records as "proj.dat" held them when last read or written (empty:
+    // there was no file; nullopt: it could not be read), and where the file
+    // stood then: the base of a merge with another program's change to it.
+    std::optional<std::vector<ProjectRecord>> base;
+    FileIdentity baseIdentity;
+    // completedToday was reset at a change of day since the base was read.
+    bool resetSinceBase = false;
+    // Where each project's list file stood (by key) when its open count was
+    // last put right from it: a list that arrived from elsewhere apart from
+    // the table is counted again, an unmoved one costs a stat.
+    std::map<QString, FileIdentity> countedLists;
 };
 
 // Where the shown list stands: the page model's state (ui/pagemodel).

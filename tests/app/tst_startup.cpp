@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/fontwarmup.h"
+#include "backup/restorejournal.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/version.h"
@@ -273,6 +274,40 @@ private slots:
         QCOMPARE(readBytes(pointedAt), QByteArray("elsewhere"));
         QCOMPARE(readBytes(data->path("proj.dat")), table);
         QCOMPARE(readBytes(data->path("Home.txt")), list);
+    }
+
+    // A restore cut off in its switch: the start under the lock finishes it
+    // before the table is read (the project list shows the restored table),
+    // and a box tells so once the window is painted.
+    void aRestoreCutOffIsFinishedBeforeTheTableIsReadAndTold()
+    {
+        writeSettingsStore({{SettingsKey::InstallDir, data->dir()}});
+        getProjectData(data->store, nullptr);
+        saveProjectData(data->store);
+        const QString stamp = QStringLiteral("2026-03-05_140000");
+        const QString staged = stagingFolderPath(data->dir(), stamp);
+        QVERIFY(QDir().mkpath(staged));
+        QVERIFY(QDir().mkpath(keptFolderPath(data->dir(), stamp)));
+        {
+            Store restored(staged);
+            getProjectData(restored, nullptr);
+            restored.projectRecord(0)->openCount = 7;
+            restored.table.projectsDirty = 1;
+            saveProjectData(restored);
+        }
+        QVERIFY(writeRestoreJournal(data->dir(), {stamp, {QStringLiteral("proj.dat")}}));
+        messageLog().clear();
+        queueMessageAnswer(QMessageBox::Ok);
+
+        start(true);
+        QCOMPARE(store->projectRecord(0)->openCount, 7);
+        QVERIFY(!QFileInfo::exists(restoreJournalPath(data->dir())));
+        QVERIFY(messageLog().isEmpty());
+        frame->show();
+        QTRY_COMPARE(messageLog(),
+                     QStringList({"A restore that was cut off has been finished.\nThe replaced "
+                                  "files are kept in: " +
+                                  keptFolderPath(data->dir(), stamp)}));
     }
 
     void shutdownOrder_data()

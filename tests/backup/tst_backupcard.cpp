@@ -77,7 +77,7 @@ private slots:
     void init()
     {
         data.emplace();
-        writeBytes(data->path("proj.dat"), QByteArray(200, 'p'));
+        writeBytes(data->path("proj.dat"), projectTableOf({"Home", "Big"}));
         writeBytes(data->path("Home.txt"), "home");
     }
 
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(chooseBackupRoot(0, places), places.homeFolder);
     }
 
-    void aFullCardFailsTheCopyAndKeepsTheOldOne()
+    void aFullCardFailsTheBackupAndKeepsTheOldOne()
     {
         const QString folder = card + QStringLiteral("/Zorvane_Backup");
         QVERIFY(QDir().mkpath(folder));
@@ -125,11 +125,11 @@ private slots:
         writeBytes(data->path("Big.txt"), QByteArray(5 * 1024 * 1024, 'b'));
 
         const BackupResult result = backupToFolder(data->store, folder);
-        QCOMPARE(result.filesCopied, 2);
+        QCOMPARE(result.filesCopied, 0);
         QCOMPARE(result.failedFiles, QStringList {"Big.txt"});
+        QVERIFY(result.nothingChanged);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"Big.txt"}));
         QCOMPARE(readBytes(folder + QStringLiteral("/Big.txt")), QByteArray("old copy"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-                 QStringList({"Big.txt", "Home.txt", "proj.dat"}));
         // The space the failed copy took is given back.
         const std::optional<StorageVolume> volume = testCard(placesWithTheTestCard());
         QVERIFY(volume);

@@ -1,5 +1,7 @@
 #include "backup/backupengine.h"
 #include "backup/backupfiles.h"
+#include "backup/restorejournal.h"
+#include "backup/restoresettle.h"
 
 #include "core/clock.h"
 #include "store/listtext.h"
@@ -7,6 +9,7 @@
 #include "store/projecttable.h"
 
 #include "support/filesizelimit.h"
+#include "support/fullvolume.h"
 #include "support/projectfixture.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
@@ -18,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace testsupport;
 
@@ -152,7 +157,14 @@ private slots:
         QTest::newRow(".dat inside the name") << "old.dat.bak" << true;
         QTest::newRow(".txt inside the name") << "notes.txt.bak" << true;
         QTest::newRow("neither piece") << "picture.png" << false;
-        QTest::newRow("a copy's temporary file") << ".zorvane-copy-AbC123" << false;
+        QTest::newRow("a copy's temporary file") << ".zorvane-copy-AbCdEf" << false;
+        QTest::newRow("a save's temporary file") << "Home.txt.AbCdEf" << false;
+        QTest::newRow("a table save's temporary file") << "proj.dat.xYzAbC" << false;
+        QTest::newRow("a sync conflict copy")
+            << "Home.sync-conflict-20261230-223240-ABCDEFG.txt" << false;
+        QTest::newRow("a sync engine's temporary file") << ".syncthing.Home.txt.tmp" << false;
+        QTest::newRow("a sync engine's temporary file, Windows form")
+            << "~syncthing~Home.txt.tmp" << false;
     }
 
     void filesTakingPart()
@@ -266,14 +278,14 @@ private slots:
         QCOMPARE(readBytes(backup + QStringLiteral("/proj.dat")), QByteArray());
     }
 
-    void aFailedBackupCopyLeavesTheOldCopyWhole_data()
+    void aFailedBackupCopyLeavesTheOldBackupByteIdentical_data()
     {
         QTest::addColumn<bool>("unreadable");
         QTest::newRow("larger than the storage takes") << false;
         QTest::newRow("a source that cannot be read") << true;
     }
 
-    void aFailedBackupCopyLeavesTheOldCopyWhole()
+    void aFailedBackupCopyLeavesTheOldBackupByteIdentical()
     {
         QFETCH(bool, unreadable);
         writeFiles(data->dir(), filesFrom({"Home.txt=new home"}));
@@ -281,7 +293,8 @@ private slots:
             makeUnreadable(data->path("Work.txt"));
         else
             writeBytes(data->path("Work.txt"), QByteArray(64 * 1024, 'w'));
-        writeFiles(backup, filesFrom({"Work.txt=old work copy"}));
+        writeFiles(backup, filesFrom({"Home.txt=old home", "Work.txt=old work copy"}));
+        const QStringList around = entriesBelow(elsewhere->path());
 
         BackupResult result;
         {
@@ -291,13 +304,15 @@ private slots:
         QCOMPARE(result.outcome, BackupOutcome::Finished);
         QCOMPARE(result.listed(), 1);
         QVERIFY(!result.complete());
+        QVERIFY(result.nothingChanged);
         QCOMPARE(result.filesListed, 2);
-        QCOMPARE(result.filesCopied, 1);
+        QCOMPARE(result.filesCopied, 0);
         QCOMPARE(result.filesFailed, 1);
         QCOMPARE(result.failedFiles, QStringList {"Work.txt"});
         QCOMPARE(result.folder, backup);
-        // No temporary file is left beside the copies.
-        QCOMPARE(filesIn(backup), filesFrom({"Home.txt=new home", "Work.txt=old work copy"}));
+        // Home.txt's new copy is not in it either, and nothing is left beside it.
+        QCOMPARE(filesIn(backup), filesFrom({"Home.txt=old home", "Work.txt=old work copy"}));
+        QCOMPARE(entriesBelow(elsewhere->path()), around);
     }
 
     void aRestoreWithAFileThatCannotBeCopiedChangesNothing_data()
@@ -378,7 +393,7 @@ private slots:
         (*data->store.table.projects)[0].setName(u"Mine");
         data->store.table.projectCount = 1;
         data->store.table.projectsDirty = 1;
-        const QByteArray backupTable(100, 't');
+        const QByteArray backupTable = projectTableOf({"Home", "Extra"});
         writeFiles(
             backup,
             Files {{"proj.dat", backupTable}, {"Home.txt", "backup home"}, {"Extra.txt", "new"}});
@@ -528,9 +543,12 @@ private slots:
         };
         const BackupResult result = restoreFromFolder(data->store, backup, blockZ);
         QCOMPARE(result.outcome, BackupOutcome::NotRestored);
+        QVERIFY(result.nothingChanged);
         QCOMPARE(result.failedFiles, QStringList {"Z.txt"});
+        QVERIFY(result.keptFolder.isEmpty());
         QCOMPARE(filesIn(data->dir()), filesFrom({"A.txt=my a", "Home.txt=my home"}));
-        QCOMPARE(filesIn(result.keptFolder), filesFrom({"A.txt=my a", "Home.txt=my home"}));
+        // The staged files, the kept folder and the journal are gone with restore-kept.
+        QCOMPARE(entriesBelow(data->dir()), QStringList({"A.txt", "Home.txt", "Z.txt"}));
     }
 
     void nothingToCopyChangesNothing_data()
@@ -579,9 +597,9 @@ private slots:
     {
         QTest::addColumn<int>("direction");
         QTest::addColumn<int>("steps");
-        // A restore also counts the three data files it keeps.
+        // A restore moves the data files it replaces, no copy of them is a step.
         QTest::newRow("backup") << int(BackupDirection::Backup) << 3;
-        QTest::newRow("restore") << int(BackupDirection::Restore) << 6;
+        QTest::newRow("restore") << int(BackupDirection::Restore) << 3;
     }
 
     void progressIsHeardForEveryFileAndEveryMegabyte()
@@ -590,7 +608,8 @@ private slots:
         QFETCH(int, steps);
         const Files files {{"A.txt", "a"}, {"B.txt", "bb"}, {"Big.txt", BigFile}};
         writeFiles(data->dir(), files);
-        writeFiles(backup, files);
+        if (BackupDirection(direction) == BackupDirection::Restore)
+            writeFiles(backup, files);
         QList<BackupProgress> heard;
         const auto listen = [&heard](const BackupProgress &p) {
             heard.append(p);
@@ -601,7 +620,7 @@ private slots:
             : restoreFromFolder(data->store, backup, listen);
         QVERIFY(result.complete());
 
-        const qint64 bytes = (1 + 2 + BigFile.size()) * (steps / 3);
+        const qint64 bytes = 1 + 2 + BigFile.size();
         QVERIFY(!heard.isEmpty());
         QCOMPARE(heard.first().filesDone, 0);
         QCOMPARE(heard.first().bytesDone, 0);
@@ -621,38 +640,65 @@ private slots:
         QVERIFY2(withinBigFile >= 5, qPrintable(QString::number(withinBigFile)));
     }
 
-    void cancellingABackupLeavesWholeFilesOnly_data()
+    // A file as the old set holds it is compared, not written again: both
+    // sets then share its bytes, and the compare is heard every megabyte.
+    void anUnchangedFileIsNotWrittenAgain()
+    {
+        writeFiles(data->dir(), Files {{"Big.txt", BigFile}, {"Home.txt", "new"}});
+        writeFiles(backup, Files {{"Big.txt", BigFile}, {"Home.txt", "old"}});
+        const auto inode = [](const QString &path) {
+            struct stat info { };
+            ::stat(QFile::encodeName(path).constData(), &info);
+            return info.st_ino;
+        };
+        const ino_t before = inode(backup + "/Big.txt");
+        int withinBigFile = 0;
+        const auto listen = [&withinBigFile](const BackupProgress &p) {
+            withinBigFile += p.filesDone == 0 && p.bytesDone > 0 ? 1 : 0;
+            return true;
+        };
+        QVERIFY(backupToFolder(data->store, backup, listen).complete());
+        QCOMPARE(filesIn(backup), (Files {{"Big.txt", BigFile}, {"Home.txt", "new"}}));
+        QCOMPARE(inode(backup + "/Big.txt"), before);
+        QVERIFY2(withinBigFile >= 5, qPrintable(QString::number(withinBigFile)));
+    }
+
+    void cancellingABackupLeavesTheOldBackup_data()
     {
         QTest::addColumn<CancelRule>("cancel");
         QTest::addColumn<QStringList>("backupAfter");
         QTest::addColumn<BackupOutcome>("outcome");
+        const QStringList old {"A.txt=old a", "Big.txt=old big"};
         QTest::newRow("before the first file")
-            << CancelRule([](const BackupProgress &) { return true; })
-            << QStringList {"Big.txt=old big"} << BackupOutcome::Cancelled;
+            << CancelRule([](const BackupProgress &) { return true; }) << old
+            << BackupOutcome::Cancelled;
         QTest::newRow("after two files")
-            << CancelRule([](const BackupProgress &p) { return p.filesDone == 2; })
-            << QStringList {"A.txt=a", "B.txt=bb", "Big.txt=old big"} << BackupOutcome::Cancelled;
-        QTest::newRow("inside the big file: its old copy stays")
+            << CancelRule([](const BackupProgress &p) { return p.filesDone == 2; }) << old
+            << BackupOutcome::Cancelled;
+        QTest::newRow("inside the big file")
             << CancelRule([](const BackupProgress &p) { return p.bytesDone > 2 * 1024 * 1024; })
-            << QStringList {"A.txt=a", "B.txt=bb", "Big.txt=old big"} << BackupOutcome::Cancelled;
+            << old << BackupOutcome::Cancelled;
         QTest::newRow("after the last file it is too late")
             << CancelRule([](const BackupProgress &p) { return p.filesDone == 3; })
             << QStringList {"A.txt=a", "B.txt=bb", "Big.txt=big"} << BackupOutcome::Finished;
     }
 
-    void cancellingABackupLeavesWholeFilesOnly()
+    void cancellingABackupLeavesTheOldBackup()
     {
         QFETCH(CancelRule, cancel);
         QFETCH(QStringList, backupAfter);
         QFETCH(BackupOutcome, outcome);
         writeFiles(data->dir(), Files {{"A.txt", "a"}, {"B.txt", "bb"}, {"Big.txt", BigFile}});
-        writeFiles(backup, filesFrom({"Big.txt=old big"}));
+        writeFiles(backup, filesFrom({"A.txt=old a", "Big.txt=old big"}));
+        const QStringList around = entriesBelow(elsewhere->path());
         const BackupResult result = backupToFolder(data->store, backup, cancelWhen(cancel));
         QCOMPARE(result.outcome, outcome);
+        QCOMPARE(result.nothingChanged, outcome == BackupOutcome::Cancelled);
         Files expected = filesFrom(backupAfter);
         if (expected.value("Big.txt") == "big")
             expected["Big.txt"] = BigFile;
         QCOMPARE(filesIn(backup), expected);
+        QCOMPARE(entriesBelow(elsewhere->path()).size(), around.size() + (expected.size() - 2));
     }
 
     void cancellingARestoreChangesNothing_data()
@@ -665,8 +711,8 @@ private slots:
         QTest::newRow("inside the big file")
             << CancelRule([](const BackupProgress &p) { return p.bytesDone > 2 * 1024 * 1024; })
             << mine;
-        QTest::newRow("while keeping the replaced files")
-            << CancelRule([](const BackupProgress &p) { return p.filesDone == 4; }) << mine;
+        QTest::newRow("after two files")
+            << CancelRule([](const BackupProgress &p) { return p.filesDone == 2; }) << mine;
         QTest::newRow("after the last copy, before anything is replaced")
             << CancelRule([](const BackupProgress &p) { return p.filesDone == p.filesTotal; })
             << mine;
@@ -696,6 +742,258 @@ private slots:
         QCOMPARE(filesIn(data->dir()), filesFrom(dataFiles));
         QCOMPARE(entriesBelow(data->dir()), entriesBefore);
         QCOMPARE(filesIn(workingFolder), filesFrom({"keep.txt=keep"}));
+    }
+
+    // With a table, only its projects' files and proj.dat take part, in both
+    // directions; what a sync engine or a cut-off save leaves never does.
+    void onlyTheTablesFilesTakePart()
+    {
+        const QStringList set {
+            "proj.dat", "Bulg_Trip.txt", "Bulg_Trip_Archive.txt", "Bulg_Trip_History.txt",
+            "HOME.TXT", "Home.txt",      "Home_History.txt"};
+        const QStringList others {"Gone.txt",
+                                  "Notes.txt",
+                                  "lg_DE.txt",
+                                  "Zorvane.log",
+                                  "Home.sync-conflict-20261230-223240-ABCDEFG.txt",
+                                  ".syncthing.Home.txt.tmp",
+                                  "~syncthing~Home.txt.tmp",
+                                  ".zorvane-copy-AbCdEf",
+                                  "Home.txt.QwErTy"};
+        const auto fill = [&](const QString &folder, const QByteArray &content) {
+            QDir().mkpath(folder);
+            for (const QString &name : set + others)
+                writeBytes(folder + '/' + name, content + name.toUtf8());
+            writeBytes(folder + "/proj.dat", projectTableOf({"Home", "Bulg_Trip", ""}));
+        };
+        QStringList sorted = set;
+        sorted.sort();
+        fill(data->dir(), "data ");
+        QCOMPARE(listBackupFiles(data->dir()), sorted);
+        QVERIFY(backupToFolder(data->store, backup).complete());
+        QCOMPARE(filesIn(backup).keys(), sorted);
+
+        QVERIFY(QDir(backup).removeRecursively());
+        fill(backup, "backup ");
+        QDir(data->dir()).removeRecursively();
+        QDir().mkpath(data->dir());
+        const BackupResult restored = restoreFromFolder(data->store, backup);
+        QVERIFY(restored.complete());
+        QCOMPARE(filesIn(data->dir()).keys(), sorted);
+        QCOMPARE(readBytes(data->path("Home.txt")), QByteArray("backup Home.txt"));
+    }
+
+    // A backup is a snapshot of the set: a deleted project's files go with
+    // the old set, and what is not the program's stays.
+    void aNewBackupKeepsWhatIsNotTheProgramsAndDropsDeletedProjects()
+    {
+        writeFiles(data->dir(),
+                   Files {{"proj.dat", projectTableOf({"Home"})}, {"Home.txt", "new"}});
+        writeFiles(backup,
+                   Files {{"proj.dat", projectTableOf({"Home", "Old"})},
+                          {"Home.txt", "old"},
+                          {"Old.txt", "old"},
+                          {"Old_History.txt", "old"},
+                          {"readme.md", "mine"},
+                          {"Notes.txt", "mine too"},
+                          {".zorvane-copy-AbCdEf", "scratch"}});
+        writeFiles(backup + "/photos", filesFrom({"a.jpg=jpeg"}));
+        QVERIFY(QFile::link(QStringLiteral("photos/a.jpg"), backup + "/link.jpg"));
+
+        QVERIFY(backupToFolder(data->store, backup).complete());
+        QCOMPARE(entriesBelow(backup),
+                 QStringList({"Home.txt", "Notes.txt", "link.jpg", "photos", "photos/a.jpg",
+                              "proj.dat", "readme.md"}));
+        QCOMPARE(readBytes(backup + "/Home.txt"), QByteArray("new"));
+        QCOMPARE(readBytes(backup + "/readme.md"), QByteArray("mine"));
+        QCOMPARE(readBytes(backup + "/Notes.txt"), QByteArray("mine too"));
+        QCOMPARE(readBytes(backup + "/photos/a.jpg"), QByteArray("jpeg"));
+        QCOMPARE(QFileInfo(backup + "/link.jpg").symLinkTarget(), backup + "/photos/a.jpg");
+        QCOMPARE(entriesBelow(elsewhere->path()).filter(u"Zorvane_Backup-"), QStringList());
+    }
+
+    void aFolderUnderANameOfTheSetGivesWayToTheFile()
+    {
+        writeFiles(data->dir(),
+                   Files {{"proj.dat", projectTableOf({"Home"})}, {"Home.txt", "new"}});
+        writeFiles(backup, Files {{"proj.dat", projectTableOf({"Home"})}});
+        writeFiles(backup + "/Home.txt", filesFrom({"inside.txt=old"}));
+
+        QVERIFY(backupToFolder(data->store, backup).complete());
+        QCOMPARE(entriesBelow(backup), QStringList({"Home.txt", "proj.dat"}));
+        QCOMPARE(readBytes(backup + "/Home.txt"), QByteArray("new"));
+    }
+
+    void aFullDiskLeavesThePreviousBackupByteIdentical_data()
+    {
+        QTest::addColumn<bool>("fillUp");
+        QTest::newRow("lists larger than the free space") << false;
+        QTest::newRow("a volume that is already full") << true;
+    }
+
+    void aFullDiskLeavesThePreviousBackupByteIdentical()
+    {
+        QFETCH(bool, fillUp);
+        const FullVolume volume(256 * 1024);
+        if (!volume.mounted())
+            QSKIP(qPrintable(volume.why()));
+        const QString folder = volume.path() + "/Zorvane_Backup";
+        writeProjectFiles(data->dir(), "Home", {"-----", "home"});
+        writeProjectFiles(data->dir(), "Work", {"-----", "work"});
+        saveTable(data->store, {"Home", "Work"});
+        QVERIFY(backupToFolder(data->store, folder).complete());
+        const Files before = filesIn(folder);
+
+        if (fillUp) {
+            writeProjectFiles(data->dir(), "Home", {"-----", "home", "one more"});
+            QVERIFY(volume.fill());
+        } else {
+            writeBytes(data->path("Home.txt"), QByteArray(150 * 1024, 'h'));
+            writeBytes(data->path("Work.txt"), QByteArray(150 * 1024, 'w'));
+        }
+        const BackupResult result = backupToFolder(data->store, folder);
+        QCOMPARE(filesIn(folder), before);
+        QVERIFY(!result.complete());
+        QVERIFY(result.nothingChanged);
+        QVERIFY(result.filesFailed > 0);
+        QCOMPARE(
+            QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            fillUp ? QStringList({".filler", "Zorvane_Backup"}) : QStringList({"Zorvane_Backup"}));
+
+        // Nothing of the failed try takes room: with room again, the backup is made.
+        volume.empty();
+        writeBytes(data->path("Work.txt"), "work");
+        writeBytes(data->path("Home.txt"), "home");
+        QVERIFY(backupToFolder(data->store, folder).complete());
+        QCOMPARE(readBytes(folder + "/Home.txt"), QByteArray("home"));
+    }
+
+    // What a backup cut off leaves beside its folder, and what the settle makes of it.
+    void settlingTheBackupFolder_data()
+    {
+        QTest::addColumn<QStringList>("before");  // folder=content of its one file
+        QTest::addColumn<QString>("after");  // the backup folder's file, "" for no folder
+        QTest::newRow("nothing to settle") << QStringList {"Zorvane_Backup=A"} << "A";
+        QTest::newRow("the old set renamed away, the new one complete")
+            << QStringList {".Zorvane_Backup-old=A", ".Zorvane_Backup-new=B"} << "B";
+        QTest::newRow("the old set renamed away before the new one was made")
+            << QStringList {".Zorvane_Backup-old=A"} << "A";
+        QTest::newRow("the new set in place, the old one not yet removed")
+            << QStringList {"Zorvane_Backup=B", ".Zorvane_Backup-old=A"} << "B";
+        QTest::newRow("a fill cut off, or the old set after an exchange")
+            << QStringList {"Zorvane_Backup=A", ".Zorvane_Backup-new=B"} << "A";
+        QTest::newRow("the first fill cut off before the rename")
+            << QStringList {".Zorvane_Backup-new=B"} << "";
+        QTest::newRow("the first fill in place cut off")
+            << QStringList {"Zorvane_Backup=B", "Zorvane_Backup/.zorvane-unfinished="} << "";
+    }
+
+    void settlingTheBackupFolder()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, after);
+        for (const QString &entry : before) {
+            const qsizetype at = entry.indexOf(u'=');
+            const QString path = elsewhere->filePath(entry.left(at));
+            if (entry.contains(u'/')) {
+                writeBytes(path, QByteArray());
+                continue;
+            }
+            writeFiles(path, Files {{"Home.txt", entry.mid(at + 1).toUtf8()}});
+        }
+        settleBackupFolder(backup);
+        const QStringList expected = after.isEmpty()
+            ? QStringList()
+            : QStringList({"Zorvane_Backup", "Zorvane_Backup/Home.txt"});
+        QCOMPARE(entriesBelow(elsewhere->path()), expected);
+        if (!after.isEmpty())
+            QCOMPARE(readBytes(backup + "/Home.txt"), after.toUtf8());
+        // A restore from a fill cut off finds nothing to restore.
+        writeFiles(data->dir(), filesFrom({"Home.txt=mine"}));
+        if (after.isEmpty())
+            QCOMPARE(restoreFromFolder(data->store, backup).outcome, BackupOutcome::NothingToCopy);
+    }
+
+    // The restores that finished keep the newest five kept folders (by their
+    // stamp, then by the number a restore in the same second added), and
+    // what else restore-kept holds stays.
+    void restoreKeptHoldsTheNewestFiveRestores()
+    {
+        pinClock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        writeFiles(data->dir(), filesFrom({"Home.txt=mine"}));
+        writeFiles(backup, filesFrom({"Home.txt=saved"}));
+        writeFiles(data->path("restore-kept/mine"), filesFrom({"a.txt=a"}));
+        for (int i = 0; i < 11; ++i)
+            QVERIFY(restoreFromFolder(data->store, backup).complete());
+        pinClock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 10)));
+        QVERIFY(restoreFromFolder(data->store, backup).complete());
+        QCOMPARE(QDir(data->path("restore-kept"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"2024-05-06_070809_10", "2024-05-06_070809_11", "2024-05-06_070809_8",
+                              "2024-05-06_070809_9", "2024-05-06_070810", "mine"}));
+        QCOMPARE(filesIn(data->path("restore-kept/2024-05-06_070809_8")),
+                 filesFrom({"Home.txt=saved"}));
+    }
+
+    // What the next start finds of a restore cut off, set up as the restore
+    // leaves it (the crash suite gets there by killing one).
+    void settlingARestoreCutOff_data()
+    {
+        QTest::addColumn<QString>("journal");  // "ok", "garbage", "none"
+        QTest::addColumn<bool>("halfSwitched");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("dataAfter");
+        const QStringList restored {"A.txt=new a", "B.txt=new b", "Mine.txt=mine"};
+        const QStringList untouched {"A.txt=old a", "B.txt=old b", "Mine.txt=mine"};
+        QTest::newRow("no journal: the switch never began")
+            << "none" << false << int(SettledRestore::None) << untouched;
+        QTest::newRow("a journal, nothing switched yet")
+            << "ok" << false << int(SettledRestore::Finished) << restored;
+        QTest::newRow("a journal, A switched")
+            << "ok" << true << int(SettledRestore::Finished) << restored;
+        QTest::newRow("a journal that cannot be read, A switched")
+            << "garbage" << true << int(SettledRestore::Finished) << restored;
+    }
+
+    void settlingARestoreCutOff()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, halfSwitched);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, dataAfter);
+        const QString stamp = QStringLiteral("2024-05-06_070809");
+        const QString staging = stagingFolderPath(data->dir(), stamp);
+        const QString kept = keptFolderPath(data->dir(), stamp);
+        writeFiles(
+            data->dir(),
+            filesFrom({"A.txt=old a", "B.txt=old b", "Mine.txt=mine",
+                       ".zorvane-copy-AbCdEf=left by a copy", ".zorvane-copy-notes=not ours"}));
+        writeFiles(staging, filesFrom({"A.txt=new a", "B.txt=new b"}));
+        QVERIFY(QDir().mkpath(kept));
+        if (halfSwitched) {
+            QVERIFY(QFile::rename(data->path("A.txt"), kept + "/A.txt"));
+            QVERIFY(QFile::rename(staging + "/A.txt", data->path("A.txt")));
+        }
+        if (journal == u"ok")
+            QVERIFY(writeRestoreJournal(data->dir(), RestoreJournal {stamp, {"A.txt", "B.txt"}}));
+        else if (journal == u"garbage")
+            writeBytes(restoreJournalPath(data->dir()), "Zorvane restore journ");
+
+        const RestoreSettlement settled = settleInterruptedRestore(data->dir());
+        QCOMPARE(int(settled.outcome), outcome);
+        Files expected = filesFrom(dataAfter);
+        expected.insert(".zorvane-copy-notes", "not ours");
+        QCOMPARE(filesIn(data->dir()), expected);
+        if (settled.outcome == SettledRestore::Finished) {
+            QCOMPARE(settled.keptFolder, kept);
+            QCOMPARE(filesIn(kept), filesFrom({"A.txt=old a", "B.txt=old b"}));
+            QCOMPARE(entriesBelow(data->path("restore-kept")),
+                     QStringList({stamp, stamp + "/A.txt", stamp + "/B.txt"}));
+        } else {
+            QCOMPARE(entriesBelow(data->path("restore-kept")), QStringList());
+        }
+        // Settled once, there is nothing more to do.
+        QCOMPARE(int(settleInterruptedRestore(data->dir()).outcome), int(SettledRestore::None));
     }
 
     void backupDataUsesTheFolderOfTheChosenTarget_data()

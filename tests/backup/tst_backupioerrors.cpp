@@ -1,11 +1,13 @@
 // Backup and restore with each of their file operations made to fail in turn
 // (the fault shim: no space, an I/O error, a write that gets only half of its
-// bytes out). A backup copies file by file: every copy in the backup folder is
-// the old one or the new one, and an old one only for a file the result names
-// as failed. A restore is all or nothing: told finished, the data folder holds
-// the backup's files; told otherwise, every data file is byte for byte as it was.
+// bytes out). Both are all or nothing: after a backup the backup folder holds
+// the old set or the new one whole (the new one when told complete, the old
+// one when told nothing changed), and a restore told finished leaves the
+// backup's files in the data folder, told otherwise every data file byte for
+// byte as it was. Neither leaves anything of its own behind.
 
 #include "backup/backupengine.h"
+#include "backup/restorejournal.h"
 
 #include "core/clock.h"
 #include "store/itemops.h"
@@ -16,6 +18,8 @@
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +55,23 @@ struct Scene {
     }
 };
 
+// What a backup into folder fills or puts aside beside it while it runs.
+bool leftBeside(const QString &folder)
+{
+    const QFileInfo info(folder);
+    const QString beside = info.absolutePath() + QStringLiteral("/.") + info.fileName();
+    return QFileInfo::exists(beside + QStringLiteral("-new")) ||
+        QFileInfo::exists(beside + QStringLiteral("-old"));
+}
+
+// What a restore stages or notes in restore-kept while it runs.
+QStringList leftInRestoreKept(const QString &dataDir)
+{
+    return QDir(restoreKeptPath(dataDir))
+        .entryList({QStringLiteral(".incoming-*"), QStringLiteral("restore-in-progress*")},
+                   QDir::AllEntries | QDir::Hidden);
+}
+
 using faultshim::Trial;
 using faultshim::trialsFor;
 
@@ -74,7 +95,7 @@ private slots:
         qInfo("I/O-error injection: backup and restore, %d steps, %d trials", steps, trials);
     }
 
-    void backupLeavesEveryCopyOldOrNewAndNamesTheOldOnes()
+    void backupLeavesTheOldSetOrTheNewWhole()
     {
         // Once without failures: the steps, and the new copies.
         QList<faultshim::Step> counted;
@@ -100,17 +121,51 @@ private slots:
             faultshim::disarm();
             ++trials;
             const Files after = folderFiles(scene.backup.path());
-            QVERIFY2(after.keys() == newCopies.keys(), trial.where());
-            for (const QString &name : after.keys()) {
-                const bool isNew = after[name] == newCopies[name];
-                const bool isOld = after[name] == oldCopies.value(name);
-                // The table that could not be saved first is backed up as last saved, and told so.
-                const bool toldOld = result.failedFiles.contains(name, Qt::CaseInsensitive) ||
-                    (name == u"proj.dat" && result.projectTableUnsaved);
-                QVERIFY2(isNew || (isOld && toldOld), trial.where() + ": " + name.toUtf8());
-            }
-            QCOMPARE(result.complete(), result.failedFiles.isEmpty());
+            // The table that could not be saved first is backed up as last saved, and told so.
+            Files expectedNew = newCopies;
+            if (result.projectTableUnsaved)
+                expectedNew[QStringLiteral("proj.dat")] =
+                    oldCopies.value(QStringLiteral("proj.dat"));
+            const bool isNew = after == expectedNew;
+            const bool isOld = after == oldCopies;
+            QVERIFY2(isNew || isOld,
+                     trial.where() + ": " + changedNames(expectedNew, after).join(", ").toUtf8() +
+                         " differ from the new set");
+            QVERIFY2(result.complete() ? isNew : isOld, trial.where());
+            QCOMPARE(result.complete(), !result.nothingChanged);
+            QVERIFY2(!leftBeside(scene.backup.path()), trial.where());
         }
+    }
+
+    // Where the file system cannot exchange two folders (a FAT card says
+    // EINVAL), the old set is renamed aside and the new one takes its name.
+    void whereFoldersCannotBeExchangedTwoRenamesPutTheNewSetInPlace()
+    {
+        Scene scene;
+        QVERIFY(backupToFolder(scene.store(), scene.backup.path()).complete());
+        scene.changeData();
+        QTemporaryDir reference;
+        QVERIFY(backupToFolder(scene.store(), reference.path()).complete());
+        faultshim::arm(-1);
+        QVERIFY(backupToFolder(scene.store(), scene.backup.path()).complete());
+        const QList<faultshim::Step> counted = faultshim::disarm();
+        // The exchange is the one rename that names no path (renameat2 on AT_FDCWD).
+        qsizetype exchange = -1;
+        for (qsizetype k = 0; k < counted.size(); ++k) {
+            if (counted[k].call == "rename" && counted[k].target.isEmpty())
+                exchange = k;
+        }
+        QVERIFY(exchange >= 0);
+
+        scene.changeData();
+        QVERIFY(backupToFolder(scene.store(), reference.path()).complete());
+        faultshim::arm(int(exchange), EINVAL);
+        const BackupResult result = backupToFolder(scene.store(), scene.backup.path());
+        QVERIFY(faultshim::fired());
+        faultshim::disarm();
+        QVERIFY(result.complete());
+        QCOMPARE(folderFiles(scene.backup.path()), folderFiles(reference.path()));
+        QVERIFY(!leftBeside(scene.backup.path()));
     }
 
     void restoreChangesEverythingOrNothing()
@@ -147,6 +202,10 @@ private slots:
                 QVERIFY2(after == before,
                          trial.where() + ": told failed, but " +
                              changedNames(before, after).join(", ").toUtf8() + " changed");
+            QVERIFY2(result.complete() || result.nothingChanged, trial.where());
+            QVERIFY2(leftInRestoreKept(scene.project.dir()).isEmpty(),
+                     trial.where() + ": " +
+                         leftInRestoreKept(scene.project.dir()).join(", ").toUtf8());
         }
     }
 };

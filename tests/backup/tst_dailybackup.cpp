@@ -1,14 +1,19 @@
 #include "backup/dailybackup.h"
 
 #include "core/clock.h"
+#include "store/projecttable.h"
 
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <optional>
 
 using namespace testsupport;
@@ -24,6 +29,31 @@ void startOn(const QDate &day)
 {
     pinClock(QDateTime(day, QTime(8, 30)));
 }
+
+// Holds the copying thread at its first step until released or stopped (or,
+// should the copy run on the test's own thread, for a few seconds only, so
+// that the test fails instead of hanging).
+struct Latch {
+    std::atomic<bool> holding {false};
+    std::atomic<bool> released {false};
+
+    std::function<void()> hookFor(const DailyBackupRun &run)
+    {
+        return [this, &run] {
+            if (released.exchange(true))
+                return;
+            holding = true;
+            const QDeadlineTimer deadline(3000);
+            while (!open && !run.stopping() && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+            holding = false;
+        };
+    }
+    void release() { open = true; }
+
+private:
+    std::atomic<bool> open {false};
+};
 
 }  // namespace
 
@@ -109,6 +139,88 @@ private slots:
         QCOMPARE(makeDailyBackup(data->store, root).outcome, DailyBackupOutcome::Made);
         QCOMPARE(foldersIn(root).first(), QStringLiteral("2024-03-02"));
         QCOMPARE(foldersIn(root).last(), QStringLiteral("2024-03-08"));
+    }
+
+    // The copy is held at its first step: the thread that started it goes on
+    // serving its events (a timer keeps firing) all the while.
+    void theCopyRunsBesideTheEventLoop()
+    {
+        startOn(QDate(2024, 3, 7));
+        DailyBackupRun run(data->store);
+        Latch latch;
+        run.setStepHook(latch.hookFor(run));
+        std::optional<DailyBackupResult> finished;
+        connect(&run, &DailyBackupRun::finished, this,
+                [&finished](const DailyBackupResult &result) { finished = result; });
+        int ticksWhileHeld = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ticksWhileHeld += latch.holding ? 1 : 0; });
+        ticker.start(1);
+
+        run.start(root);
+        QTRY_VERIFY_WITH_TIMEOUT(ticksWhileHeld >= 3, 2000);
+        QVERIFY(run.isRunning());
+        QVERIFY(!finished);
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/2024-03-07")));
+
+        latch.release();
+        QTRY_VERIFY(finished);
+        QVERIFY(!run.isRunning());
+        QCOMPARE(finished->outcome, DailyBackupOutcome::Made);
+        QCOMPARE(QDir(finished->folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"Home.txt", "proj.dat"}));
+        QCOMPARE(foldersIn(root), QStringList {"2024-03-07"});
+    }
+
+    // The program ends while the copy is held: the copy stops, what it made is
+    // removed and no folder has the day's name; a folder left by a copy that
+    // was killed outright is removed by the next start, which makes the day's.
+    void aStopWhileTheCopyRunsLeavesNoDatedFolder()
+    {
+        startOn(QDate(2024, 3, 7));
+        {
+            DailyBackupRun run(data->store);
+            Latch latch;
+            run.setStepHook(latch.hookFor(run));
+            run.start(root);
+            QTRY_VERIFY(latch.holding);
+            run.stop();
+            QVERIFY(!run.isRunning());
+            QCOMPARE(foldersIn(root), QStringList());
+        }
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/.filling-2024-03-07")));
+        writeBytes(root + QStringLiteral("/.filling-2024-03-07/Stray.txt"), "half made");
+        QCOMPARE(makeDailyBackup(data->store, root).outcome, DailyBackupOutcome::Made);
+        QCOMPARE(foldersIn(root), QStringList {"2024-03-07"});
+        QCOMPARE(QDir(root + QStringLiteral("/2024-03-07")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"Home.txt", "proj.dat"}));
+    }
+
+    // The store's part: a changed table is saved before the copy reads
+    // proj.dat, and a day whose folder is there starts no copy at all.
+    void theStoresPartSavesTheTableAndLooksForTodaysFolder()
+    {
+        startOn(QDate(2024, 3, 7));
+        QFile::remove(data->path("proj.dat"));
+        getProjectData(data->store, nullptr);
+        data->store.projectRecord(0)->openCount = 42;
+        data->store.table.projectsDirty = 1;
+        const DailyBackupJob job = prepareDailyBackup(data->store, root);
+        QVERIFY(job.needsCopy());
+        QCOMPARE(data->store.table.projectsDirty, 0);
+        QCOMPARE(copyDailyBackup(job).outcome, DailyBackupOutcome::Made);
+        const QByteArray saved = readBytes(data->path("proj.dat"));
+        QCOMPARE(saved.at(80), char(42));
+        QCOMPARE(readBytes(job.decided.folder + QStringLiteral("/proj.dat")), saved);
+
+        DailyBackupRun again(data->store);
+        std::optional<DailyBackupResult> finished;
+        connect(&again, &DailyBackupRun::finished, this,
+                [&finished](const DailyBackupResult &result) { finished = result; });
+        again.start(root);
+        QVERIFY(!again.isRunning());
+        QVERIFY(finished);
+        QCOMPARE(finished->outcome, DailyBackupOutcome::AlreadyMadeToday);
     }
 };
 

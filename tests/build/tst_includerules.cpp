@@ -36,8 +36,9 @@ const QList<Direction> &directions()
         {"ui/pagemodel", LowerFolders},
         {"ui/kit", LowerFolders + QStringList {"ui/pagemodel"} + WidgetsModules},
         {"ui/*", LowerFolders + QStringList {"ui/pagemodel", "ui/kit", "ui/*"} + WidgetsModules},
-        // zorvane-cli: Qt Core only, so it speaks to the window's socket without Qt Network.
-        {"cli", {"core", "store", "i18n"}},
+        // zorvane-cli: Qt Core only, so it speaks to the window's socket without Qt Network;
+        // its backup and restore are the engine's.
+        {"cli", {"core", "store", "i18n", "backup"}},
         {"app",
          LowerFolders + QStringList {"ui/pagemodel", "ui/kit", "ui/*", "cli", "QtNetwork"} +
              WidgetsModules},

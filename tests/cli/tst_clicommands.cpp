@@ -1,5 +1,7 @@
 #include "clifolder.h"
 
+#include "backup/backuptarget.h"
+#include "backup/restorejournal.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/itemnumbers.h"
@@ -26,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -164,6 +167,17 @@ private slots:
             << QStringList {"--page", "2", "list", "Work"} << "--page goes after the command";
         QTest::newRow("unknown short option")
             << QStringList {"list", "Work", "-x"} << "unknown option -x";
+        QTest::newRow("restore without --yes")
+            << QStringList {"restore", "/backups"}
+            << "restore replaces the data files with those of /backups; give --yes to go ahead";
+        QTest::newRow("restore without folder")
+            << QStringList {"restore", "--yes"} << "the backup folder is missing";
+        QTest::newRow("backup with a folder but no --to")
+            << QStringList {"backup", "/backups"} << "backup takes no arguments";
+        QTest::newRow("--yes to a backup")
+            << QStringList {"backup", "--yes"} << "unknown option --yes";
+        QTest::newRow("--to of a restore")
+            << QStringList {"restore", "/backups", "--yes", "--to", "/x"} << "unknown option --to";
     }
 
     void commandLineMistakesAreUsageErrors()
@@ -188,12 +202,122 @@ private slots:
             for (const char *command :
                  {"projects", "list PROJECT", "add PROJECT", "done PROJECT", "move-to-end PROJECT",
                   "archive PROJECT", "history PROJECT", "export PROJECT", "import PROJECT",
-                  "new-project NAME", "--data-dir DIR", "--version"})
+                  "new-project NAME", "backup [--to DIR]", "restore DIR --yes", "--data-dir DIR",
+                  "--version"})
                 QVERIFY2(run.out.contains(QLatin1String(command)), command);
         }
         const CliRun version = cli({"--version"});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.out, QStringLiteral("zorvane-cli %1\n").arg(ZorvaneVersionText));
+    }
+
+    // The files themselves, without a window: backup copies the data files
+    // into the folder named, restore puts them back and keeps what it
+    // replaced, each saying what the Backup screen's box says.
+    void backupAndRestoreWorkOnTheFilesAsTheBackupScreenDoes()
+    {
+        use({{"Work", Work}});
+        const Snapshot before = folder->snapshot();
+        const QTemporaryDir backups;
+        const QString to = backups.filePath("mine");
+        const CliRun backup = cli({"backup", "--to", to});
+        QCOMPARE(backup.exitCode, 0);
+        QCOMPARE(backup.out, "Backup finished.\nBackup folder: " + to + "\n");
+        QCOMPARE(backup.err, QString());
+        QCOMPARE(folderFiles(to), before);
+
+        QCOMPARE(cli({"add", "Work", "after the backup"}).exitCode, 0);
+        const Snapshot changed = folder->snapshot();
+        // Relative to where the command is run, as a shell user means it.
+        const QString wasCurrent = QDir::currentPath();
+        QDir::setCurrent(backups.path());
+        const CliRun restore = cli({"restore", "mine", "--yes"});
+        QDir::setCurrent(wasCurrent);
+        QCOMPARE(restore.exitCode, 0);
+        const QStringList told = lines(restore.out);
+        QCOMPARE(told.size(), 3);
+        QCOMPARE(told[0], "Restore finished.");
+        QCOMPARE(told[1], "Backup folder: " + to);
+        QVERIFY2(told[2].startsWith("The replaced files are kept in: " + folder->dir() +
+                                    "/restore-kept/"),
+                 qPrintable(told[2]));
+        QCOMPARE(folder->snapshot(), before);
+        QCOMPARE(changedNames(folderFiles(told[2].section(": ", 1)), changed), QStringList());
+    }
+
+    // Where there is no backup, or the folder named is the data itself, a
+    // restore changes nothing and says why.
+    void restoreWithoutABackupChangesNothing_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("no such folder") << "missing"
+                                        << "does not exist";
+        QTest::newRow("no data file in it") << "empty"
+                                            << "holds no backup";
+        QTest::newRow("the data directory") << ""
+                                            << "is the data directory itself";
+    }
+
+    void restoreWithoutABackupChangesNothing()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, problem);
+        use({{"Work", Work}});
+        const QTemporaryDir elsewhere;
+        QVERIFY(QDir(elsewhere.path()).mkdir("empty"));
+        writeBytes(elsewhere.filePath("empty/notes.md"), "not ours");
+        const QString folderNamed = from.isEmpty() ? folder->dir() : elsewhere.filePath(from);
+        const Snapshot before = folder->snapshot();
+        const CliRun run = cli({"restore", folderNamed, "--yes"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith("zorvane-cli: ") && run.err.contains(problem),
+                 qPrintable(run.err));
+        QCOMPARE(run.out, QString());
+        QCOMPARE(folder->snapshot(), before);
+        QVERIFY(!QFileInfo::exists(folder->path("restore-kept")));
+    }
+
+    // A restore cut off in its switch (the journal written, a staged file not
+    // yet in place) is finished before the command reads the list, and the
+    // command says so once on standard error.
+    void aRestoreCutOffIsFinishedBeforeTheCommandReadsAnything()
+    {
+        use({{"Work", Work}});
+        const QString stamp = "2026-03-05_140000";
+        const QString staged = stagingFolderPath(folder->dir(), stamp);
+        QVERIFY(QDir().mkpath(staged));
+        QVERIFY(QDir().mkpath(keptFolderPath(folder->dir(), stamp)));
+        writeBytes(staged + "/Work.txt", utf16File({"-----", "restored"}));
+        QVERIFY(writeRestoreJournal(folder->dir(), {stamp, {"Work.txt"}}));
+
+        const CliRun run = cli({"list", "Work"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("restored"), qPrintable(run.out));
+        QCOMPARE(run.err,
+                 "zorvane-cli: A restore that was cut off has been finished. The "
+                 "replaced files are kept in: " +
+                     keptFolderPath(folder->dir(), stamp) + "\n");
+        QCOMPARE(utf16Lines(readBytes(keptFolderPath(folder->dir(), stamp) + "/Work.txt")), Work);
+        QCOMPARE(cli({"list", "Work"}).err, QString());
+    }
+
+    // Without --to a backup goes where the Backup screen's first target puts
+    // it: with no storage card, Zorvane_Backup in the home folder.
+    void backupWithoutAFolderGoesWhereTheBackupScreenGoesFirst()
+    {
+        const QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto homeBack = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
+        const QString expected = home.path() + "/Zorvane_Backup";
+        if (backupFolderPath(0, systemBackupPlaces()) != expected)
+            QSKIP("a storage card is mounted here; the backup would go to it");
+        use({{"Work", Work}});
+        const CliRun run = cli({"backup"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(lines(run.out).last(), "Backup folder: " + expected);
+        QCOMPARE(folderFiles(expected), folder->snapshot());
     }
 
     void projectsShowsTheCountersAsTheProjectList_data()
@@ -1005,8 +1129,12 @@ private slots:
             QTest::addRow("%s: a command", shell)
                 << name << "zorvane-cli hi"
                 << (zsh ? QStringList {"projects", "list", "add", "done", "move-to-end", "archive",
-                                       "history", "export", "import", "new-project", "help"}
+                                       "history", "export", "import", "new-project", "backup",
+                                       "restore", "help"}
                         : QStringList {"history"});
+            QTest::addRow("%s: the restore's options", shell)
+                << name << "zorvane-cli restore /backups --"
+                << QStringList {"--data-dir", "--help", "--yes"};
             QTest::addRow("%s: the list's options", shell)
                 << name << "zorvane-cli list Work --"
                 << QStringList {"--active", "--backlog", "--data-dir",

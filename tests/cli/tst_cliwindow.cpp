@@ -679,6 +679,51 @@ private slots:
         QCOMPARE(again.err, "zorvane-cli: This project already exists.\n");
     }
 
+    // Through the window: the backup is made of its store (what it shows is
+    // on disk first), and after a restore the project list shows the
+    // restored table, as after the Backup screen's restore.
+    void backupAndRestoreGoThroughTheWindow()
+    {
+        startWindow({{"Home", {"-----", "h"}}, {"Work", {"-----", "a"}}});
+        const QMap<QString, QByteArray> before = folder->snapshot();
+        const QTemporaryDir backups;
+        const Finished backup = runCommand({"backup", "--to", backups.path()});
+        QCOMPARE(backup.exitCode, 0);
+        QCOMPARE(backup.out, "Backup finished.\nBackup folder: " + backups.path() + "\n");
+        QCOMPARE(folderFiles(backups.path()), before);
+
+        QCOMPARE(runCommand({"new-project", "Garden"}).exitCode, 0);
+        QCOMPARE(projectList()->rows()->rowCount(), 3);
+        const Finished restore = runCommand({"restore", backups.path(), "--yes"});
+        QCOMPARE(restore.exitCode, 0);
+        QVERIFY2(restore.out.startsWith("Restore finished.\nBackup folder: " + backups.path()),
+                 qPrintable(restore.out));
+        QCOMPARE(projectList()->rows()->rowCount(), 2);
+        QCOMPARE(store->table.projectCount, 2);
+        QCOMPARE(folder->projectsOnDisk(), QStringList({"Home", "Work"}));
+        // The window goes on with the restored table: a later change lands in it.
+        QCOMPARE(runCommand({"add", "Work", "b"}).exitCode, 0);
+        QCOMPARE(folder->countersOnDisk("Work").open, 2);
+    }
+
+    // A restore would replace the file an open list shows and will write
+    // back: it is refused until the list is closed.
+    void restoreThroughTheWindowWaitsUntilNoListIsOpen()
+    {
+        startWindow({{"Work", {"-----", "a"}}});
+        const QTemporaryDir backups;
+        QCOMPARE(runCommand({"backup", "--to", backups.path()}).exitCode, 0);
+        ItemListScreen *screen = openList(0);
+        QTRY_VERIFY(listTextHeld(*store));
+        const QMap<QString, QByteArray> before = folder->snapshot();
+        const Finished refused = runCommand({"restore", backups.path(), "--yes"});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains("close it there and try again"), qPrintable(refused.err));
+        QCOMPARE(folder->snapshot(), before);
+        closeList(screen);
+        QCOMPARE(runCommand({"restore", backups.path(), "--yes"}).exitCode, 0);
+    }
+
     void commandOnAnotherDataDirectoryLeavesTheWindowsDataAlone()
     {
         startWindow({{"Work", {"-----", "a"}}});

@@ -11,11 +11,21 @@ Q_DECLARE_METATYPE(BackupText)
 
 namespace {
 
-constexpr BackupText AllTexts[] = {BackupText::OneFileNotCopied, BackupText::FilesNotCopied,
-                                   BackupText::BackupFolder,     BackupText::KeptFolder,
-                                   BackupText::TableNotSaved,    BackupText::BackupCancelled,
-                                   BackupText::RestoreNotDone,   BackupText::RestoreCancelled,
-                                   BackupText::ProgressBackup,   BackupText::ProgressRestore};
+constexpr BackupText AllTexts[] = {BackupText::OneFileNotCopied,
+                                   BackupText::FilesNotCopied,
+                                   BackupText::BackupFolder,
+                                   BackupText::KeptFolder,
+                                   BackupText::TableNotSaved,
+                                   BackupText::BackupCancelled,
+                                   BackupText::BackupNotChanged,
+                                   BackupText::RestoreNotDone,
+                                   BackupText::RestoreCancelled,
+                                   BackupText::RestoreLeftForNextStart,
+                                   BackupText::SettledRestoreFinished,
+                                   BackupText::SettledRestoreUndone,
+                                   BackupText::SettledRestoreIncomplete,
+                                   BackupText::ProgressBackup,
+                                   BackupText::ProgressRestore};
 
 // The texts that take an argument: the same ones in every language.
 bool takesAnArgument(BackupText text)

@@ -231,6 +231,7 @@ PWRITE_LIKE(pwrite64)
     }
 FD_CALL(fsync, "fsync")
 FD_CALL(fdatasync, "fdatasync")
+FD_CALL(syncfs, "syncfs")
 
 #define TRUNCATE_LIKE(name)                                                                        \
     extern "C" int name(int fd, off_t length)                                                      \

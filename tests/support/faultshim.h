@@ -7,8 +7,8 @@
 
 // Makes one file operation of this process fail on purpose, for tests of what a
 // failed save leaves. Linked into a test program, the shim stands in front of
-// the C library's open (for writing), write, ftruncate, fsync, fdatasync and
-// rename (and their variants): while it is armed it counts them, and the one
+// the C library's open (for writing), write, ftruncate, fsync, fdatasync,
+// syncfs and rename (and their variants): while it is armed it counts them, and the one
 // numbered `failAt` (from 0) fails with `error`, or for a write writes half of
 // its bytes first and fails at the next one (as a disk that fills up does).
 // Descriptors 0 to 2 are never counted, nor those of no file (an eventfd, a

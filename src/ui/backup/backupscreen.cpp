@@ -1,5 +1,6 @@
 #include "ui/backup/backupscreen.h"
 
+#include "backup/backupmessages.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "i18n/backuptexts.h"
@@ -18,7 +19,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -120,52 +120,14 @@ QLabel *makeLabel(QWidget *parent, const QString &name, Qt::Alignment alignment)
     return label;
 }
 
-QString folderLine(BackupText text, const QString &folder)
-{
-    return backupText(text).arg(QDir::toNativeSeparators(folder));
-}
-
-// The closing message of a backup that listed its files: what became of
-// them, and where they went.
 QString backupMessage(const BackupResult &result)
 {
-    QStringList lines;
-    lines.append(result.outcome == BackupOutcome::Cancelled
-                     ? backupText(BackupText::BackupCancelled)
-                     : getString(Text::BackupFinished));
-    if (result.filesFailed > 0)
-        lines.append(filesNotCopiedText(result.filesFailed));
-    if (result.projectTableUnsaved)
-        lines.append(backupText(BackupText::TableNotSaved));
-    lines.append(QString());
-    lines.append(folderLine(BackupText::BackupFolder, result.folder));
-    return lines.join(QLatin1Char('\n'));
+    return backupMessageLines(result).join(QLatin1Char('\n'));
 }
 
-// The closing message of a restore that listed its files: whether the data
-// was replaced, where it came from and where the replaced files are kept.
 QString restoreMessage(const BackupResult &result)
 {
-    QStringList lines;
-    switch (result.outcome) {
-    case BackupOutcome::Finished:
-        lines.append(getString(Text::RestoreFinished));
-        break;
-    case BackupOutcome::Cancelled:
-        lines.append(backupText(BackupText::RestoreCancelled));
-        break;
-    case BackupOutcome::NotRestored:
-    case BackupOutcome::NothingToCopy:
-        lines.append(backupText(BackupText::RestoreNotDone));
-        if (result.filesFailed > 0)
-            lines.append(filesNotCopiedText(result.filesFailed));
-        break;
-    }
-    lines.append(QString());
-    lines.append(folderLine(BackupText::BackupFolder, result.folder));
-    if (result.outcome == BackupOutcome::Finished && !result.keptFolder.isEmpty())
-        lines.append(folderLine(BackupText::KeptFolder, result.keptFolder));
-    return lines.join(QLatin1Char('\n'));
+    return restoreMessageLines(result).join(QLatin1Char('\n'));
 }
 
 void tell(QWidget *owner, const QString &text)

@@ -17,10 +17,40 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <cstdlib>
+
 namespace {
 
 const QString BackShortcuts = QStringLiteral("Esc; Alt+Left");
 const QString AddShortcut = QStringLiteral("Ctrl+N");
+
+// A line's own text without the done or review mark in front: an item done
+// or marked elsewhere is still the same item.
+QStringView unmarked(const ListLine &line)
+{
+    QStringView units = line.units;
+    while (!units.isEmpty() && (units.front() == DoneMark || units.front() == ReviewMark))
+        units = units.mid(1);
+    return units;
+}
+
+// The line of the held list whose text is `text`, the nearest to `near`;
+// -1 when none is.
+int findLine(Store &store, const QString &text, int near)
+{
+    int found = -1;
+    const int lines = listLineCount(store);
+    for (int line = 0; line < lines; ++line) {
+        const std::optional<ListLine> held = listLine(store, line);
+        if (!held || unmarked(*held) != text)
+            continue;
+        if (found < 0 || std::abs(line - near) < std::abs(found - near))
+            found = line;
+        if (line >= near)
+            break;
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -163,6 +193,51 @@ void ItemListScreen::refreshListView(int project)
                      .toLatin1());
     }
     rows_->showPage(store_.page.selectedRow);
+}
+
+ItemListScreen::Place ItemListScreen::place() const
+{
+    Place place;
+    place.key = store_.keyOf(project_);
+    if (!showsProject_ || !listTextHeld(store_))
+        return place;
+    const std::optional<int> line = rowToLine(store_, rows_->selection());
+    const ProjectRecord *record = store_.projectRecord(project_);
+    place.line = line ? *line : record ? record->currentLine : -1;
+    if (const std::optional<ListLine> held = listLine(store_, place.line))
+        place.text = unmarked(*held).toString();
+    return place;
+}
+
+void ItemListScreen::followChanges(const Place &before, const TakenInChanges &taken)
+{
+    if (isFinished() || !opened_)
+        return;
+    const int project = store_.projectIndexOf(before.key);
+    if (project == NoProject) {
+        // Deleted on the other machine while untouched here: there is nothing
+        // left to show or to keep.
+        if (!store_.list.listDirty)
+            command(CommandCancel);
+        return;
+    }
+    project_ = project;
+    if (!showsProject_ || !listTextHeld(store_) || store_.list.textKey != before.key) {
+        update();
+        return;
+    }
+    if (taken.listChanged && before.line >= 0) {
+        const int line = before.text.isEmpty() ? -1 : findLine(store_, before.text, before.line);
+        ProjectRecord *record = store_.projectRecord(project_);
+        const int now =
+            line >= 0 ? line : std::min(before.line, std::max(0, listLineCount(store_) - 1));
+        if (record && record->currentLine != now) {
+            record->currentLine = now;
+            store_.table.projectsDirty = 1;
+        }
+    }
+    refreshListView(project_);
+    update(0, 0, width(), headerBandHeight() + ScaleY(1));
 }
 
 bool ItemListScreen::writeBack()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "store/diskchanges.h"
 #include "ui/itemlist/gesturetarget.h"
 #include "ui/kit/drawingkit.h"
+
+#include <QString>
 
 class ItemListGestures;
 class ItemRows;
@@ -39,6 +42,20 @@ public:
     int addButtonState() const override { return addButtonState_; }
 
     ItemRows *rows() const { return rows_; }
+
+    // Where the list stands before changes from another machine are taken in:
+    // its project's key and the selected line with its text (marks left off).
+    struct Place {
+        QString key;
+        int line = -1;
+        QString text;
+    };
+    Place place() const;
+    // The changes were taken in (takeInChangesFromDisk): the screen shows the
+    // list as it is now, with the same item selected, on its page (the line
+    // of the same text nearest to where it was; the same place when it went),
+    // and a project that moved to another row of the table is followed there.
+    void followChanges(const Place &before, const TakenInChanges &taken);
     // The project's name, as the header shows it.
     QString title() const;
 

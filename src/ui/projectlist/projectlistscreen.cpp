@@ -17,6 +17,7 @@
 #include "ui/kit/messagebox.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/popupmenu.h"
+#include "ui/projectlist/diskfollow.h"
 #include "ui/projectlist/helppage.h"
 #include "ui/projectlist/projectrowview.h"
 #include "ui/projectlist/storetrouble.h"
@@ -66,6 +67,26 @@ void ProjectListScreen::initialise()
     rows_->selectRow(0);
     rows_->setFocus(Qt::OtherFocusReason);
     tellStoreTrouble(this, store_, settings_);
+}
+
+void ProjectListScreen::followChangesOnDisk()
+{
+    if (!diskFollower_ && store_.hasDataDir())
+        diskFollower_ = new DiskFollower(store_, this, [this] { followChangedTable(); });
+}
+
+void ProjectListScreen::followChangedTable()
+{
+    const QString selected = store_.keyOf(selectedProject());
+    getProjectData(store_, this);
+    const int project = store_.projectIndexOf(selected);
+    int row = 0;
+    for (int at = 0; at < rows_->rowCount(); ++at) {
+        if (project != NoProject && rows_->itemData(at) == project)
+            row = at;
+    }
+    rows_->selectRow(row);
+    layOutAfterScreen();
 }
 
 void ProjectListScreen::buildOptionsMenu()

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class DiskFollower;
 class ProjectRowView;
 class QMenu;
 class Store;
@@ -48,6 +49,15 @@ public:
     // Writes back a list that could not be saved as its screen closed; when
     // that fails again the program stays open and the list is shown again.
     bool programClosing() override;
+
+    // From now on the screens follow what another program (a sync engine)
+    // changes in the data folder (DiskFollower); the program's start asks for
+    // it once the table is loaded.
+    void followChangesOnDisk();
+    DiskFollower *diskFollower() const { return diskFollower_; }
+    // The table was taken in afresh from its file: the rows show it, the same
+    // project selected as far as it is still there.
+    void followChangedTable();
 
     ProjectRowView *rows() const { return rows_; }
     QMenu *optionsMenu() const { return options_; }
@@ -103,6 +113,7 @@ private:
     Settings &settings_;
     ProjectRowView *rows_;
     QMenu *options_;
+    DiskFollower *diskFollower_ = nullptr;
     // The selected row of the history or archive viewer at the last Up or
     // Down key release, kept from one opening of either viewer to the next.
     int viewerLastKeyRow_ = -1;

@@ -72,6 +72,17 @@ void ViewerRows::setLines(std::optional<TextFileLines> lines, bool showsProject)
     update();
 }
 
+void ViewerRows::replaceLines(std::optional<TextFileLines> lines)
+{
+    const ViewerPage before = page_;
+    lines_ = std::move(lines);
+    page_.lastPage = viewerLastPage(lineCount(), page_.rowsPerPage);
+    page_.currentPage = std::min(before.currentPage, page_.lastPage);
+    countRowsShown();
+    page_.selectedRow = std::clamp(before.selectedRow, 0, std::max(0, page_.rowsShown - 1));
+    update();
+}
+
 void ViewerRows::setRowsPerPage(int rowsPerPage)
 {
     if (rowsPerPage == page_.rowsPerPage)

@@ -28,6 +28,9 @@ public:
     // The lines shown; without them (no project, or a file that cannot be read)
     // every row is empty. Without a project the keys do nothing.
     void setLines(std::optional<TextFileLines> lines, bool showsProject);
+    // The file was read again: its lines are shown on the same page, with the
+    // same row selected, as far as the file still reaches.
+    void replaceLines(std::optional<TextFileLines> lines);
 
     // Sets how many rows a page has; when that changes, the page count follows,
     // the page number stays (as far as there are pages) and row 0 is selected.

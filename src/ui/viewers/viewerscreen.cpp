@@ -1,6 +1,7 @@
 #include "ui/viewers/viewerscreen.h"
 
 #include "i18n/strings.h"
+#include "store/projectfiles.h"
 #include "store/store.h"
 #include "store/textfilelines.h"
 #include "ui/kit/display.h"
@@ -24,6 +25,7 @@ ViewerScreen::ViewerScreen(Store &store, int &lastKeyRow, ViewerKind kind, int p
     setFocusProxy(rows_);
     // The file is read once, here, into the viewer's own lines.
     const bool showsProject = store_.projectRecord(project_) != nullptr;
+    key_ = store_.keyOf(project_);
     rows_->setLines(showsProject ? readTextFileLines(store_, project_, traits_.listKind)
                                  : std::nullopt,
                     showsProject);
@@ -40,6 +42,26 @@ QString ViewerScreen::title() const
     if (!record)
         return QStringLiteral("none");
     return QStringLiteral("%1 - %2").arg(record->nameString(), getString(traits_.titleText));
+}
+
+QString ViewerScreen::fileName() const
+{
+    const QString path = projectFilePath(
+        store_, project_, traits_.listKind == ListKindHistory ? HistorySuffix : ArchiveSuffix);
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+void ViewerScreen::followChanges(const QStringList &changedNames)
+{
+    if (key_.isEmpty())
+        return;
+    const int project = store_.projectIndexOf(key_);
+    if (project == NoProject)
+        return;
+    project_ = project;
+    update();
+    if (changedNames.contains(fileName()))
+        rows_->replaceLines(readTextFileLines(store_, project_, traits_.listKind));
 }
 
 void ViewerScreen::paintEvent(QPaintEvent *)

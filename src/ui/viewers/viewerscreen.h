@@ -22,6 +22,12 @@ public:
     SoftKey leftSoftKey() const override;
 
     QString title() const;
+    // The file shown, by its name in the data folder; empty without a project.
+    QString fileName() const;
+    // Files of the data folder changed (by name) and the table may have been
+    // taken in afresh: the project is followed to its row, and its file is
+    // read again when it is among them.
+    void followChanges(const QStringList &changedNames);
     ViewerRows *rows() const { return rows_; }
 
 protected:
@@ -33,5 +39,6 @@ private:
     const ViewerTraits &traits_;
     Store &store_;
     int project_;
+    QString key_;
     ViewerRows *rows_;
 };

@@ -5,6 +5,7 @@
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projecttable.h"
+#include "support/fullvolume.h"
 #include "support/pixels.h"
 #include "support/projectfixture.h"
 #include "support/projectlistwindow.h"
@@ -371,20 +372,33 @@ private slots:
         QCOMPARE(lastBackupText(moment, QLocale(locale)), text);
     }
 
-    void aBackupWithFailedCopiesCountsThemAndKeepsTheLastTime()
+    void aBackupThatFailsLeavesTheLastOneAndItsTime()
     {
+        // The documents folder on a real volume that fills up.
+        const testsupport::FullVolume volume;
+        if (!volume.mounted())
+            QSKIP(qPrintable(volume.why()));
+        QVERIFY(QFile::link(volume.path(), documents()));
         start();
-        // A folder where a copy should go: that one file cannot be copied.
-        QVERIFY(QDir().mkpath(documentsBackup() + QStringLiteral("/Home.txt")));
         BackupScreen *screen = openBackupScreen();
         backUpTo(screen, TargetDocumentsFolder);
-        QCOMPARE(messageLog(),
-                 QStringList({"Backup finished.\n1 file could not be copied.\n\nBackup folder: " +
-                              documentsBackup()}));
-        QCOMPARE(readBytes(documentsBackup() + QStringLiteral("/Work.txt")),
-                 readBytes(data->path(QStringLiteral("Work.txt"))));
-        QCOMPARE(screen->lastBackupValue()->text(), QStringLiteral("...."));
-        QCOMPARE(storedBackupLast(), QString());
+        const auto lastGood = folderFiles(documentsBackup());
+        QCOMPARE(storedBackupLast(), QStringLiteral("07.03.2010 18:05"));
+
+        pinClock(QDateTime(QDate(2010, 3, 8), QTime(9, 30)));
+        writeProjectFiles(data->dir(), QStringLiteral("Work"),
+                          QStringList(200, QStringLiteral("A long line that fills the volume")));
+        QVERIFY(volume.fill());
+        messageLog().clear();
+        backUpTo(screen, TargetDocumentsFolder);
+        QCOMPARE(messageLog().size(), 1);
+        QVERIFY2(messageLog().first().startsWith(
+                     QStringLiteral("The backup could not be made. Nothing was changed in the "
+                                    "backup folder.\n")),
+                 qPrintable(messageLog().first()));
+        QCOMPARE(folderFiles(documentsBackup()), lastGood);
+        QCOMPARE(screen->lastBackupValue()->text(), QStringLiteral("07.03.2010 18:05"));
+        QCOMPARE(storedBackupLast(), QStringLiteral("07.03.2010 18:05"));
         closeBackupScreen(screen);
     }
 
@@ -530,8 +544,8 @@ private slots:
         backUpTo(screen, TargetDocumentsFolder);
         QVERIFY(addProjectNotInTheBackup());
         // The backup holds a file whose place in the data folder is a folder.
-        writeBytes(documentsBackup() + QStringLiteral("/Notes.txt"), "notes");
-        QVERIFY(QDir().mkpath(data->path(QStringLiteral("Notes.txt"))));
+        QVERIFY(QFile::remove(data->path(QStringLiteral("Home_Archive.txt"))));
+        QVERIFY(QDir().mkpath(data->path(QStringLiteral("Home_Archive.txt"))));
         const auto before = folderFiles(data->dir());
         messageLog().clear();
 

@@ -1,0 +1,358 @@
+#include "core/datapaths.h"
+#include "store/diskchanges.h"
+#include "store/itemops.h"
+#include "store/listtext.h"
+#include "store/listwriteback.h"
+#include "store/projecttable.h"
+
+#include "support/testfiles.h"
+#include "support/testmain.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+// What a sync engine does: the new text in a file of its own, renamed over the old.
+void replaceByRename(const QString &path, const QByteArray &bytes)
+{
+    const QString temporary = path + QStringLiteral(".syncthing.tmp");
+    writeBytes(temporary, bytes);
+    QVERIFY(::rename(QFile::encodeName(temporary).constData(),
+                     QFile::encodeName(path).constData()) == 0);
+}
+
+// The lines a list file holds, as a load reads them.
+QStringList linesIn(const QString &path)
+{
+    const QByteArray bytes = readBytes(path);
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(uchar(bytes[2 * i]) | uchar(bytes[2 * i + 1]) << 8));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    if (text.endsWith(u"\r\n"))
+        text.chop(2);
+    return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
+}
+
+struct Record {
+    QString name;
+    int32_t open = 0, total = 0, today = 0, line = 0;
+};
+
+QByteArray tableBytes(const QList<Record> &records)
+{
+    QByteArray bytes;
+    for (const Record &r : records) {
+        ProjectRecord record;
+        record.setName(r.name);
+        QByteArray one(ProjectRecordSize, '\0');
+        for (int i = 0; i < ProjectNameUnits; ++i) {
+            one[2 * i] = char(record.name[size_t(i)] & 0xFF);
+            one[2 * i + 1] = char(record.name[size_t(i)] >> 8);
+        }
+        const int32_t counts[] = {r.open, r.total, r.today, r.line, 0};
+        for (int c = 0; c < 5; ++c) {
+            for (int b = 0; b < 4; ++b)
+                one[80 + 4 * c + b] = char(uint32_t(counts[c]) >> (8 * b) & 0xFF);
+        }
+        bytes += one;
+    }
+    return bytes;
+}
+
+// A data folder with "Home" (a, b, the marker, c) and "Work" in its proj.dat, loaded.
+class Folder : public DataDirFixture {
+public:
+    Folder()
+    {
+        writeFiles(QStringLiteral("Home"), {"a", "b", "-----", "c"});
+        writeFiles(QStringLiteral("Work"), {"-----"});
+        writeBytes(path(QStringLiteral("proj.dat")),
+                   tableBytes({{"Home", 3, 10, 1, 0}, {"Work", 0, 0, 0, 0}}));
+        getProjectData(store, nullptr);
+    }
+    void writeFiles(const QString &name, const QStringList &lines)
+    {
+        writeBytes(path(name + ".txt"), utf16File(lines));
+        writeBytes(path(name + "_Archive.txt"), utf16File({}));
+        writeBytes(path(name + "_History.txt"), utf16File({}));
+    }
+    QString list(const QString &name = QStringLiteral("Home")) const
+    {
+        return path(name + QStringLiteral(".txt"));
+    }
+    const ProjectRecord *record(const QString &name)
+    {
+        return store.projectRecord(store.projectIndexOf(projectKey(name)));
+    }
+};
+
+enum class WriteBack { Release, WriteNow, Closing, Reload };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(WriteBack)
+
+class TestDiskChanges : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Done and added here, added there and the file renamed over: every way a
+    // list is written back keeps both sides' changes.
+    void writeBackMerges_data()
+    {
+        QTest::addColumn<WriteBack>("way");
+        QTest::addColumn<bool>("inBackground");
+        QTest::newRow("written and let go") << WriteBack::Release << false;
+        QTest::newRow("written now, kept") << WriteBack::WriteNow << false;
+        QTest::newRow("closing, in the background") << WriteBack::Closing << true;
+        QTest::newRow("written back as it is read again") << WriteBack::Reload << false;
+        QTest::newRow("written back in the background") << WriteBack::Reload << true;
+    }
+    void writeBackMerges()
+    {
+        QFETCH(WriteBack, way);
+        QFETCH(bool, inBackground);
+        Folder folder;
+        Store &store = folder.store;
+        const int home = store.projectIndexOf(u"home"_qs);
+        QCOMPARE(getListData(store, home, ListKindList), 3);
+        QCOMPARE(removeString(store, 0, home, 0), ItemChange::Made);
+        addStringToEnd(store, home, QStringLiteral("d"));
+        replaceByRename(folder.list(), utf16File({"a", "b", "-----", "c", "e"}));
+        setListWritesInBackground(store, inBackground);
+        switch (way) {
+        case WriteBack::Release:
+            QCOMPARE(writeListData(store, home), 1);
+            break;
+        case WriteBack::WriteNow:
+            QVERIFY(writeHeldListNow(store));
+            QCOMPARE(listLineCount(store), 5 + 1);
+            QCOMPARE(*getListItem(store, 4), u"e"_qs);
+            break;
+        case WriteBack::Closing:
+            QVERIFY(closeListText(store, home));
+            break;
+        case WriteBack::Reload:
+            getListData(store, home, ListKindList);
+            break;
+        }
+        finishListWrites(store);
+        QCOMPARE(linesIn(folder.list()), QStringList({"b", "-----", "c", "d", "e"}));
+        setListWritesInBackground(store, false);
+        // Its own save is no change from elsewhere.
+        QVERIFY(!takeInChangesFromDisk(store).listChanged);
+    }
+
+    // A list held unchanged follows its file; a changed one is merged with
+    // it, and a line changed differently on both is kept twice and told.
+    void takeInHeldList()
+    {
+        Folder folder;
+        Store &store = folder.store;
+        const int home = store.projectIndexOf(u"home"_qs);
+        getListData(store, home, ListKindList);
+        QVERIFY(!takeInChangesFromDisk(store).any());
+        replaceByRename(folder.list(), utf16File({"a", "b", "-----", "c", "e"}));
+        TakenInChanges taken = takeInChangesFromDisk(store);
+        QVERIFY(taken.listChanged);
+        QCOMPARE(listLineCount(store), 6);
+        QCOMPARE(store.list.listDirty, 0);
+        QCOMPARE(folder.record("Home")->openCount, 4);
+
+        // The same bytes again, in a new file: no change.
+        replaceByRename(folder.list(), utf16File({"a", "b", "-----", "c", "e"}));
+        QVERIFY(!takeInChangesFromDisk(store).listChanged);
+
+        replaceByRename(folder.list(), utf16File({"a", "b2", "-----", "c", "e"}));
+        insertAtLineStart(store, 1, QChar(u'x'));  // b changed here to "xb"
+        store.list.listDirty = 1;
+        taken = takeInChangesFromDisk(store);
+        QVERIFY(taken.listChanged);
+        QCOMPARE(taken.keptTwice, QStringList {"b2"});
+        QCOMPARE(store.list.listDirty, 1);
+        QVERIFY(writeHeldListNow(store));
+        QCOMPARE(linesIn(folder.list()), QStringList({"a", "xb", "±b2", "-----", "c", "e"}));
+    }
+
+    // A file that vanished while its list was changed here is written again,
+    // whole: nothing of this side goes.
+    void vanishedFile()
+    {
+        Folder folder;
+        Store &store = folder.store;
+        const int home = store.projectIndexOf(u"home"_qs);
+        getListData(store, home, ListKindList);
+        addStringToEnd(store, home, QStringLiteral("d"));
+        QVERIFY(QFile::remove(folder.list()));
+        QVERIFY(!takeInChangesFromDisk(store).listChanged);
+        QCOMPARE(writeListData(store, home), 1);
+        QCOMPARE(linesIn(folder.list()), QStringList({"a", "b", "-----", "c", "d"}));
+    }
+
+    // A table changed here is merged with the proj.dat that arrived, saved
+    // whole or in place: a project created there stays, the counts add up.
+    void tableSaveMerges_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("whole") << false;
+        QTest::newRow("in place") << true;
+    }
+    void tableSaveMerges()
+    {
+        QFETCH(bool, inPlace);
+        Folder folder;
+        Store &store = folder.store;
+        const int home = store.projectIndexOf(u"home"_qs);
+        getListData(store, home, ListKindList);
+        addStringToEnd(store, home, QStringLiteral("d"));
+        folder.writeFiles(QStringLiteral("Beta"), {"-----", "k"});
+        replaceByRename(
+            folder.path("proj.dat"),
+            tableBytes({{"Home", 2, 11, 2, 5}, {"Work", 0, 0, 0, 0}, {"Beta", 1, 0, 0}}));
+        if (inPlace)
+            QVERIFY(saveTableChangeInPlace(store) || (saveProjectData(store), true));
+        else
+            saveProjectData(store);
+        QCOMPARE(store.table.projectsDirty, 0);
+        // The held list's four items count, not the sum of both sides' counts.
+        QCOMPARE(readBytes(folder.path("proj.dat")),
+                 tableBytes({{"Home", 4, 11, 2, 0}, {"Work", 0, 0, 0, 0}, {"Beta", 1, 0, 0}}));
+        // Its own save is no change from elsewhere.
+        QVERIFY(!takeInChangesFromDisk(store).tableChanged);
+    }
+
+    // The command line's in-place count is never written over a table another
+    // program changed: the whole save merges instead.
+    void openCountInPlaceRefusesAMovedFile()
+    {
+        Folder folder;
+        Store &store = folder.store;
+        const int home = store.projectIndexOf(u"home"_qs);
+        folder.writeFiles(QStringLiteral("Beta"), {"-----", "k"});
+        replaceByRename(
+            folder.path("proj.dat"),
+            tableBytes({{"Home", 3, 10, 1, 0}, {"Work", 0, 0, 0, 0}, {"Beta", 1, 0, 0}}));
+        getListData(store, home, ListKindList);
+        addStringToEnd(store, home, QStringLiteral("d"));
+        QVERIFY(!saveOpenCountInPlace(store, home, 3));
+        saveProjectData(store);
+        QCOMPARE(readBytes(folder.path("proj.dat")),
+                 tableBytes({{"Home", 4, 10, 1, 0}, {"Work", 0, 0, 0, 0}, {"Beta", 1, 0, 0}}));
+    }
+
+    // Taken in while nothing changed here: the new project is there, the
+    // reading position stays this machine's and is no reason to save.
+    void takeInTable()
+    {
+        Folder folder;
+        Store &store = folder.store;
+        folder.writeFiles(QStringLiteral("Beta"), {"-----", "k"});
+        store.projectRecord(0)->currentLine = 2;
+        replaceByRename(
+            folder.path("proj.dat"),
+            tableBytes({{"Home", 3, 10, 1, 7}, {"Work", 0, 0, 0, 0}, {"Beta", 1, 0, 0}}));
+        QVERIFY(takeInChangesFromDisk(store).tableChanged);
+        QCOMPARE(store.table.projectCount, 3);
+        QCOMPARE(store.projectRecord(0)->currentLine, 2);
+        QCOMPARE(store.table.projectsDirty, 0);
+        QVERIFY(!takeInChangesFromDisk(store).any());
+    }
+
+    // A project deleted here while another machine added to it comes back:
+    // its files stay out of the trash.
+    void removedHereCountedThere()
+    {
+        Folder folder;
+        Store &store = folder.store;
+        replaceByRename(folder.path("proj.dat"),
+                        tableBytes({{"Home", 3, 10, 1, 0}, {"Work", 1, 0, 0, 0}}));
+        removeProject(store, nullptr, store.projectIndexOf(u"work"_qs));
+        QVERIFY(store.projectIndexOf(u"work"_qs) != NoProject);
+        QVERIFY(QFile::exists(folder.list("Work")));
+    }
+
+    void conflictCopyNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("original");
+        QTest::newRow("Syncthing, list") << "Home.sync-conflict-20261230-223240-NLVDOCU.txt"
+                                         << "Home.txt";
+        QTest::newRow("Syncthing, table") << "proj.sync-conflict-20261230-223240-AB12CD3.dat"
+                                          << "proj.dat";
+        QTest::newRow("Syncthing, dotted name")
+            << "Bulg.Trip_History.sync-conflict-20261230-223240-NLVDOCU.txt"
+            << "Bulg.Trip_History.txt";
+        QTest::newRow("Nextcloud") << "Home (conflicted copy 2026-12-30 223240).txt"
+                                   << "Home.txt";
+        QTest::newRow("Dropbox") << "Home (Anna's conflicted copy 2026-12-30).txt"
+                                 << "Home.txt";
+        QTest::newRow("a list of that name") << "Home.sync-conflict.txt"
+                                             << "";
+        QTest::newRow("a temporary file") << ".syncthing.Home.txt.tmp"
+                                          << "";
+        QTest::newRow("a plain list") << "Home.txt"
+                                      << "";
+    }
+    void conflictCopyNames()
+    {
+        QFETCH(QString, name);
+        QTEST(conflictCopyOriginal(name).value_or(QString()), "original");
+    }
+
+    // The copy of a list (done on one side, added on the other), of its
+    // history and of proj.dat, merged in: every file holds all of both.
+    void mergeConflictCopies()
+    {
+        Folder folder;
+        Store &store = folder.store;
+        // This side: b added to; the copy's side completed b and added f.
+        writeBytes(folder.list(), utf16File({"a", "b", "-----", "c", "e"}));
+        const QString historyCopy =
+            folder.path("Home_History.sync-conflict-20261230-223240-NLVDOCU.txt");
+        writeBytes(folder.path("Home_History.txt"), utf16File({"01.03,10:00 - x z"}));
+        writeBytes(historyCopy, utf16File({"01.03,09:00 - x b"}));
+        const QString listCopy = folder.path("Home.sync-conflict-20261230-223240-NLVDOCU.txt");
+        writeBytes(listCopy, utf16File({"a", "-----", "c", "f"}));
+        QVERIFY(mergeConflictCopy(store, listCopy));
+        QCOMPARE(linesIn(folder.list()), QStringList({"a", "-----", "c", "e", "f"}));
+        QCOMPARE(folder.record("Home")->openCount, 4);
+        QVERIFY(mergeConflictCopy(store, historyCopy));
+        QCOMPARE(linesIn(folder.path("Home_History.txt")),
+                 QStringList({"01.03,09:00 - x b", "01.03,10:00 - x z"}));
+
+        folder.writeFiles(QStringLiteral("Beta"), {"-----", "k"});
+        const QString tableCopy = folder.path("proj.sync-conflict-20261230-223240-NLVDOCU.dat");
+        writeBytes(tableCopy,
+                   tableBytes({{"Home", 3, 12, 1, 0}, {"Beta", 0, 0, 0, 0}, {"Gone", 0, 0, 0, 0}}));
+        QVERIFY(mergeConflictCopy(store, tableCopy));
+        QCOMPARE(readBytes(folder.path("proj.dat")),
+                 tableBytes({{"Home", 4, 12, 1, 0}, {"Work", 0, 0, 0, 0}, {"Beta", 1, 0, 0, 0}}));
+        QVERIFY(!mergeConflictCopy(store, folder.path("Home.txt")));
+    }
+
+    // The held list, changed here, takes in its conflict copy too, and is written.
+    void conflictCopyOfTheHeldList()
+    {
+        Folder folder;
+        Store &store = folder.store;
+        const int home = store.projectIndexOf(u"home"_qs);
+        getListData(store, home, ListKindList);
+        addStringToEnd(store, home, QStringLiteral("d"));
+        const QString copy = folder.path("Home.sync-conflict-20261230-223240-NLVDOCU.txt");
+        writeBytes(copy, utf16File({"a", "b", "-----", "c", "g"}));
+        QVERIFY(mergeConflictCopy(store, copy));
+        QCOMPARE(linesIn(folder.list()), QStringList({"a", "b", "-----", "c", "d", "g"}));
+        QCOMPARE(listLineCount(store), 7);
+        QCOMPARE(store.list.listDirty, 0);
+    }
+};
+
+ZORVANE_TEST_MAIN_GUILESS(TestDiskChanges)
+#include "tst_diskchanges.moc"
