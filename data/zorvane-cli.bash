@@ -96,7 +96,7 @@ _zorvane_cli()
             mapfile -t COMPREPLY < <(compgen -W '--data-dir --help --version' -- "$cur")
         else
             mapfile -t COMPREPLY < <(compgen -W 'projects list add done move-to-end archive
-                history export import new-project backup restore help' -- "$cur")
+                history export import new-project backup restore find help' -- "$cur")
         fi
         return
     fi
@@ -111,6 +111,7 @@ _zorvane_cli()
         export | import) options+=' --format' ;;
         backup) options+=' --to' ;;
         restore) options+=' --yes' ;;
+        find) options+=' --project --lists-only --json' ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return

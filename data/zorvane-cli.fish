@@ -80,6 +80,7 @@ complete -c zorvane-cli -n __zorvane_cli_needs_command -a import -d 'append the 
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a new-project -d 'create a project'
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a backup -d 'copy the data files into a backup folder'
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a restore -d 'replace the data files with a backup'
+complete -c zorvane-cli -n __zorvane_cli_needs_command -a find -d 'the lines that hold the words'
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a help -d 'the help'
 
 complete -c zorvane-cli -n '__zorvane_cli_at_argument 0 list add done move-to-end archive history export import' -a '(__zorvane_cli_projects)'
@@ -89,7 +90,9 @@ complete -c zorvane-cli -n '__zorvane_cli_at_argument 0 restore' -x -a '(__fish_
 complete -c zorvane-cli -l data-dir -x -a '(__fish_complete_directories (commandline -ct))' -d 'the data directory'
 complete -c zorvane-cli -s h -l help -d 'the help'
 complete -c zorvane-cli -n __zorvane_cli_needs_command -l version -d 'the version'
-complete -c zorvane-cli -n '__zorvane_cli_using projects list history archive' -l json -d 'one JSON document'
+complete -c zorvane-cli -n '__zorvane_cli_using projects list history archive find' -l json -d 'one JSON document'
+complete -c zorvane-cli -n '__zorvane_cli_using find' -l project -x -a '(__zorvane_cli_projects)' -d 'in this project only'
+complete -c zorvane-cli -n '__zorvane_cli_using find' -l lists-only -d 'in the lists only'
 complete -c zorvane-cli -n '__zorvane_cli_using list' -l backlog -d 'the backlog only'
 complete -c zorvane-cli -n '__zorvane_cli_using list' -l active -d 'the active part only'
 complete -c zorvane-cli -n '__zorvane_cli_using list' -l page -x -d 'the N-th page of 20 lines'

@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVANE_TESTS=OFF -DZORVANE_BENCH=OFF
+cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVANE_HARDEN=ON -DZORVANE_TESTS=OFF -DZORVANE_BENCH=OFF
 cmake --build build-package
 (cd build-package && cpack -G DEB)
 ls build-package/zorvane_*.deb
+# What the suite's debian_package_lintian asks too: no error and no warning.
+lintian --fail-on error,warning build-package/zorvane_*.deb

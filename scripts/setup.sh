@@ -2,16 +2,18 @@
 # Installs what building and testing Zorvane needs on Debian, when it is missing.
 # With --bench, also what the benchmarks compare against.
 set -euo pipefail
-# The second line: the validators of what the program installs (desktop entry,
-# AppStream metainfo, man page) and what cpack needs to build the .deb. The
+# Qt's own translations (qt6-translations-l10n), which the program loads for
+# its languages, come with the build tools. The next line: the validators of
+# what the program installs (desktop entry, AppStream metainfo, man page), what
+# cpack needs to build the .deb, and lintian, which the suite runs on it. The
 # third: clang with libFuzzer for the fuzz targets, and an X server of its own
 # with xdotool for the test that counts the program's windows. The fourth: the
 # shells whose completions of zorvane-cli the command-line suite runs. The
 # fifth: Syncthing, which the suite of two machines sharing the data folder
 # starts as a pair on loopback (tests/sync).
 packages=(cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-          libfontconfig-dev clang-format
-          desktop-file-utils appstream man-db groff-base dpkg-dev file
+          libfontconfig-dev clang-format qt6-translations-l10n
+          desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
           clang-14 libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool
           bash zsh fish
           syncthing)

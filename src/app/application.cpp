@@ -28,11 +28,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -142,17 +145,62 @@ struct CommandLine {
     }
 };
 
-// --help and --version answer in a terminal without a display too: they are
-// read before the GUI application exists (Qt's own options, such as -platform,
-// are not known yet and do not count) and printed by a QCoreApplication.
-bool asksOnlyForText(int argc, char **argv)
+// Qt's own options, which the application object takes off the command line
+// (-platform xcb, -style fusion...): before it exists they are no fault.
+bool isQtOption(const QString &name)
+{
+    static const QStringList names {QStringLiteral("platform"),
+                                    QStringLiteral("platformpluginpath"),
+                                    QStringLiteral("platformtheme"),
+                                    QStringLiteral("plugin"),
+                                    QStringLiteral("qwindowgeometry"),
+                                    QStringLiteral("qwindowicon"),
+                                    QStringLiteral("qwindowtitle"),
+                                    QStringLiteral("reverse"),
+                                    QStringLiteral("session"),
+                                    QStringLiteral("display"),
+                                    QStringLiteral("geometry"),
+                                    QStringLiteral("title"),
+                                    QStringLiteral("name"),
+                                    QStringLiteral("style"),
+                                    QStringLiteral("stylesheet"),
+                                    QStringLiteral("widgetcount"),
+                                    QStringLiteral("qmljsdebugger"),
+                                    QStringLiteral("nograb"),
+                                    QStringLiteral("dograb"),
+                                    QStringLiteral("visual"),
+                                    QStringLiteral("ncols"),
+                                    QStringLiteral("cmap"),
+                                    QStringLiteral("sync"),
+                                    QStringLiteral("testability")};
+    return names.contains(name);
+}
+
+// What a start can answer in a terminal without a display: --help, --version
+// and a command line it cannot use. They are read before the GUI application
+// exists, where a single-dash word is taken as one option (-platform, not
+// -p -l -a ...) so Qt's own options can be told apart and left for later.
+enum class TextAnswer { None, HelpOrVersion, Usage };
+
+TextAnswer answerWithoutDisplay(int argc, char **argv, QString *error)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     CommandLine line;
-    line.parser.parse(arguments);
-    return line.asksForHelp() || line.asksForVersion();
+    line.parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // The parse goes on past what it does not know, so --help is seen beside
+    // anything else.
+    const bool parsed = line.parser.parse(arguments);
+    if (line.asksForHelp() || line.asksForVersion())
+        return TextAnswer::HelpOrVersion;
+    if (parsed)
+        return TextAnswer::None;
+    const QStringList unknown = line.parser.unknownOptionNames();
+    if (!unknown.isEmpty() && std::all_of(unknown.begin(), unknown.end(), isQtOption))
+        return TextAnswer::None;
+    *error = line.parser.errorText();
+    return TextAnswer::Usage;
 }
 
 int printHelpOrVersion(int argc, char **argv)
@@ -163,6 +211,51 @@ int printHelpOrVersion(int argc, char **argv)
     if (line.asksForHelp())
         line.parser.showHelp(0);
     line.parser.showVersion();
+}
+
+// A command line the program cannot use: what is wrong and the usage, exit 2.
+int printUsage(const QString &error)
+{
+    printLine(QStringLiteral("zorvane: ") + error);
+    printLine(QStringLiteral("usage: zorvane [--data-dir DIR | --first-start]"));
+    return 2;
+}
+
+// The language of a first start (no language stored yet): the system's
+// (LC_ALL, LC_MESSAGES, LANG, LANGUAGE, as QLocale reads them) when there is
+// a language file for it, else English. Stored at the end like a choice made
+// on the Settings screen.
+void chooseFirstStartLanguage(Settings &settings, const Store &store)
+{
+    const auto stored = openSettingsKey();
+    if (stored && stored->contains(SettingsKey::Lang))
+        return;
+    const int system = languageOfLocale(QLocale::system());
+    if (system > 0 && !languageFileInUse(store.dataDir, system).isEmpty())
+        settings.language = system;
+}
+
+// Activates the window for a second start. On Wayland the compositor lets a
+// window take the focus only with the token the launcher gave that start:
+// Qt 6.4's requestActivate() reads it from XDG_ACTIVATION_TOKEN (and takes it
+// off the environment), so it is put there just before and removed after, so
+// no program the window starts inherits it. On X11 Qt 6 has no public way to
+// hand a startup id to a running window (QX11Info is gone); the activation
+// goes out with the last user time, and the window manager decides.
+void activateForSecondStart(Frame &frame, const QString &token)
+{
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (wayland && !token.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", token.toLatin1());
+    frame.raiseWindow();
+    if (QWindow *window = frame.windowHandle())
+        window->requestActivate();
+    if (wayland)
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    if (tracing())
+        writeLog(QStringLiteral("Raised for a second start (activation token: %1)")
+                     .arg(token.isEmpty() ? QStringLiteral("none") : token)
+                     .toUtf8());
 }
 
 // Told once the window is painted, in a box of its own after what the first
@@ -258,9 +351,16 @@ int zorvaneMain(int argc, char **argv)
     // Runs beside everything up to the first screen: the command line, the
     // making of the application object, the lock, the settings, the frame.
     FontWarmUp fontWarmUp;
-    if (asksOnlyForText(argc, argv)) {
+    QString commandLineError;
+    switch (answerWithoutDisplay(argc, argv, &commandLineError)) {
+    case TextAnswer::HelpOrVersion:
         fontWarmUp.finish();
         return printHelpOrVersion(argc, argv);
+    case TextAnswer::Usage:
+        fontWarmUp.finish();
+        return printUsage(commandLineError);
+    case TextAnswer::None:
+        break;
     }
     QApplication application(argc, argv);
     fontWarmUp.applicationMade();
@@ -272,11 +372,8 @@ int zorvaneMain(int argc, char **argv)
     closeOnTerminationSignals(&application);
 
     CommandLine line;
-    if (!line.parser.parse(QApplication::arguments())) {
-        printLine(QStringLiteral("zorvane: ") + line.parser.errorText());
-        printLine(QStringLiteral("usage: zorvane [--data-dir DIR | --first-start]"));
-        return 2;
-    }
+    if (!line.parser.parse(QApplication::arguments()))
+        return printUsage(line.parser.errorText());
 
     SingleInstance instance;
     if (!instance.claim()) {
@@ -299,8 +396,9 @@ int zorvaneMain(int argc, char **argv)
         }
         if (shippedDataDir().isEmpty())
             printLine(QStringLiteral("zorvane: the language files and help page were not found "
-                                     "in ../share/zorvane beside the program; none were copied"));
+                                     "in ../share/zorvane beside the program; it shows English"));
     }
+    setShippedLanguageFolder(shippedDataDir());
 
     // What the program holds of its data folder, from here to the end. The
     // commands of zorvane-cli are answered on it from the first event let
@@ -308,6 +406,7 @@ int zorvaneMain(int argc, char **argv)
     Settings settings;
     readSettings(settings);
     Store store(settings.dataDir);
+    chooseFirstStartLanguage(settings, store);
     // Made at the first start of a day on a thread of its own; a command of
     // zorvane-cli waits for it, as for a backup of the Backup screen.
     DailyBackupRun dailyBackup(store);
@@ -322,7 +421,8 @@ int zorvaneMain(int argc, char **argv)
     const std::unique_ptr<Frame> frame =
         startProgram(store, settings, instance.holdsLock(), &fontWarmUp);
     frame->setEndsApplication(true);
-    QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(), &Frame::raiseWindow);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(),
+                     [&frame](const QString &token) { activateForSecondStart(*frame, token); });
     // The icon is not needed for the project list to show, and reading it
     // brings up the image plugins.
     QObject::connect(frame.get(), &Frame::firstPainted, frame.get(),

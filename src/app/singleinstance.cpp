@@ -14,6 +14,27 @@ constexpr int ReachTimeoutMs = 250;
 // A request larger than this is no request of zorvane-cli's.
 constexpr qint64 MaxRequestBytes = qint64(256) << 20;
 
+// After the raise request, a second start sends the desktop's activation token
+// on a line of its own ("token " and the token, possibly empty). A raise that
+// comes without one (from an earlier version) is taken as it is.
+constexpr char TokenLinePrefix[] = "token ";
+// Tokens are short printable ASCII (a Wayland compositor's, or an X11 startup
+// id); a longer or stranger line is no token.
+constexpr qsizetype MaxTokenUnits = 512;
+
+QString tokenOf(const QByteArray &line)
+{
+    const QByteArray prefix(TokenLinePrefix);
+    if (!line.startsWith(prefix) || line.size() - prefix.size() > MaxTokenUnits)
+        return {};
+    const QByteArray token = line.mid(prefix.size());
+    for (const char c : token) {
+        if (c <= ' ' || c > '~')
+            return {};
+    }
+    return QString::fromLatin1(token);
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent), lock_(lockPath()) { }
@@ -97,16 +118,37 @@ void SingleInstance::serve(QLocalSocket *peer)
             return;
         }
         const QByteArray raise(RaiseRequest);
-        if (!received->contains(raise) &&
-            (tag.startsWith(*received) || raise.startsWith(*received)))
-            return;  // the rest is still on its way
-        if (received->contains(raise))
-            emit raiseRequested();
+        if (!received->startsWith(raise)) {
+            if (tag.startsWith(*received) || raise.startsWith(*received))
+                return;  // the rest is still on its way
+            received->clear();
+            return;
+        }
+        const QByteArray rest = received->mid(raise.size());
+        const qsizetype lineEnd = rest.indexOf('\n');
+        const bool peerGone = peer->state() != QLocalSocket::ConnectedState;
+        // The token line is on its way while the peer is there, and not too long.
+        if (lineEnd < 0 && !peerGone &&
+            rest.size() <= MaxTokenUnits + qsizetype(sizeof TokenLinePrefix))
+            return;
         received->clear();
+        emit raiseRequested(lineEnd < 0 ? QString() : tokenOf(rest.left(lineEnd)));
     };
     connect(peer, &QLocalSocket::readyRead, this, readRequest);
+    // A raise from an earlier version sends no token line and closes.
+    connect(peer, &QLocalSocket::disconnected, this, readRequest);
     connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
     readRequest();
+}
+
+QString SingleInstance::activationToken()
+{
+    // The Wayland compositor's token, else the X11 startup id, as the desktop
+    // set it for this start.
+    QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    if (token.isEmpty())
+        token = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    return token;
 }
 
 bool SingleInstance::askRunningInstanceToRaise()
@@ -115,7 +157,7 @@ bool SingleInstance::askRunningInstanceToRaise()
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(ReachTimeoutMs))
         return false;
-    socket.write(RaiseRequest);
+    socket.write(QByteArray(RaiseRequest) + TokenLinePrefix + activationToken().toLatin1() + '\n');
     const bool sent = socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)

@@ -15,7 +15,8 @@ class QLocalSocket;
 // One running Zorvane per user. The first start holds a lock file and listens
 // on a local socket that only the user may open, both named after the window
 // class "wx_zorvaneCls" and the user's id; a later start finds the lock held,
-// asks the running one over the socket to come to the front, and ends. The
+// asks the running one over the socket to come to the front, handing on the
+// desktop's activation token it was started with, and ends. The
 // lock is the kernel's (cli/lockwait.h): one whose holder ended, however it
 // ended, is free at once. zorvane-cli holds the same lock for a moment while
 // it works on the files; a start waits for it. While the window runs,
@@ -49,8 +50,14 @@ public:
     // window still starting) may keep it before a start gives up.
     static constexpr int LockWaitMs = 30000;
 
+    // The desktop's token for activating a window, which a second start hands
+    // to the running one: XDG_ACTIVATION_TOKEN (Wayland), else
+    // DESKTOP_STARTUP_ID (X11); empty when the start got none.
+    static QString activationToken();
+
 signals:
-    void raiseRequested();
+    // A second start asked for the window, with its activation token (or empty).
+    void raiseRequested(const QString &activationToken);
 
 private:
     void listen();

@@ -20,7 +20,7 @@ struct CommandSyntax {
     const char *usage;  // what follows the command's name
 };
 
-constexpr std::array<CommandSyntax, 12> Commands {{
+constexpr std::array<CommandSyntax, 13> Commands {{
     {"projects", Command::Projects, "[--json]"},
     {"list", Command::List, "PROJECT [--backlog | --active] [--page N] [--json]"},
     {"add", Command::Add, "PROJECT TEXT..."},
@@ -33,6 +33,7 @@ constexpr std::array<CommandSyntax, 12> Commands {{
     {"new-project", Command::NewProject, "NAME..."},
     {"backup", Command::Backup, "[--to DIR]"},
     {"restore", Command::Restore, "DIR --yes"},
+    {"find", Command::Find, "TEXT... [--project PROJECT] [--lists-only] [--json]"},
 }};
 
 const CommandSyntax *syntaxOf(const QString &name)
@@ -183,7 +184,7 @@ private:
                 return refuse(QStringLiteral("--json goes after the command"));
             if (equals >= 0 ||
                 !(accepts(Command::Projects) || accepts(Command::List) ||
-                  accepts(Command::History) || accepts(Command::Archive)))
+                  accepts(Command::History) || accepts(Command::Archive) || accepts(Command::Find)))
                 return false;
             jsonAsked_ = true;
             return true;
@@ -199,6 +200,14 @@ private:
             request_.part = part;
             return true;
         }
+        if (name == u"--lists-only") {
+            if (!syntax_)
+                return refuse(QStringLiteral("--lists-only goes after the command"));
+            if (!accepts(Command::Find) || equals >= 0)
+                return false;
+            request_.listsOnly = true;
+            return true;
+        }
         // A restore replaces the data: it is asked for in so many words.
         if (name == u"--yes") {
             if (!syntax_)
@@ -209,7 +218,7 @@ private:
             return true;
         }
         const bool known = name == u"--data-dir" || name == u"--page" || name == u"--since" ||
-            name == u"--format" || name == u"--to";
+            name == u"--format" || name == u"--to" || name == u"--project";
         if (!known)
             return false;
         if (!syntax_ && name != u"--data-dir")
@@ -239,6 +248,14 @@ private:
             if (value.isEmpty())
                 return refuse(QStringLiteral("--to needs a folder"));
             request_.folder = absoluteFolder(value);
+            return true;
+        }
+        if (name == u"--project") {
+            if (!accepts(Command::Find))
+                return false;
+            if (value.isEmpty())
+                return refuse(QStringLiteral("--project needs a project's name"));
+            request_.project = value;
             return true;
         }
         if (name == u"--page") {
@@ -318,6 +335,11 @@ private:
                         .arg(positional.front()),
                     syntax_);
             request_.folder = absoluteFolder(positional.front());
+            break;
+        case Command::Find:
+            if (positional.join(QString()).trimmed().isEmpty())
+                return usageError(QStringLiteral("the text to find is missing"), syntax_);
+            request_.words = positional;
             break;
         case Command::NewProject:
             if (positional.isEmpty())
@@ -453,6 +475,14 @@ Commands:
                      directory. Without --yes nothing is done. While the
                      window shows a list, history or archive it is refused:
                      close that first
+  find TEXT... [--project PROJECT] [--lists-only] [--json]
+                     the lines of every list, archive and history that hold
+                     all the words, in any order ("a phrase" in quotes as it
+                     stands), ignoring case and accents (an accent typed finds
+                     only that accent), as the window's Find finds them: the
+                     lists' items numbered as list numbers them, then the
+                     archives' lines, then the histories' (newest first).
+                     Exit status 1 when nothing is found
   help               this help
 
 ITEM is an item's number as list shows it, or words that match the text of
@@ -463,7 +493,7 @@ of a list the window does not show. A number from a listing made before that
 is refused; several items of one listing are named in one command
 ("done Work 3 5 8").
 
-With --json, projects, list, history and archive print one JSON document
+With --json, projects, list, history, archive and find print one JSON document
 (UTF-8) instead of text. Its fields are kept as they are, for scripts:
   projects  {"projects": [{"name", "open", "completed", "completedToday"}]}
   list      {"project", "items": [{"number", "part" (backlog or active:
@@ -475,6 +505,9 @@ With --json, projects, list, history and archive print one JSON document
             moved-to-end or archived), "text"}]}; null for what a line does
             not say (a line without a time stamp, an unknown mark)
   archive   {"project", "items": [{"number" (from 1, the oldest), "text"}]}
+  find      {"found": [{"project", "in" (list, archive or history), "text",
+            and for a list's item "number", "part", "state" as list gives
+            them}]}
 export --format json gives every item as list does.
 
 backup and restore print the message the window's box shows ("Backup

@@ -13,12 +13,14 @@
 #include "store/listwriteback.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
+#include "store/search.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -151,6 +153,10 @@ public:
         case Command::NewProject:
             newProject();
             break;
+        case Command::Find:
+            if (request_.project.isEmpty() || findProject())
+                find();
+            break;
         default:
             if (findProject() && noLinkedFile(project_, filesOfTheCommand()))
                 projectCommand();
@@ -239,6 +245,7 @@ private:
         case Command::NewProject:
         case Command::Backup:
         case Command::Restore:
+        case Command::Find:
             break;
         }
     }
@@ -273,6 +280,90 @@ private:
         }
         outcome_.key = store_.keyOf(project_);
         return true;
+    }
+
+    // Every line that holds the words, as Find in the window finds them and in
+    // its order: a list's items by their number (as list shows them, so done
+    // and the others take them), then the archives' and the histories' lines
+    // (newest first). The lines of one project (--project) or of the lists
+    // alone (--lists-only) when asked. Nothing found is exit code 1, as grep has it.
+    void find()
+    {
+        Finder finder(store_);
+        finder.open(QString(), request_.listsOnly);
+        finder.setQuery(request_.words.join(QLatin1Char(' ')));
+        const QString onlyKey = request_.project.isEmpty() ? QString() : store_.keyOf(project_);
+        const FindIndex &index = finder.index();
+        std::vector<FoundItem> found;
+        std::map<QString, std::vector<NumberedItem>> listed;  // by project name
+        std::map<int, int> markers;  // a list file's marker line, by its place in the index
+        for (int row = 0; row < finder.count(); ++row) {
+            const FoundLine at = finder.at(row);
+            const FindSource &source = index.source(at.file);
+            if (!onlyKey.isEmpty() && source.key != onlyKey)
+                continue;
+            FoundItem item;
+            item.project = source.name;
+            item.kind = source.kind;
+            const QStringView line = index.line(at.file, at.line);
+            if (source.kind != ListKindList) {
+                item.item.text = line.toString();
+                found.push_back(item);
+                continue;
+            }
+            auto marker = markers.find(at.file);
+            if (marker == markers.end())
+                marker = markers.emplace(at.file, markerLineOf(index, at.file)).first;
+            item.item.line = at.line;
+            item.item.number = at.line < marker->second ? at.line + 1 : at.line;
+            item.item.active = at.line > marker->second;
+            item.item.state = line.startsWith(DoneMark) ? ItemState::Done
+                : line.startsWith(ReviewMark)           ? ItemState::Review
+                                                        : ItemState::Open;
+            item.item.text = searchedPart(line).toString();
+            listed[source.name].push_back(item.item);
+            found.push_back(item);
+        }
+        for (const auto &[project, items] : listed)
+            recordListing(request_.dataDir, project, items, Listing::Part);
+        if (found.empty())
+            reply_.exitCode = ExitFailed;
+        if (jsonAsked()) {
+            reply_.out = foundJson(found);
+            return;
+        }
+        qsizetype width = 0;
+        int numberWidth = 2;
+        for (const FoundItem &item : found) {
+            width = std::max(width, item.project.size());
+            numberWidth = std::max<int>(numberWidth, int(QString::number(item.item.number).size()));
+        }
+        for (const FoundItem &item : found) {
+            QString where;
+            if (item.kind == ListKindList) {
+                const QChar mark = item.item.state == ItemState::Done ? QLatin1Char('x')
+                    : item.item.state == ItemState::Review            ? ReviewMark
+                                                                      : QLatin1Char(' ');
+                where = QStringLiteral("%1 %2 ").arg(item.item.number, numberWidth).arg(mark);
+            } else {
+                where = item.kind == ListKindArchive ? QStringLiteral("archive: ")
+                                                     : QStringLiteral("history: ");
+            }
+            print(item.project.leftJustified(width) + QStringLiteral("  ") + where +
+                  item.item.text);
+        }
+    }
+
+    // The first line that is the marker, where a load finds it; after the last
+    // line when there is none (a load adds it there).
+    static int markerLineOf(const FindIndex &index, int file)
+    {
+        const int lines = index.lineCount(file);
+        for (int line = 0; line < lines; ++line) {
+            if (index.line(file, line) == BacklogMarker)
+                return line;
+        }
+        return lines;
     }
 
     // The counters as the project list shows them; completedToday counts

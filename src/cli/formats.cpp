@@ -358,3 +358,20 @@ QByteArray archiveJson(const QString &project, const QStringList &lines)
                                   {QStringLiteral("text"), lines[i]}});
     return jsonBytes({{QStringLiteral("project"), project}, {QStringLiteral("items"), array}});
 }
+
+QByteArray foundJson(const std::vector<FoundItem> &found)
+{
+    QJsonArray array;
+    for (const FoundItem &item : found) {
+        QJsonObject object = item.kind == ListKindList
+            ? itemObject(item.item)
+            : QJsonObject {{QStringLiteral("text"), item.item.text}};
+        object.insert(QStringLiteral("project"), item.project);
+        object.insert(QStringLiteral("in"),
+                      item.kind == ListKindList          ? QStringLiteral("list")
+                          : item.kind == ListKindArchive ? QStringLiteral("archive")
+                                                         : QStringLiteral("history"));
+        array.append(object);
+    }
+    return jsonBytes(QJsonObject {{QStringLiteral("found"), array}});
+}

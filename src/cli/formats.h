@@ -63,3 +63,15 @@ QByteArray historyJson(const QString &project, const QStringList &lines, const Q
 // The archive's lines: {"project", "items": [{"number" (from 1, the oldest
 // first), "text"}...]}.
 QByteArray archiveJson(const QString &project, const QStringList &lines);
+
+// A line find found: a list's item, or a line of an archive or a history.
+struct FoundItem {
+    QString project;
+    int kind = 0;  // a ListKind
+    NumberedItem item;  // for an archive or history line only its text
+};
+
+// What find found, in its order: {"found": [{"project", "in" ("list",
+// "archive" or "history"), and for a list's item "number", "part", "state" as
+// list gives them; "text"}...]}.
+QByteArray foundJson(const std::vector<FoundItem> &found);

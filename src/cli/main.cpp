@@ -1,5 +1,7 @@
 #include "cli/commandline.h"
 #include "cli/runner.h"
+#include "core/shippeddata.h"
+#include "i18n/strings.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,6 +53,8 @@ int main(int argc, char **argv)
     // A reader that went away makes the write fail, which is told, instead of
     // ending the process without a word after its change was made.
     std::signal(SIGPIPE, SIG_IGN);
+    // Its texts come from the installed language files, as the window's do.
+    setShippedLanguageFolder(shippedDataDir());
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -56,7 +56,8 @@ QByteArray requestMessage(const Request &request)
     const QByteArray body = encoded([&](QDataStream &out) {
         out << quint8(request.command) << request.dataDir << request.project << request.words
             << quint8(request.part) << qint32(request.page) << request.since
-            << quint8(request.format) << request.items << request.id << request.folder;
+            << quint8(request.format) << request.items << request.id << request.folder
+            << request.listsOnly;
     });
     return QByteArray(CommandTag) + framed(body);
 }
@@ -102,7 +103,9 @@ std::optional<Request> decodeRequest(const QByteArray &body)
         in >> request.id;
     if (!in.atEnd())
         in >> request.folder;
-    if (in.status() != QDataStream::Ok || command > quint8(Command::Restore) ||
+    if (!in.atEnd())
+        in >> request.listsOnly;
+    if (in.status() != QDataStream::Ok || command > quint8(Command::Find) ||
         part > quint8(ListPart::Active) || format > quint8(ExportFormat::Json))
         return std::nullopt;
     request.command = Command(command);

@@ -22,6 +22,7 @@ enum class Command : uint8_t {
     ShowArchive,  // archive PROJECT without items: the archive's lines
     Backup,  // the data files into a backup folder
     Restore,  // the data files from a backup folder, replacing them
+    Find,  // the lines of the lists, archives and histories that hold the words
 };
 
 // Which part of a list `list` shows.
@@ -50,6 +51,8 @@ struct Request {
     // backup and restore: the backup folder itself, an absolute path (the
     // window's working folder is not the caller's).
     QString folder;
+    // find: the lists alone, not the archives and histories.
+    bool listsOnly = false;
     // Made afresh (random) for each run of zorvane-cli, the same in all its
     // tries: a request that a window carried out and died before answering
     // is found by it in the journal (cli/replyjournal.h) and not carried out
@@ -74,6 +77,7 @@ inline bool changesData(Command command)
     case Command::History:
     case Command::Export:
     case Command::ShowArchive:
+    case Command::Find:
     // Made once more, a backup replaces the one it made with the same files.
     case Command::Backup:
         break;

@@ -14,6 +14,8 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "i18n/strings.h"
+#include "i18n/synctexts.h"
+#include "store/diskchanges.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
 
@@ -102,6 +104,23 @@ QByteArray settledRestoreNote(const RestoreSettlement &settlement)
     return "zorvane-cli: " + lines.join(QLatin1Char(' ')).toUtf8() + '\n';
 }
 
+// A sync engine's conflict copies in the data folder merged into their files
+// and moved to the trash, as the window does at its start, so that the command
+// reads every change either machine made; the lines on standard error that
+// tell what became of each. Not before a restore, which replaces the files.
+QByteArray mergedCopiesNote(Store &store, const Request &request)
+{
+    if (request.command == Command::Restore)
+        return {};
+    static constexpr SyncText texts[] = {SyncText::CopyMerged, SyncText::CopyKept,
+                                         SyncText::CopyNotMerged};
+    QByteArray note;
+    const QStringList names = QDir(store.dataDir).entryList(QDir::Files | QDir::Hidden);
+    for (const MergedCopy &copy : mergeConflictCopies(store, names))
+        note += "zorvane-cli: " + syncText(texts[copy.outcome]).arg(copy.name).toUtf8() + '\n';
+    return note;
+}
+
 // The request carried out in this process, on the files, while the lock is
 // held (underLock; false where no lock can be made at all); every write is on
 // disk before the store goes, and so before the lock is let go.
@@ -122,8 +141,10 @@ Reply runHere(Request request, const QString &givenDir, bool underLock)
     const OpenFolder open(settings);
     // In the folder's interface language, as the window's box says it.
     const QByteArray settled = settledRestoreNote(settlement);
+    // Only under the lock: a window that runs merges them itself.
+    const QByteArray merged = underLock ? mergedCopiesNote(store, request) : QByteArray();
     Reply reply = runRequest(store, settings, request);
-    reply.err.prepend(settled);
+    reply.err.prepend(settled + merged);
     return reply;
 }
 

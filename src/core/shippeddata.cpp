@@ -26,7 +26,10 @@ QString shippedDataDirBeside(const QString &executableDir)
 
 QString shippedDataDir()
 {
-    // applicationDirPath() is the folder of the resolved executable, so a
-    // symbolic link in PATH to an installed program still finds its own share folder.
-    return shippedDataDirBeside(QCoreApplication::applicationDirPath());
+    // Both are the folder of the resolved executable, so a symbolic link in
+    // PATH to an installed program still finds its own share folder. A program
+    // without an application object (zorvane-cli) asks the kernel.
+    if (QCoreApplication::instance())
+        return shippedDataDirBeside(QCoreApplication::applicationDirPath());
+    return shippedDataDirBeside(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
 }

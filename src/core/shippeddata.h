@@ -3,8 +3,9 @@
 #include <QString>
 
 // The folder of the files Zorvane ships beside the program: the language files
-// "lg_DE.txt", "lg_IT.txt", "lg_FR.txt" and the help page "zorvane.htm". Found
-// once per call, so a test can lay out a folder and look again.
+// "lg_DE.txt", "lg_IT.txt", "lg_FR.txt" (read from here, never copied into a
+// data folder) and the help page "zorvane.htm". Found once per call, so a test
+// can lay out a folder and look again.
 //
 // An installed program finds it as "../share/zorvane" from the folder of its
 // executable (/usr/bin/zorvane reads /usr/share/zorvane); the build tree is laid

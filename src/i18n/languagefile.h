@@ -2,6 +2,7 @@
 
 #include "i18n/stringid.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -19,6 +20,32 @@ inline constexpr int LanguageEntryMaxUnits = 259;
 // before the first U+0000. nullopt when the path is not an existing regular
 // file, cannot be read, or is larger than LanguageFileMaxBytes.
 std::optional<QString> readLanguageFile(const QString &path);
+
+// The bytes of a language file, under the same conditions as readLanguageFile.
+std::optional<QByteArray> readLanguageFileBytes(const QString &path);
+
+// The text the lookup sees in a language file's bytes (as readLanguageFile).
+QString languageFileText(const QByteArray &bytes);
+
+// True when bytes are a language file exactly as some version of Zorvane
+// shipped it (earlier versions copied them into the data folder at its set-up),
+// or exactly as the shipped file at shippedPath holds it now: such a copy is
+// no translation of the user's and gives way to the shipped file.
+bool isUnchangedShippedCopy(const QByteArray &bytes, const QString &shippedPath);
+
+// The language file the lookups read for a language, and its bytes: the data
+// folder's own when the user made or changed it there, else the shipped one in
+// shippedDir (the data folder's unchanged copy when no shipped one can be
+// read). nullopt when there is none, and for English.
+struct ChosenLanguageFile {
+    QString path;
+    QByteArray bytes;
+};
+std::optional<ChosenLanguageFile> chooseLanguageFile(const QString &dataDir,
+                                                     const QString &shippedDir, int language);
+
+// The path of chooseLanguageFile, or empty.
+QString languageFilePath(const QString &dataDir, const QString &shippedDir, int language);
 
 // The text of the first entry "LF id = text CR" for id in text, or "" when there
 // is none, it has no CR after it, or it is longer than LanguageEntryMaxUnits.

@@ -3,7 +3,9 @@
 #include "core/datapaths.h"
 #include "core/log.h"
 #include "i18n/languagefile.h"
+#include "i18n/qttranslations.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QVariant>
 
@@ -93,6 +95,7 @@ std::optional<QString> substituteIntegers(const QString &format, std::array<int,
 struct InterfaceLanguage {
     int language = 0;
     QString folder;
+    QString shippedFolder;
 };
 
 InterfaceLanguage &interfaceLanguageState()
@@ -115,6 +118,36 @@ void setInterfaceLanguage(int language, const QString &languageFolder)
     InterfaceLanguage &shown = interfaceLanguageState();
     shown.language = language;
     shown.folder = languageFolder;
+    installQtTranslations(language);
+}
+
+void setShippedLanguageFolder(const QString &folder)
+{
+    interfaceLanguageState().shippedFolder = folder;
+}
+
+QString languageFileInUse(const QString &dataDir, int language)
+{
+    return languageFilePath(dataDir, interfaceLanguageState().shippedFolder, language);
+}
+
+int languageOfLocale(const QLocale &locale)
+{
+    for (const QString &name : locale.uiLanguages()) {
+        switch (QLocale(name).language()) {
+        case QLocale::English:
+            return 0;
+        case QLocale::German:
+            return 1;
+        case QLocale::Italian:
+            return 2;
+        case QLocale::French:
+            return 3;
+        default:
+            break;
+        }
+    }
+    return 0;
 }
 
 int interfaceLanguage()
@@ -127,13 +160,11 @@ QString translateString(StringId id)
     const InterfaceLanguage &shown = interfaceLanguageState();
     if (shown.folder.isEmpty())
         return {};
-    const QString fileName = languageFileNameFor(shown.language);
-    if (fileName.isEmpty())
+    const std::optional<ChosenLanguageFile> file =
+        chooseLanguageFile(shown.folder, shown.shippedFolder, shown.language);
+    if (!file)
         return {};
-    const std::optional<QString> text = readLanguageFile(dataFilePath(shown.folder, fileName));
-    if (!text)
-        return {};
-    return findLanguageEntry(*text, id);
+    return findLanguageEntry(languageFileText(file->bytes), id);
 }
 
 QString getString(StringId id)

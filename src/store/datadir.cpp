@@ -3,14 +3,12 @@
 #include "core/datapaths.h"
 #include "core/fileio.h"
 #include "core/settings.h"
-#include "core/shippeddata.h"
 #include "store/listtext.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
 #include "store/store.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -30,22 +28,6 @@ bool storeInstallDir(const QString &path)
     settings->setValue(SettingsKey::InstallDir, path);
     settings->sync();
     return settings->status() == QSettings::NoError;
-}
-
-void copyLanguageFiles(const QString &dataDir)
-{
-    const QString folder = shippedDataDir();
-    if (folder.isEmpty())
-        return;
-    const QDir shipped(folder);
-    for (const QString &name : shipped.entryList(QDir::Files)) {
-        const QString target = dataFilePath(dataDir, name);
-        if (!isLanguageFileName(name) || QFileInfo::exists(target))
-            continue;
-        QFile source(shipped.filePath(name));
-        if (source.open(QIODevice::ReadOnly))
-            createNewFile(target, source.readAll());
-    }
 }
 
 // Each starter project gets its three files only when none of them is there,
@@ -84,7 +66,6 @@ DataDirSetup setUpDataDir(const QString &dir)
     if (!storeInstallDir(path))
         return failed(QStringLiteral("cannot write the settings store"));
 
-    copyLanguageFiles(path);
     if (!QFileInfo::exists(dataFilePath(path, ProjectTableFileName)))
         writeStarterLists(path);
     return DataDirSetup {true, {}};

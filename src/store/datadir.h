@@ -9,8 +9,9 @@ struct DataDirSetup {
 };
 
 // Does what an installer did before the first start: creates DIR, stores its
-// absolute path as `InstallDir` (this creates the settings store), copies the
-// shipped language files into DIR where they are missing and, into a DIR
-// without "proj.dat", writes the two starter lists of the default table with
-// their empty archive and history files. Existing files are never changed.
+// absolute path as `InstallDir` (this creates the settings store) and, into a
+// DIR without "proj.dat", writes the two starter lists of the default table
+// with their empty archive and history files. Existing files are never
+// changed. The language files stay in the shipped folder, where an update
+// reaches them (i18n/strings.h).
 DataDirSetup setUpDataDir(const QString &dir);

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -243,8 +244,11 @@ bool dropProjectsDeletedElsewhere(Store &store)
 
 // The open counts of the projects whose list file moved since it was last
 // counted, put right from the file (the held list is counted as it is held):
-// a list and the table reach a machine apart, each replacing its file.
-bool recountMovedLists(Store &store)
+// a list and the table reach a machine apart, each replacing its file. A list
+// never counted before (the first look after the table was read) has not
+// moved: a count it puts right only corrects the table, nothing came from
+// elsewhere, so it sets `corrected` instead of being reported.
+bool recountMovedLists(Store &store, bool &corrected)
 {
     ProjectTable &table = store.table;
     if (!table.projects)
@@ -260,7 +264,8 @@ bool recountMovedLists(Store &store)
         const FileIdentity identity = fileIdentityAt(path);
         counted[key] = identity;
         const auto before = table.countedLists.find(key);
-        if (before != table.countedLists.end() && before->second == identity)
+        const bool countedBefore = before != table.countedLists.end();
+        if (countedBefore && before->second == identity)
             continue;
         const ListText &held = store.list;
         if (held.listText && held.textKind == ListKindList && held.textKey == key)
@@ -269,7 +274,7 @@ bool recountMovedLists(Store &store)
         if (items >= 0 && record->openCount != items) {
             record->openCount = items;
             table.projectsDirty = 1;
-            changed = true;
+            (countedBefore ? changed : corrected) = true;
         }
     }
     table.countedLists = std::move(counted);
@@ -287,7 +292,7 @@ TakenInChanges takeInChangesFromDisk(Store &store)
         finishListWrites(store);
         taken.tableChanged = takeInTableFileChange(store, false);
         taken.listChanged = takeInHeldFileChange(store, &taken.keptTwice);
-        taken.tableChanged = recountMovedLists(store) || taken.tableChanged;
+        taken.tableChanged = recountMovedLists(store, taken.countsCorrected) || taken.tableChanged;
         // The merged list's count is the table's too.
         if (taken.listChanged && store.table.projectsDirty)
             taken.tableChanged = true;
@@ -334,4 +339,37 @@ bool mergeConflictCopy(Store &store, const QString &copyPath)
             return mergeListFileCopy(store, stem, path, copy);
         },
         [] { return false; });
+}
+
+std::vector<MergedCopy> mergeConflictCopies(Store &store, QStringList names)
+{
+    // 0: history or archive, 1: list, 2: proj.dat.
+    const auto rank = [](const QString &original) {
+        if (original == ProjectTableFileName)
+            return 2;
+        const QString stem = original.chopped(std::min<qsizetype>(original.size(), 4));
+        return stem.endsWith(HistorySuffix, Qt::CaseInsensitive) ||
+                stem.endsWith(ArchiveSuffix, Qt::CaseInsensitive)
+            ? 0
+            : 1;
+    };
+    std::vector<std::pair<int, QString>> copies;
+    for (const QString &name : names) {
+        if (const std::optional<QString> original = conflictCopyOriginal(name))
+            copies.emplace_back(rank(*original), name);
+    }
+    std::sort(copies.begin(), copies.end());
+    std::vector<MergedCopy> merged;
+    for (const auto &[kind, name] : copies) {
+        const QString path = QDir(store.dataDir).filePath(name);
+        if (!QFileInfo::exists(path))
+            continue;
+        MergedCopy outcome {name, MergedCopy::NotMerged};
+        if (mergeConflictCopy(store, path))
+            outcome.outcome = projectFilesGoToTrash(store) && QFile::moveToTrash(path)
+                ? MergedCopy::Trashed
+                : MergedCopy::Kept;
+        merged.push_back(outcome);
+    }
+    return merged;
 }

@@ -834,6 +834,184 @@ void holdTakenIn(Store &store, std::shared_ptr<TextUnits> units, const FileIdent
     }
 }
 
+// A stretch where the file differs from the base: base lines [base, baseEnd)
+// became the file's lines [file, fileEnd).
+struct FileHunk {
+    int base, baseEnd, file, fileEnd;
+};
+
+// The lines of a text by the starts an index found (the line end left out);
+// `count` lines, the last start being the end of the text.
+QStringView indexedLine(const char16_t *units, const std::vector<qsizetype> &starts, int line)
+{
+    const qsizetype start = starts[size_t(line)];
+    return QStringView(units + start, starts[size_t(line) + 1] - LineBreak.size() - start);
+}
+
+// Where base units [0, n) and file units [0, m), both whole lines, differ, by
+// lines: equal runs are passed over by comparing the units in blocks, and at a
+// difference the two are brought together again within a few lines, as the
+// line merge's quick walk does. nullopt where they do not meet again nearby.
+std::optional<std::vector<FileHunk>>
+fileHunks(const char16_t *base, const std::vector<qsizetype> &baseStarts, int baseLines,
+          const char16_t *file, const std::vector<qsizetype> &fileStarts, int fileLines)
+{
+    constexpr int AnchorRun = 2;
+    constexpr int SearchReach = 48;
+    constexpr qsizetype Block = 512;
+    const qsizetype n = baseStarts[size_t(baseLines)];
+    const qsizetype m = fileStarts[size_t(fileLines)];
+    const auto same = [&](int b, int f) {
+        return indexedLine(base, baseStarts, b) == indexedLine(file, fileStarts, f);
+    };
+    const auto anchors = [&](int b, int f) {
+        for (int r = 0; r < AnchorRun; ++r) {
+            if (b + r >= baseLines || f + r >= fileLines)
+                return b + r >= baseLines && f + r >= fileLines;
+            if (!same(b + r, f + r))
+                return false;
+        }
+        return true;
+    };
+    std::vector<FileHunk> hunks;
+    qsizetype b = 0, f = 0;
+    for (;;) {
+        // The first unit where they differ from here.
+        qsizetype common = 0;
+        const qsizetype most = std::min(n - b, m - f);
+        while (common + Block <= most &&
+               std::memcmp(base + b + common, file + f + common, size_t(Block) * 2) == 0)
+            common += Block;
+        while (common < most && base[b + common] == file[f + common])
+            ++common;
+        if (b + common == n && f + common == m)
+            return hunks;
+        // The lines that hold it (they begin at the same distance from here).
+        const int bl = int(std::upper_bound(baseStarts.begin(), baseStarts.begin() + baseLines + 1,
+                                            b + common) -
+                           baseStarts.begin()) -
+            1;
+        const int fl = int(std::upper_bound(fileStarts.begin(), fileStarts.begin() + fileLines + 1,
+                                            f + common) -
+                           fileStarts.begin()) -
+            1;
+        bool found = false;
+        for (int reach = 1; reach <= SearchReach && !found; ++reach) {
+            for (int p = 0; p <= reach && !found; ++p) {
+                const int q = reach - p;
+                if (bl + p <= baseLines && fl + q <= fileLines && anchors(bl + p, fl + q)) {
+                    hunks.push_back(FileHunk {bl, bl + p, fl, fl + q});
+                    b = baseStarts[size_t(bl + p)];
+                    f = fileStarts[size_t(fl + q)];
+                    found = true;
+                }
+            }
+        }
+        if (!found)
+            return std::nullopt;
+    }
+}
+
+// The common way a changed held list meets its file changed elsewhere: here
+// only marks were set (done, review) and items added at the end, there lines
+// changed elsewhere in the list. Then the merge is the file as read, held as
+// it is, with this machine's marks on the same lines and its new items after
+// it: no copy of the text and no split of the three versions. False, and
+// nothing changed, for any other case, which the line merge takes.
+bool holdFileWithOurMarks(Store &store, const DiskVersion &disk)
+{
+    ListText &list = store.list;
+    const HeldText &held = list.listText;
+    const KeptText &base = list.baseText;
+    if (list.textKind != ListKindList || !disk.units || !base.units || base.units != held.units ||
+        base.pieces.size() != 1 || base.pieces[0].start != 0 || base.pieces[0].reviewMarks ||
+        held.reviewUpTo != 0 || !held.hiddenLines.empty() || !list.doneLines.empty())
+        return false;
+    const QStringView units = heldUnits(list);
+    const qsizetype n = base.pieces[0].length;
+    const auto wholeLines = [](QStringView text) {
+        return !text.isEmpty() && text.front() == QChar(ByteOrderMark) &&
+            (text.size() == 1 || text.endsWith(LineBreak));
+    };
+    if (n > units.size() || !wholeLines(units.first(n)) || !wholeLines(disk.units->view()))
+        return false;
+    const std::vector<qsizetype> &starts = list.lineStarts;
+    const auto baseEnd = std::lower_bound(starts.begin(), starts.end(), n);
+    if (baseEnd == starts.end() || *baseEnd != n)
+        return false;
+    const int baseLines = int(baseEnd - starts.begin());
+    // Nothing but done and review marks of ours, and no marker among our new lines.
+    for (const int line : held.markedLines) {
+        const char16_t mark = held.ownMarkOf(line).unit;
+        if (mark != DoneMark.unicode() && mark != ReviewMark.unicode())
+            return false;
+    }
+    if (!list.hyphenLines.empty() && list.hyphenLines.back() >= baseLines)
+        return false;
+    std::vector<qsizetype> fileStarts;
+    std::vector<int> fileDone, fileHyphens;
+    IndexWalk fileIndex {fileStarts, fileDone, fileHyphens};
+    if (!indexLines(disk.units->view(), fileIndex))
+        return false;
+    const char16_t *file = disk.units->data();
+    const int fileLines = int(fileStarts.size()) - 1;
+    int markers = 0;
+    for (const int line : fileHyphens)
+        markers += indexedLine(file, fileStarts, line) == BacklogMarker ? 1 : 0;
+    if (markers > 1)
+        return false;
+    const std::optional<std::vector<FileHunk>> hunks =
+        fileHunks(units.utf16(), starts, baseLines, file, fileStarts, fileLines);
+    const bool added = units.size() > n;
+    if (!hunks || (added && !hunks->empty() && hunks->back().baseEnd >= baseLines))
+        return false;
+    // Our marks on the file's lines: a marked line must lie in a run both
+    // kept, away from the other side's changes.
+    std::vector<std::pair<int, LineMark>> marks;
+    auto hunk = hunks->begin();
+    int shift = 0;
+    for (const int line : held.markedLines) {
+        if (line >= baseLines) {
+            marks.emplace_back(fileLines + line - baseLines, held.ownMarkOf(line));
+            continue;
+        }
+        while (hunk != hunks->end() && hunk->baseEnd < line) {
+            shift += (hunk->fileEnd - hunk->file) - (hunk->baseEnd - hunk->base);
+            ++hunk;
+        }
+        if (hunk != hunks->end() && line >= hunk->base - 1)
+            return false;
+        marks.emplace_back(line + shift, held.ownMarkOf(line));
+    }
+    // Our new lines after the file's, in its block's room where they fit.
+    std::shared_ptr<TextUnits> merged = disk.units;
+    const qsizetype m = merged->size();
+    if (added && !merged->appendInRoom(units.sliced(n))) {
+        merged = unitsOf(disk.units->view(), units.size() - n + roomFor(m + units.size() - n));
+        merged->appendInRoom(units.sliced(n));
+    }
+    const QString key = list.textKey;
+    const int kind = list.textKind;
+    std::vector<qsizetype> mergedStarts(fileStarts.begin(), fileStarts.end() - 1);
+    for (auto at = baseEnd; at != starts.end(); ++at)
+        mergedStarts.push_back(*at - n + m);
+    holdUnits(list, merged, key, kind, disk.identity);
+    list.baseText = KeptText {disk.units, {KeptPiece {0, m}}};
+    list.lineStarts = std::move(mergedStarts);
+    list.doneLines = std::move(fileDone);
+    list.hyphenLines = std::move(fileHyphens);
+    for (const auto &[line, mark] : marks)
+        setMark(list, line, mark);
+    list.listItemCount = countLines(list, kind);
+    list.listDirty = !marks.empty() || added ? 1 : 0;
+    ProjectRecord *record = store.projectRecord(store.projectIndexOf(key));
+    if (record && record->openCount != list.listItemCount) {
+        record->openCount = list.listItemCount;
+        store.table.projectsDirty = 1;
+    }
+    return true;
+}
+
 QString heldFilePath(Store &store)
 {
     static constexpr QStringView suffixes[] = {ListSuffix, HistorySuffix, ArchiveSuffix};
@@ -868,6 +1046,8 @@ bool takeInHeldListFile(Store &store, QStringList *keptTwice)
         return true;
     }
     ensureIndexed(list);
+    if (holdFileWithOurMarks(store, disk))
+        return true;
     std::vector<int> dropped;
     MergedText merged = mergedWith(list.baseText, keptText(list, dropped), *disk.units);
     if (keptTwice)

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/fontwarmup.h"
+#include "app/singleinstance.h"
 #include "backup/restorejournal.h"
 #include "core/clock.h"
 #include "core/settings.h"
@@ -26,7 +27,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -102,6 +105,21 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QLatin1String(name));
+        return start(arguments, QStringLiteral(ZORVANE_BINARY), environment);
+    }
+
+    // With the offscreen platform and these variables set (an empty value: removed).
+    std::unique_ptr<QProcess> startWith(const QStringList &arguments,
+                                        const QList<std::pair<QString, QString>> &variables) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const auto &[name, value] : variables) {
+            if (value.isEmpty())
+                environment.remove(name);
+            else
+                environment.insert(name, value);
+        }
         return start(arguments, QStringLiteral(ZORVANE_BINARY), environment);
     }
 
@@ -412,8 +430,8 @@ private slots:
         const DataDirSetup setup = setUpDataDir(dir);
         QVERIFY2(setup.ok, qPrintable(setup.error));
         QCOMPARE(storedValue(SettingsKey::InstallDir).toString(), dir);
-        for (const char *language : {"lg_DE.txt", "lg_IT.txt", "lg_FR.txt"})
-            QVERIFY(QFileInfo(dir + '/' + language).size() > 2);
+        // The language files are read where they are installed, so an update reaches them.
+        QCOMPARE(languageFilesIn(dir), QStringList());
         QVERIFY(!QFileInfo::exists(dir + "/proj.dat"));
 
         const QList<std::pair<QString, int>> starters = {{"Home", 4}, {"Work", 5}};
@@ -529,6 +547,83 @@ private slots:
         QVERIFY(!QFileInfo::exists(home.storeFile()));
     }
 
+    // In a terminal without a display, as --help and --version: the usage on
+    // standard error and exit 2, not an abort for want of a display.
+    void unusableCommandLineEndsWithTheUsageWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("unknown option") << QStringList {"--bogus"};
+        QTest::newRow("unknown short option") << QStringList {"-x"};
+        QTest::newRow("option without its value") << QStringList {"--data-dir"};
+        QTest::newRow("unknown beside a Qt option")
+            << QStringList {"-platform", "offscreen", "--bogus"};
+    }
+
+    void unusableCommandLineEndsWithTheUsageWithoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        ProgramHome home;
+        const auto program = home.startWithoutDisplay(arguments);
+        QVERIFY(endsWithin(*program, 60000));
+        QCOMPARE(program->exitCode(), 2);
+        const QByteArray errors = program->readAllStandardError();
+        QCOMPARE(ownLines(errors).size(), 1);
+        QVERIFY2(errors.contains("\nusage: zorvane [--data-dir DIR | --first-start]\n"),
+                 errors.constData());
+        QVERIFY(!QFileInfo::exists(home.storeFile()));
+    }
+
+    // The first start speaks the system's language when there is a language
+    // file for it; a language once stored is kept whatever the system says.
+    void firstStartTakesTheSystemsLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("lcAll");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("language");
+        QTest::newRow("LANG German") << "de_DE.UTF-8"
+                                     << ""
+                                     << "" << 1;
+        QTest::newRow("LANG French") << "fr_FR.UTF-8"
+                                     << ""
+                                     << "" << 3;
+        QTest::newRow("LC_ALL Italian over LANG") << "de_DE.UTF-8"
+                                                  << "it_IT.UTF-8"
+                                                  << "" << 2;
+        QTest::newRow("no language file for it") << "es_ES.UTF-8"
+                                                 << ""
+                                                 << "" << 0;
+        QTest::newRow("C") << "C"
+                           << ""
+                           << "" << 0;
+        QTest::newRow("English stored before") << "de_DE.UTF-8"
+                                               << ""
+                                               << "lang=0\n"
+                                               << 0;
+    }
+
+    void firstStartTakesTheSystemsLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, lcAll);
+        QFETCH(QString, stored);
+        QFETCH(int, language);
+        ProgramHome home;
+        if (!stored.isEmpty()) {
+            QDir().mkpath(QFileInfo(home.storeFile()).path());
+            writeBytes(home.storeFile(), "[General]\n" + stored.toUtf8());
+        }
+        const auto program = home.startWith(
+            {QStringLiteral("--data-dir"), home.dataDir()},
+            {{"LANG", lang}, {"LC_ALL", lcAll}, {"LC_MESSAGES", {}}, {"LANGUAGE", {}}});
+        QVERIFY(home.waitUntilListening(*program));
+        program->terminate();
+        QVERIFY(endsWithin(*program, 60000));
+        QCOMPARE(program->exitCode(), 0);
+        const QSettings settings(home.storeFile(), QSettings::IniFormat);
+        QCOMPARE(settings.value(SettingsKey::Lang).toInt(), language);
+    }
+
     void versionOptionPrintsTheProjectVersion()
     {
         ProgramHome home;
@@ -578,6 +673,51 @@ private slots:
         first->terminate();
         QVERIFY(endsWithin(*first, 60000));
         QCOMPARE(first->exitCode(), 0);
+    }
+
+    // The running instance here is the suite's own, on the home's runtime
+    // folder; the second start is the real program.
+    void secondStartHandsOnTheDesktopsActivationToken_data()
+    {
+        QTest::addColumn<QString>("waylandToken");
+        QTest::addColumn<QString>("startupId");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("Wayland") << "wl-token_1.2"
+                                 << ""
+                                 << "wl-token_1.2";
+        QTest::newRow("X11") << ""
+                             << "kde-launch_TIME123"
+                             << "kde-launch_TIME123";
+        QTest::newRow("both: Wayland's") << "wl-token"
+                                         << "x11-id"
+                                         << "wl-token";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "";
+    }
+
+    void secondStartHandsOnTheDesktopsActivationToken()
+    {
+        QFETCH(QString, waylandToken);
+        QFETCH(QString, startupId);
+        QFETCH(QString, received);
+        ProgramHome home;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.runtime()));
+        const auto restore = qScopeGuard([&runtime] { qputenv("XDG_RUNTIME_DIR", runtime); });
+        SingleInstance first;
+        QVERIFY(first.claim());
+        QVERIFY(first.holdsLock());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+
+        const auto second = home.startWith(
+            {}, {{"XDG_ACTIVATION_TOKEN", waylandToken}, {"DESKTOP_STARTUP_ID", startupId}});
+        QTRY_COMPARE_WITH_TIMEOUT(raised.size(), 1, 30000);
+        QCOMPARE(raised.first().first().toString(), received);
+        // The wait above ran the event loop, so the second start may be over already.
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 60000);
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
     }
 
     void withoutRuntimeFolderTheRuleHoldsQuietlyInAFolderOfTheUser()
@@ -675,7 +815,7 @@ private slots:
         QVERIFY(!settings.value("geometry").toByteArray().isEmpty());
         QCOMPARE(QFileInfo::exists(home.dataDir()), setsUp);
         if (setsUp) {
-            QCOMPARE(languageFilesIn(home.dataDir()).size(), 3);
+            QCOMPARE(languageFilesIn(home.dataDir()), QStringList());
             QVERIFY(QFileInfo::exists(home.dataDir() + "/Work.txt"));
         }
     }

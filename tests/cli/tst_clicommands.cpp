@@ -1130,7 +1130,7 @@ private slots:
                 << name << "zorvane-cli hi"
                 << (zsh ? QStringList {"projects", "list", "add", "done", "move-to-end", "archive",
                                        "history", "export", "import", "new-project", "backup",
-                                       "restore", "help"}
+                                       "restore", "find", "help"}
                         : QStringList {"history"});
             QTest::addRow("%s: the restore's options", shell)
                 << name << "zorvane-cli restore /backups --"
@@ -1324,6 +1324,66 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, "zorvane-cli: " + refusal + '\n');
         QCOMPARE(folder->snapshot(), before);
+    }
+
+    // A sync engine's conflict copies (of a list, its history and proj.dat)
+    // are merged before the command reads the files, as the window does at
+    // its start, and go to the trash; without a trash they stay, and the
+    // command says so.
+    void conflictCopiesAreMergedBeforeTheCommandReads_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("into the trash")
+            << true << "A conflict copy was merged and moved to the trash: ";
+        QTest::newRow("no trash") << false
+                                  << "A conflict copy was merged; with no trash it stays: ";
+    }
+
+    void conflictCopiesAreMergedBeforeTheCommandReads()
+    {
+        QFETCH(bool, trash);
+        QFETCH(QString, told);
+        use({{"Work", Work}});
+        const QTemporaryDir dataHome;
+        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", oldDataHome); });
+        // The desktop's data folder is there, as on any desktop; a home
+        // trash below a file cannot be made: there is no trash.
+        QVERIFY(QDir().mkpath(dataHome.filePath("share")));
+        writeBytes(dataHome.filePath("blocker"), "x");
+        qputenv("XDG_DATA_HOME",
+                QFile::encodeName(dataHome.filePath(trash ? "share" : "blocker/share")));
+        // The other machine added an item, completed "tidy desk" and made Alpha.
+        const QString stamp = ".sync-conflict-20260305-130000-ABCDEFG";
+        QStringList theirs = Work;
+        theirs.removeAll("tidy desk");
+        theirs << "from the laptop";
+        const QStringList copies = {"Work_History" + stamp + ".txt", "Work" + stamp + ".txt",
+                                    "proj" + stamp + ".dat"};
+        writeBytes(folder->path(copies[0]), utf16File({"05.03,13:00 - x tidy desk"}));
+        writeBytes(folder->path(copies[1]), utf16File(theirs));
+        writeBytes(folder->path(copies[2]), projectTableOf({"Work", "Alpha"}));
+        writeBytes(folder->path("Alpha.txt"), utf16File({"-----", "alpha item"}));
+        writeBytes(folder->path("Alpha_History.txt"), utf16File({}));
+        writeBytes(folder->path("Alpha_Archive.txt"), utf16File({}));
+
+        const CliRun run = cli({"list", "Work"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("from the laptop"), qPrintable(run.out));
+        QVERIFY2(!run.out.contains("tidy desk"), qPrintable(run.out));
+        // Each told, the history first, proj.dat last.
+        QString expected;
+        for (const QString &copy : copies)
+            expected += "zorvane-cli: " + told + copy + '\n';
+        QCOMPARE(run.err, expected);
+        for (const QString &copy : copies)
+            QCOMPARE(QFileInfo::exists(folder->path(copy)), !trash);
+        QCOMPARE(folder->projectsOnDisk(), QStringList({"Work", "Alpha"}));
+        QCOMPARE(folder->countersOnDisk("Work").open, 4);
+        QCOMPARE(folder->countersOnDisk("Alpha").open, 1);
+        QVERIFY(utf16Lines(readBytes(folder->path("Work_History.txt")))
+                    .contains("05.03,13:00 - x tidy desk"));
     }
 
     void newProjectCreatesTheFilesAndTheRecord()

@@ -5,7 +5,10 @@
 #include "support/testmain.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace testsupport;
 
@@ -24,6 +27,12 @@ private slots:
     void translatesEveryTextOfTheEnglishTable_data() { shippedFiles_data(); }
     void countersFormatKeepsItsThreeIntegers();
     void countersFormatKeepsItsThreeIntegers_data() { shippedFiles_data(); }
+    void shippedFileIsKnownAsAnUnchangedCopy();
+    void shippedFileIsKnownAsAnUnchangedCopy_data() { shippedFiles_data(); }
+    void lookupReadsTheUsersFileElseTheShippedOne_data();
+    void lookupReadsTheUsersFileElseTheShippedOne();
+    void firstStartLanguageOfTheLocale_data();
+    void firstStartLanguageOfTheLocale();
 };
 
 namespace {
@@ -124,6 +133,88 @@ void TestLanguageFiles::countersFormatKeepsItsThreeIntegers()
     const qsizetype completed = line.indexOf(QStringLiteral("222"));
     const qsizetype today = line.indexOf(QStringLiteral("333"));
     QVERIFY(open >= 0 && open < completed && completed < today);
+}
+
+// Byte for byte as the set-up of every data folder up to 0.50 copied it.
+void TestLanguageFiles::shippedFileIsKnownAsAnUnchangedCopy()
+{
+    QFETCH(int, language);
+    const QByteArray shipped = readBytes(shippedPath(languageFileNameFor(language)));
+    QVERIFY(isUnchangedShippedCopy(shipped, QString()));
+    QVERIFY(!isUnchangedShippedCopy(shipped + utf16(QStringLiteral("\r\n")), QString()));
+}
+
+// A newer version ships a German file of its own ("Neu" for Done); the data
+// folder holds what an earlier version copied there, a copy of today's file,
+// the user's edit of an earlier copy, a file of the user's, or nothing.
+void TestLanguageFiles::lookupReadsTheUsersFileElseTheShippedOne_data()
+{
+    const QByteArray earlierCopy = readBytes(shippedPath(QStringLiteral("lg_DE.txt")));
+    const QByteArray newer = utf16(QStringLiteral("\uFEFFZorvane - Deutsch\r\n2=Neu\r\n"));
+    QByteArray edited = earlierCopy;
+    edited.replace(utf16(QStringLiteral("\n2=Fertig")), utf16(QStringLiteral("\n2=Erledigt")));
+    QVERIFY(edited != earlierCopy);
+
+    QTest::addColumn<QByteArray>("inDataFolder");
+    QTest::addColumn<bool>("shippedThere");
+    QTest::addColumn<bool>("readsTheDataFolders");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("nothing there") << QByteArray() << true << false << "Neu";
+    QTest::newRow("an earlier version's copy") << earlierCopy << true << false << "Neu";
+    QTest::newRow("a copy of the shipped file") << newer << true << false << "Neu";
+    QTest::newRow("an earlier copy the user changed") << edited << true << true << "Erledigt";
+    QTest::newRow("the user's own")
+        << utf16(QStringLiteral("\uFEFFmine\r\n2=Meins\r\n")) << true << true << "Meins";
+    QTest::newRow("an earlier copy, nothing shipped") << earlierCopy << false << true << "Fertig";
+    QTest::newRow("nothing anywhere") << QByteArray() << false << false << "Done";
+}
+
+void TestLanguageFiles::lookupReadsTheUsersFileElseTheShippedOne()
+{
+    QFETCH(QByteArray, inDataFolder);
+    QFETCH(bool, shippedThere);
+    QFETCH(bool, readsTheDataFolders);
+    QFETCH(QString, done);
+    DataDirFixture data;
+    QTemporaryDir shipped;
+    if (shippedThere)
+        writeBytes(shipped.filePath(QStringLiteral("lg_DE.txt")),
+                   utf16(QStringLiteral("\uFEFFZorvane - Deutsch\r\n2=Neu\r\n")));
+    if (!inDataFolder.isEmpty())
+        writeBytes(data.path(QStringLiteral("lg_DE.txt")), inDataFolder);
+
+    setShippedLanguageFolder(shipped.path());
+    setInterfaceLanguage(1, data.dir());
+    const QString read = languageFileInUse(data.dir(), 1);
+    const QString expected = readsTheDataFolders ? data.path(QStringLiteral("lg_DE.txt"))
+        : shippedThere                           ? shipped.filePath(QStringLiteral("lg_DE.txt"))
+                                                 : QString();
+    QCOMPARE(read, expected);
+    QCOMPARE(getString(Text::Done), done);
+    // Nothing is written into the data folder by a lookup.
+    QCOMPARE(QFileInfo::exists(data.path(QStringLiteral("lg_DE.txt"))), !inDataFolder.isEmpty());
+    setShippedLanguageFolder(QString());
+    setInterfaceLanguage(0, QString());
+}
+
+void TestLanguageFiles::firstStartLanguageOfTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("language");
+    QTest::newRow("German") << "de_DE" << 1;
+    QTest::newRow("Swiss German") << "de_CH" << 1;
+    QTest::newRow("Italian") << "it_IT" << 2;
+    QTest::newRow("Canadian French") << "fr_CA" << 3;
+    QTest::newRow("English") << "en_GB" << 0;
+    QTest::newRow("Spanish") << "es_ES" << 0;
+    QTest::newRow("C") << "C" << 0;
+}
+
+void TestLanguageFiles::firstStartLanguageOfTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, language);
+    QCOMPARE(languageOfLocale(QLocale(locale)), language);
 }
 
 ZORVANE_TEST_MAIN_GUILESS(TestLanguageFiles)

@@ -13,11 +13,11 @@ add_test(NAME install_into_prefix
 set_tests_properties(install_into_prefix PROPERTIES FIXTURES_SETUP installed_prefix
                                                     RESOURCE_LOCK install_manifest)
 
-# zorvane_validator_test(NAME FAIL_ON exit|output|errors COMMAND tool args...)
+# zorvane_validator_test(NAME FAIL_ON exit|output|errors [CLEAN line] COMMAND tool args...)
 function(zorvane_validator_test name)
-  cmake_parse_arguments(V "" "FAIL_ON" "COMMAND" ${ARGN})
+  cmake_parse_arguments(V "" "FAIL_ON;CLEAN" "COMMAND" ${ARGN})
   add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DCOMMAND=${V_COMMAND}" -DFAIL_ON=${V_FAIL_ON}
-                                -P ${install_scripts}/validate.cmake)
+                                "-DCLEAN=${V_CLEAN}" -P ${install_scripts}/validate.cmake)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED installed_prefix)
 endfunction()
 
@@ -25,8 +25,9 @@ set(share ${ZORVANE_TEST_PREFIX}/share)
 zorvane_validator_test(desktop_entry_valid FAIL_ON output
                        COMMAND desktop-file-validate
                                ${share}/applications/${ZORVANE_APP_ID}.desktop)
-zorvane_validator_test(metainfo_valid FAIL_ON exit
-                       COMMAND appstreamcli validate --no-net --strict
+# --pedantic: the hints as well; only the line of a validation without any is clean.
+zorvane_validator_test(metainfo_valid FAIL_ON output CLEAN "✔ Validation was successful."
+                       COMMAND appstreamcli validate --no-net --strict --pedantic
                                ${share}/metainfo/${ZORVANE_APP_ID}.metainfo.xml)
 zorvane_validator_test(man_page_valid FAIL_ON errors
                        COMMAND man --warnings=w -l ${share}/man/man1/zorvane.1.gz)
@@ -46,3 +47,12 @@ add_test(NAME debian_package
                  -DOUT_DIR=${CMAKE_BINARY_DIR}/test-package -DVERSION=${PROJECT_VERSION}
                  -DAPP_ID=${ZORVANE_APP_ID} -P ${install_scripts}/debianpackage.cmake)
 set_tests_properties(debian_package PROPERTIES RESOURCE_LOCK install_manifest)
+
+# lintian on the .deb as scripts/package.sh builds it (Release, hardened), in a
+# build folder of its own: no error and no warning. Skipped without lintian.
+add_test(NAME debian_package_lintian
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                 -DOUT_DIR=${CMAKE_BINARY_DIR}/test-package-release -DVERSION=${PROJECT_VERSION}
+                 -P ${install_scripts}/lintian.cmake)
+set_tests_properties(debian_package_lintian PROPERTIES TIMEOUT 3600
+                     SKIP_REGULAR_EXPRESSION "lintian is not installed")

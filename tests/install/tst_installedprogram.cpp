@@ -159,6 +159,8 @@ private slots:
         QVERIFY(metainfo.contains("<id>" + AppId.toUtf8() + "</id>"));
         QVERIFY(metainfo.contains("<launchable type=\"desktop-id\">" + AppId.toUtf8() +
                                   ".desktop</launchable>"));
+        for (const char *binary : {"zorvane", "zorvane-cli"})
+            QVERIFY2(metainfo.contains("<binary>" + QByteArray(binary) + "</binary>"), binary);
     }
 
     void startFromTheMenuSetsUpTheDefaultDataDirFromTheInstalledFiles()
@@ -173,8 +175,8 @@ private slots:
         const QDir shipped(installed(QStringLiteral("share/zorvane")));
         const QStringList languages = shipped.entryList({QStringLiteral("lg_*.txt")});
         QCOMPARE(languages.size(), 3);
-        for (const QString &name : languages)
-            QCOMPARE(readBytes(user.dataDir() + '/' + name), readBytes(shipped.filePath(name)));
+        // Read from there, never copied, so an update's translations reach every user.
+        QCOMPARE(QDir(user.dataDir()).entryList({QStringLiteral("lg_*.txt")}), QStringList());
         QVERIFY(QFileInfo::exists(user.dataDir() + "/Home.txt"));
         const QSettings store(user.storeFile(), QSettings::IniFormat);
         QCOMPARE(store.value("InstallDir").toString(), user.dataDir());

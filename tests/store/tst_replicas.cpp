@@ -41,12 +41,13 @@ Content contentOf(const QString &path)
     return file.readAll();
 }
 
-// The files a sync engine exchanges: the data files, not its own or the
-// program's temporary ones, and not the conflict copies (each folder merges its own).
+// The files a sync engine exchanges: the data files and the conflict copies
+// (a copy made on one machine is handed to every other, as any file is), not
+// its own or the program's temporary ones.
 bool synced(const QString &name)
 {
     return !name.startsWith(u'.') && name != u"Zorvane.log" && !name.startsWith(u"lg_") &&
-        !conflictCopyOriginal(name) && (name.endsWith(u".txt") || name == u"proj.dat");
+        (name.endsWith(u".txt") || name.endsWith(u".dat"));
 }
 
 QStringList decodedLines(const Content &bytes)
@@ -142,19 +143,17 @@ private:
         stores_[r].reset();
     }
 
-    // What the folder watcher does when the folder changed: the held list and
-    // the table taken in, the conflict copies merged and sent to the trash.
+    // What the folder watcher does when the folder changed: the conflict
+    // copies merged and sent to the trash, the held list and the table taken in.
     void notice(int r)
     {
         Store &store = *stores_[r];
-        takeInChangesFromDisk(store);
-        for (const QString &name : QDir(dir(r)).entryList(QDir::Files | QDir::Hidden)) {
-            const std::optional<QString> original = conflictCopyOriginal(name);
-            if (original && mergeConflictCopy(store, dir(r) + '/' + name)) {
-                QFile::remove(dir(r) + '/' + name);
-                mergedCopies_.insert(projectKey(original->chopped(4)));
-            }
+        const QStringList names = QDir(dir(r)).entryList(QDir::Files | QDir::Hidden);
+        for (const MergedCopy &copy : mergeConflictCopies(store, names)) {
+            if (copy.outcome == MergedCopy::Trashed)
+                mergedCopies_.insert(projectKey(conflictCopyOriginal(copy.name)->chopped(4)));
         }
+        takeInChangesFromDisk(store);
     }
 
     // A project of the table with a list held open on it.
@@ -365,19 +364,6 @@ private:
         return true;
     }
 
-    // A list goes with its history, the history first: a conflict copy of a
-    // list is merged without a base, and the history is what tells an item
-    // completed on the other side from one added here (a list merged before
-    // the history that completed one of its items arrived keeps the item).
-    bool deliverWithHistory(int from, int to, const QString &name)
-    {
-        bool moved = false;
-        if (name.endsWith(u".txt") && !name.endsWith(u"_History.txt") &&
-            !name.endsWith(u"_Archive.txt"))
-            moved = deliver(from, to, name.chopped(4) + QStringLiteral("_History.txt"));
-        return deliver(from, to, name) || moved;
-    }
-
     QStringList namesOf(int a, int b) const
     {
         QStringList names;
@@ -402,7 +388,7 @@ private:
             const int to = (r + 1 + pick(Replicas - 1)) % Replicas;
             const QStringList names = namesOf(r, to);
             const QString name = names.value(pick(int(names.size())));
-            if (!name.isEmpty() && deliverWithHistory(r, to, name))
+            if (!name.isEmpty() && deliver(r, to, name))
                 log_ << QStringLiteral("%1 -> %2 %3").arg(r).arg(to).arg(name);
             return;
         }
@@ -427,7 +413,7 @@ private:
                     if (a == b)
                         continue;
                     for (const QString &name : namesOf(a, b))
-                        moved = deliverWithHistory(a, b, name) || moved;
+                        moved = deliver(a, b, name) || moved;
                 }
             }
             for (int r = 0; r < Replicas; ++r) {
@@ -561,7 +547,16 @@ private:
 class TestReplicas : public QObject {
     Q_OBJECT
 
+    // The desktop's trash, where the merged conflict copies go: this run's.
+    QTemporaryDir dataHome;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir().mkpath(dataHome.filePath("share")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.filePath("share")));
+    }
+
     void cleanup() { unpinClock(); }
 
     // ZORVANE_REPLICA_SCHEDULES sets how many (1000 by default); a failing
@@ -577,6 +572,8 @@ private slots:
         int completionsBack = 0;
         for (int i = 0; i < (one ? 1 : schedules); ++i) {
             const quint32 seed = firstSeed + quint32(i);
+            // Each schedule's copies have the names of the last one's.
+            QDir(dataHome.filePath("share/Trash")).removeRecursively();
             Simulation simulation(seed);
             const QString wrong = simulation.run(24);
             completionsBack += simulation.completionsBack;

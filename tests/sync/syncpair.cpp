@@ -110,6 +110,10 @@ void SyncPair::writeConfig(Side side)
     xml.writeAttribute(QStringLiteral("rescanIntervalS"), QStringLiteral("10"));
     xml.writeAttribute(QStringLiteral("fsWatcherEnabled"), QStringLiteral("true"));
     xml.writeAttribute(QStringLiteral("fsWatcherDelayS"), QStringLiteral("1"));
+    // A folder read from the configuration gets none of the defaults a folder
+    // added through the interface gets: without this, a conflict's losing
+    // version would be thrown away instead of kept as a conflict copy.
+    xml.writeTextElement(QStringLiteral("maxConflicts"), QStringLiteral("10"));
     for (const Instance *device : {&me, &peer}) {
         xml.writeStartElement(QStringLiteral("device"));
         xml.writeAttribute(QStringLiteral("id"), device->deviceId);

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSettings>
 
 #include <memory>
 
@@ -34,6 +35,19 @@ using synctest::SyncPair;
 namespace {
 
 constexpr int MeetMs = 60000;
+
+// The .stignore the README tells the user to put into the shared folder on
+// each machine: the program's temporary files, what a restore kept, the log.
+constexpr QByteArrayView StIgnore = "// the temporary files of Zorvane's saves and copies\n"
+                                    "*.txt.??????\n"
+                                    "proj.dat.??????\n"
+                                    ".zorvane-copy-*\n"
+                                    "// what a restore kept, and the log: this machine's own\n"
+                                    "restore-kept\n"
+                                    "Zorvane.log\n";
+
+// The line the window's log gets once it has taken in what it found at its start.
+constexpr QByteArrayView StartLookedAt = "changes from disk taken in";
 
 QString sideName(SyncPair::Side side)
 {
@@ -84,7 +98,9 @@ private:
         return QDir(dir(side)).entryList({QStringLiteral("*.sync-conflict-*")}, QDir::Files);
     }
 
-    // Every file of the folder but the sync engine's own, with its bytes.
+    // Every file of the folder but the sync engine's own (its folder marker and
+    // the temporary files it keeps for a pull to resume) and the machine's own
+    // log, with its bytes.
     QMap<QString, QByteArray> contents(SyncPair::Side side) const
     {
         QMap<QString, QByteArray> files;
@@ -92,10 +108,21 @@ private:
         while (it.hasNext()) {
             const QString path = it.next();
             const QString name = QDir(dir(side)).relativeFilePath(path);
-            if (!name.startsWith(QStringLiteral(".stfolder")))
+            const bool engines = name.startsWith(QStringLiteral(".stfolder")) ||
+                (name.startsWith(QStringLiteral(".syncthing.")) &&
+                 name.endsWith(QStringLiteral(".tmp"))) ||
+                (name.startsWith(QStringLiteral("~syncthing~")) &&
+                 name.endsWith(QStringLiteral(".tmp")));
+            if (!engines && name != QStringLiteral("Zorvane.log"))
                 files.insert(name, readBytes(path));
         }
         return files;
+    }
+
+    int startsLookedAt(SyncPair::Side side) const
+    {
+        return int(readBytes(dir(side) + QStringLiteral("/Zorvane.log"))
+                       .count(QByteArray(StartLookedAt.data(), StartLookedAt.size())));
     }
 
     // The program on the side, started as the desktop starts it and ended as
@@ -106,10 +133,11 @@ private:
         window.setProcessEnvironment(pair->machineEnvironment(side));
         window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         window.start(QStringLiteral(ZORVANE_BINARY), {QStringLiteral("--data-dir"), dir(side)});
+        const int looked = startsLookedAt(side);
         QVERIFY(window.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(conflictCopies(side).isEmpty(), 10000);
-        // Long enough for the start's look at the folder to be over.
-        QTest::qWait(1000);
+        // The start's look at the folder is over: it says so in the log.
+        QTRY_VERIFY_WITH_TIMEOUT(startsLookedAt(side) > looked, 10000);
+        QVERIFY2(conflictCopies(side).isEmpty(), qPrintable(conflictCopies(side).join(u' ')));
         window.terminate();
         QVERIFY(window.waitForFinished(20000));
         QCOMPARE(window.exitCode(), 0);
@@ -162,13 +190,19 @@ private:
     // The two apart: what each side does now meets only in meet().
     void apart() { QVERIFY(pair->pause()); }
 
-    void bothHold(const QString &project, const QStringList &lines)
+    // Each of `lines` is in the project's list on both sides once, each of
+    // `gone` not at all.
+    void bothHold(const QString &project, const QStringList &lines, const QStringList &gone = {})
     {
         for (const SyncPair::Side side : {SyncPair::A, SyncPair::B}) {
             const QStringList held = listLines(side, project);
             for (const QString &line : lines)
                 QVERIFY2(held.count(line) == 1,
                          qPrintable(QStringLiteral("%1 on %2: %3 in %4")
+                                        .arg(project, sideName(side), line, held.join(u'|'))));
+            for (const QString &line : gone)
+                QVERIFY2(!held.contains(line),
+                         qPrintable(QStringLiteral("%1 on %2: %3 still in %4")
                                         .arg(project, sideName(side), line, held.join(u'|'))));
         }
     }
@@ -192,6 +226,18 @@ private slots:
         pair = std::make_unique<SyncPair>();
         if (!pair->start())
             QSKIP(qPrintable(QStringLiteral("syncthing cannot start here: ") + pair->why()));
+        // Each machine as the README sets it up: its .stignore (which a sync
+        // engine does not hand on), and the log on, so that a test can read
+        // when the window has looked at the folder.
+        for (const SyncPair::Side side : {SyncPair::A, SyncPair::B}) {
+            writeBytes(dir(side) + QStringLiteral("/.stignore"),
+                       QByteArray(StIgnore.data(), StIgnore.size()));
+            const QString config = pair->machineEnvironment(side).value(
+                QStringLiteral("XDG_CONFIG_HOME"));
+            QSettings machineSettings(config + QStringLiteral("/Wendrix/Zorvane.conf"),
+                                      QSettings::IniFormat);
+            machineSettings.setValue(SettingsKey::LoggingOption, 1);
+        }
         const DataDirSetup setup = setUpDataDir(dir(SyncPair::A));
         QVERIFY2(setup.ok, qPrintable(setup.error));
         QVERIFY2(pair->waitInSync(MeetMs), qPrintable(pair->why()));
@@ -274,8 +320,15 @@ private slots:
                 {QStringLiteral("add"), QStringLiteral("Chores"), QStringLiteral("feed the cat")}),
             0);
         meet();
-        bothHold(QStringLiteral("Chores"),
-                 {QStringLiteral("^water the plants"), QStringLiteral("feed the cat")});
+        // A done item leaves the list (a stored list holds no done line) and
+        // is in the history, once, on both sides.
+        bothHold(QStringLiteral("Chores"), {QStringLiteral("feed the cat")},
+                 {QStringLiteral("water the plants"), QStringLiteral("^water the plants")});
+        for (const SyncPair::Side side : {SyncPair::A, SyncPair::B}) {
+            const QStringList history =
+                utf16Lines(readBytes(dir(side) + QStringLiteral("/Chores_History.txt")));
+            QCOMPARE(history.filter(QStringLiteral(" - x water the plants")).size(), 1);
+        }
     }
 
     // Added to on one side is not untouched: the project stays, with what came.

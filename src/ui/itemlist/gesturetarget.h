@@ -28,4 +28,7 @@ public:
     virtual void setHeaderButtons(int backState, int addState) = 0;
     virtual int backButtonState() const = 0;
     virtual int addButtonState() const = 0;
+
+    // Opens Find over the screen (the item menu's last entry); nothing by default.
+    virtual void openFind() { }
 };

@@ -222,6 +222,11 @@ void ItemListGestures::itemMenuAt(QPoint globalPoint)
         undoLast();
         return;
     }
+    if (command == ItemFind) {
+        // Once the menu's own events are over: Find runs a loop of its own.
+        QMetaObject::invokeMethod(screen_, &GestureTarget::openFind, Qt::QueuedConnection);
+        return;
+    }
     const int project = screen_->project();
     const ProjectRecord *record = store.projectRecord(project);
     if (!record)

@@ -5,16 +5,20 @@
 #include "store/listtext.h"
 #include "store/store.h"
 #include "store/undosteps.h"
+#include "ui/find/findscreen.h"
 #include "ui/itemlist/itemlistgestures.h"
 #include "ui/itemlist/itemrows.h"
 #include "ui/kit/display.h"
 #include "ui/kit/framebars.h"
 #include "ui/kit/messagebox.h"
+#include "ui/kit/modal.h"
 #include "ui/pagemodel/pagemodel.h"
+#include "ui/viewers/viewerscreen.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolTip>
 
 #include <cstdlib>
@@ -67,6 +71,14 @@ ItemListScreen::ItemListScreen(Store &store, int project, Opening opening, QWidg
     rows_->setObjectName(QStringLiteral("itemRows"));
     rows_->setGestures(gestures_);
     setFocusProxy(rows_);
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            QMetaObject::invokeMethod(this, &ItemListScreen::openFind, Qt::QueuedConnection);
+        });
+    }
 }
 
 ItemListScreen::~ItemListScreen() = default;
@@ -238,6 +250,65 @@ void ItemListScreen::followChanges(const Place &before, const TakenInChanges &ta
     }
     refreshListView(project_);
     update(0, 0, width(), headerBandHeight() + ScaleY(1));
+}
+
+void ItemListScreen::openFind()
+{
+    if (isFinished() || programIsClosing() || !store_.hasDataDir())
+        return;
+    FindScreen find(store_, this, showsProject_ ? store_.keyOf(project_) : QString());
+    runModal(&find);
+    if (isFinished() || programIsClosing())
+        return;
+    if (find.chosen())
+        goToFound(*find.chosen());
+    rows_->setFocus(Qt::OtherFocusReason);
+}
+
+// A line of this list is shown as if the user had paged to it: the reading
+// position moves there, the pass and its actions stay as they were.
+void ItemListScreen::goToFound(const FoundPlace &place)
+{
+    const int project = store_.projectIndexOf(place.key);
+    ProjectRecord *record = store_.projectRecord(project);
+    if (!record)
+        return;
+    if (place.kind != ListKindList) {
+        ViewerScreen viewer(
+            store_, viewerLastKeyRow_,
+            place.kind == ListKindHistory ? ViewerKind::History : ViewerKind::Archive, project);
+        viewer.showLine(place.line);
+        runModal(&viewer);
+        return;
+    }
+    if (project != project_ || !showsProject_) {
+        if (!showOtherProject(project))
+            return;
+        record = store_.projectRecord(project_);
+    }
+    if (record->currentLine != place.line) {
+        record->currentLine = place.line;
+        store_.table.projectsDirty = 1;
+    }
+    refreshListView(project_);
+}
+
+// Another project's list takes this one's place, as if this one had been
+// left with "Done" and that one opened: this list is written back first and
+// stays when that fails (the user is told).
+bool ItemListScreen::showOtherProject(int project)
+{
+    if (showsProject_ && !closeList())
+        return false;
+    clearUndoSteps(store_);
+    project_ = project;
+    resetPageState(store_, store_.page.rowsPerPage);
+    showsProject_ = openListData(store_, project_) >= 0 && store_.projectRecord(project_) &&
+        (!store_.list.listText || store_.list.textKey == store_.keyOf(project_));
+    if (rows_->rowCount() == 0)
+        rows_->insertRows(store_.page.rowsPerPage);
+    update();
+    return showsProject_;
 }
 
 bool ItemListScreen::writeBack()

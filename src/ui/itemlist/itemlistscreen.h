@@ -7,6 +7,7 @@
 #include <QString>
 
 class ItemListGestures;
+struct FoundPlace;
 class ItemRows;
 class Store;
 
@@ -40,6 +41,10 @@ public:
     void setHeaderButtons(int backState, int addState) override;
     int backButtonState() const override { return backButtonState_; }
     int addButtonState() const override { return addButtonState_; }
+    // Find over this list (Ctrl+F, F3, the item menu's "Find"), this project
+    // first; going to a line shows it here, another project's list in its
+    // place, a history or archive line in its viewer over this screen.
+    void openFind() override;
 
     ItemRows *rows() const { return rows_; }
 
@@ -77,6 +82,8 @@ private:
     // that failed on the spot (the user has been told).
     bool closeList();
     void tellListNotSaved();
+    void goToFound(const FoundPlace &place);
+    bool showOtherProject(int project);
 
     Store &store_;
     int project_;
@@ -87,6 +94,9 @@ private:
     int addButtonState_ = HeaderButtonShown;
     ItemRows *rows_;
     ItemListGestures *gestures_;
+    // The viewers' selected row at the last Up or Down release, for a
+    // viewer opened from Find over this screen.
+    int viewerLastKeyRow_ = -1;
 };
 
 // Tells the user, in a box over `screen`, that a list could not be saved.

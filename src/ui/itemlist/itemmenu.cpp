@@ -1,6 +1,7 @@
 #include "ui/itemlist/itemmenu.h"
 
 #include "core/textcut.h"
+#include "i18n/findtexts.h"
 #include "i18n/messagetexts.h"
 #include "i18n/strings.h"
 #include "i18n/undotexts.h"
@@ -73,6 +74,8 @@ int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint)
         menu.addAction(getString(text))->setData(command);
     if (const std::optional<UndoAction> undo = nextUndoAction(store))
         addUndoEntry(menu, undoText(undoTextOf(*undo)));
+    menu.addSeparator();
+    menu.addAction(findText(FindText::Find))->setData(ItemFind);
     const QAction *chosen = execPopupMenu(menu, globalPoint);
     return chosen ? chosen->data().toInt() : ItemMenuDismissed;
 }

@@ -16,12 +16,14 @@ enum ItemMenuCommand {
     ItemMoveToEnd = 2,
     ItemArchive = 3,
     ItemRenameAndMove = 4,
-    ItemUndo = 5,  // the last entry while there is a step to take back: no item action
+    ItemUndo = 5,  // after the actions while there is a step to take back: no item action
+    ItemFind = 6,  // the very last entry: opens Find, no item action
 };
 
 // Shows the item menu at globalPoint and returns the command chosen, or
 // ItemMenuDismissed. While an action or addition can be taken back, the menu
-// ends with "Undo" and that action's name (ItemUndo).
+// has "Undo" and that action's name (ItemUndo) after the four actions; "Find"
+// (ItemFind) ends it.
 int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint);
 
 // The undo step an item action makes.

@@ -51,6 +51,7 @@ inline constexpr QRgb dimming = 0xFFB4B4B4;
 inline constexpr QRgb noteBackground = 0xFFFFF6C8;  // the entry dialog's refusal line
 inline constexpr QRgb noteText = 0xFF000000;
 inline constexpr QRgb aboutLink = 0xFF3E2DA0;  // "Credits" and "Donate" on the About screen
+inline constexpr QRgb foundText = 0xFFFFC040;  // behind what matched, on Find's rows
 }  // namespace FixedColour
 
 // A colour of the tables as an opaque QColor, whatever its alpha byte holds.

@@ -1,8 +1,10 @@
 #include "ui/projectlist/diskfollow.h"
 
+#include "core/log.h"
 #include "i18n/synctexts.h"
 #include "store/projectfiles.h"
 #include "store/store.h"
+#include "ui/find/findscreen.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"
@@ -70,7 +72,7 @@ bool DiskFollower::mayTakeInNow() const
     const Frame *frame = Frame::instance();
     const Screen *top = frame ? frame->topScreen() : nullptr;
     return top == baseScreen_ || qobject_cast<const ItemListScreen *>(top) ||
-        qobject_cast<const ViewerScreen *>(top);
+        qobject_cast<const ViewerScreen *>(top) || qobject_cast<const FindScreen *>(top);
 }
 
 void DiskFollower::takeInWhenFree()
@@ -91,22 +93,30 @@ void DiskFollower::takeIn()
     const QStringList names = std::exchange(changedNames_, {});
     QStringList notice = mergeConflictCopies(names);
     Screen *top = Frame::instance() ? Frame::instance()->topScreen() : nullptr;
+    // Find shows the lines of the screen it was opened over, which follows too.
+    auto *find = qobject_cast<FindScreen *>(top);
+    if (find)
+        top = find->opener();
     auto *items = qobject_cast<ItemListScreen *>(top);
     const ItemListScreen::Place place = items ? items->place() : ItemListScreen::Place {};
     const TakenInChanges taken = takeInChangesFromDisk(store_);
     // The rows first: the item list and the viewer find their project's row
     // in the table as the rows now show it.
-    if (taken.tableChanged)
+    if (taken.tableChanged || taken.countsCorrected)
         showTable_();
     if (items)
         items->followChanges(place, taken);
     if (auto *viewer = qobject_cast<ViewerScreen *>(top))
         viewer->followChanges(names);
+    if (find)
+        find->followChanges(names, taken);
     if (taken.any())
         notice.prepend(syncText(SyncText::Merged));
     for (const QString &line : taken.keptTwice)
         notice.append(syncText(SyncText::KeptTwice).arg(cutForNotice(line)));
     showNotice(notice);
+    if (tracing())
+        writeLog(QByteArrayLiteral("changes from disk taken in"));
     emit followed(taken);
 }
 
@@ -130,22 +140,16 @@ QStringList DiskFollower::conflictCopiesAmong(const QStringList &names)
 // does one that could not be merged (told once).
 QStringList DiskFollower::mergeConflictCopies(const QStringList &names)
 {
+    QStringList copies = conflictCopiesAmong(names);
+    copies.removeIf([this](const QString &name) { return toldCopies_.contains(name); });
     QStringList told;
-    for (const QString &name : conflictCopiesAmong(names)) {
-        const QString path = QDir(store_.dataDir).filePath(name);
-        if (toldCopies_.contains(name) || !QFileInfo::exists(path))
-            continue;
-        if (!mergeConflictCopy(store_, path)) {
-            if (!toldCopies_.contains(name)) {
-                toldCopies_.insert(name);
-                told.append(syncText(SyncText::CopyNotMerged).arg(name));
-            }
-            continue;
-        }
-        const bool trashed = projectFilesGoToTrash(store_) && QFile::moveToTrash(path);
-        if (!trashed)
-            toldCopies_.insert(name);
-        told.append(syncText(trashed ? SyncText::CopyMerged : SyncText::CopyKept).arg(name));
+    for (const MergedCopy &copy : ::mergeConflictCopies(store_, copies)) {
+        // One that stays is told once.
+        if (copy.outcome != MergedCopy::Trashed)
+            toldCopies_.insert(copy.name);
+        static constexpr SyncText texts[] = {SyncText::CopyMerged, SyncText::CopyKept,
+                                             SyncText::CopyNotMerged};
+        told.append(syncText(texts[copy.outcome]).arg(copy.name));
     }
     return told;
 }

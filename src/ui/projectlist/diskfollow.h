@@ -23,9 +23,10 @@ class Store;
 //
 // An entry dialog, a menu or a message box that is open is never disturbed:
 // its item or row means what it meant when it opened. The changes wait and
-// are taken in as soon as it closes, when the project list, an item list or
-// a viewer is on top again; so do they while a backup copies the folder, and
-// while any other screen is open (what it shows does not come from the lists).
+// are taken in as soon as it closes, when the project list, an item list, a
+// viewer or Find (its results read again) is on top again; so do they while a
+// backup copies the folder, and while any other screen is open (what it shows
+// does not come from the lists).
 class DiskFollower : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "ui/projectlist/projectlistscreen.h"
 
 #include "core/settings.h"
+#include "i18n/findtexts.h"
 #include "i18n/messagetexts.h"
 #include "i18n/strings.h"
 #include "store/listtext.h"
@@ -10,6 +11,7 @@
 #include "ui/about/aboutscreen.h"
 #include "ui/backup/backupscreen.h"
 #include "ui/entrydialog/entrydialog.h"
+#include "ui/find/findscreen.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
@@ -49,6 +51,8 @@ ProjectListScreen::ProjectListScreen(Store &store, Settings &settings, QWidget *
     buildOptionsMenu();
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), 0);
     addShortcut(QKeySequence(Qt::Key_F1), CommandHelp);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), CommandFind);
+    addShortcut(QKeySequence(Qt::Key_F3), CommandFind);
     connect(rows_, &ProjectRowView::rowClicked, this, [this] { post(CommandOpenProject); });
     connect(rows_, &ProjectRowView::rowActivated, this, [this] { post(CommandOpenProject); });
     connect(rows_, &ProjectRowView::rowMenuRequested, this, &ProjectListScreen::showRowMenu);
@@ -109,6 +113,14 @@ void ProjectListScreen::buildOptionsMenu()
         connect(options_, &QMenu::aboutToShow, action,
                 [action, id = textId] { action->setText(getString(id)); });
     }
+    // Find's text is one of its own, not a numbered interface text.
+    options_->addSeparator();
+    QAction *find = options_->addAction(findText(FindText::Find));
+    find->setData(CommandFind);
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(find, &QAction::triggered, this, [this] { command(CommandFind); });
+    connect(options_, &QMenu::aboutToShow, find,
+            [find] { find->setText(findText(FindText::Find)); });
 }
 
 void ProjectListScreen::addShortcut(const QKeySequence &keys, int commandId)
@@ -176,6 +188,9 @@ void ProjectListScreen::command(int id)
         break;
     case CommandAbout:
         openAbout();
+        break;
+    case CommandFind:
+        openFind();
         break;
     }
 }
@@ -526,6 +541,50 @@ void ProjectListScreen::openSettings()
 void ProjectListScreen::openAbout()
 {
     openScreen<AboutScreen>(settings_);
+}
+
+void ProjectListScreen::openFind()
+{
+    if (!store_.hasDataDir())
+        return;
+    FindScreen find(store_, this);
+    runModal(&find);
+    if (programIsClosing())
+        return;
+    if (find.chosen())
+        goToFound(*find.chosen());
+    rows_->setFocus(Qt::OtherFocusReason);
+}
+
+// The project's row is selected as if the user had chosen it; a list opens
+// at the page that shows the line, as if paged there (its reading position is
+// set, nothing of the pass), a history or archive at the page that holds it.
+void ProjectListScreen::goToFound(const FoundPlace &place)
+{
+    const int project = store_.projectIndexOf(place.key);
+    ProjectRecord *record = store_.projectRecord(project);
+    if (!record)
+        return;
+    for (int row = 0; row < rows_->rowCount(); ++row) {
+        if (rows_->itemData(row) == project)
+            rows_->selectRow(row);
+    }
+    if (place.kind == ListKindList) {
+        if (record->currentLine != place.line) {
+            record->currentLine = place.line;
+            store_.table.projectsDirty = 1;
+        }
+        openProject(project, ItemListScreen::Opening::Plain);
+        return;
+    }
+    const ViewerKind kind =
+        place.kind == ListKindHistory ? ViewerKind::History : ViewerKind::Archive;
+    ViewerScreen viewer(store_, viewerLastKeyRow_, kind, project);
+    viewer.showLine(place.line);
+    runModal(&viewer);
+    if (programIsClosing())
+        return;
+    layOutAfterScreen();
 }
 
 // A restore has reloaded the table and its rows: the selection starts again

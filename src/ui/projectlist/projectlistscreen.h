@@ -7,6 +7,7 @@
 #include <QString>
 
 class DiskFollower;
+struct FoundPlace;
 class ProjectRowView;
 class QMenu;
 class Store;
@@ -18,6 +19,7 @@ enum ProjectListCommand {
     CommandBackup = 108,
     CommandSettings = 110,
     CommandAbout = 111,
+    CommandFind = 112,
     CommandHelp = 40001,
 };
 
@@ -108,6 +110,8 @@ private:
     void openSettings();
     void openAbout();
     void openBackup();
+    void openFind();
+    void goToFound(const FoundPlace &place);
 
     Store &store_;
     Settings &settings_;

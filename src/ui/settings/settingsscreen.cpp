@@ -1,6 +1,5 @@
 #include "ui/settings/settingsscreen.h"
 
-#include "core/datapaths.h"
 #include "core/settings.h"
 #include "i18n/strings.h"
 #include "store/store.h"
@@ -11,7 +10,6 @@
 #include "ui/settings/styletoggle.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -35,7 +33,8 @@ constexpr UnitRect LanguageList {92, 37, 132, 0};
 constexpr UnitRect BlackStyleLabel {3, 70, 84, 18};
 constexpr UnitRect Toggle {92, 65, 60, 28};
 
-// The languages offered besides English, each where its file is in the data directory.
+// The languages offered besides English, each where a language file for it is
+// found (the shipped one, or the user's own in the data directory).
 struct LanguageChoice {
     QStringView name;
     int number;
@@ -45,8 +44,7 @@ constexpr LanguageChoice TranslatedLanguages[] = {
 
 bool languageFileExists(const QString &dataDir, int language)
 {
-    const QString path = dataFilePath(dataDir, languageFileNameFor(language));
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return !languageFileInUse(dataDir, language).isEmpty();
 }
 
 }  // namespace

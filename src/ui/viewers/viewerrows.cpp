@@ -92,6 +92,21 @@ void ViewerRows::setRowsPerPage(int rowsPerPage)
     page_.currentPage = std::min(page_.currentPage, page_.lastPage);
     page_.selectedRow = 0;
     countRowsShown();
+    if (lineToShow_ >= 0)
+        showLine(lineToShow_);
+    update();
+}
+
+void ViewerRows::showLine(int line)
+{
+    lineToShow_ = line;
+    if (page_.rowsPerPage <= 0 || line < 0 || line >= lineCount())
+        return;
+    lineToShow_ = -1;
+    page_.currentPage = std::min(line / page_.rowsPerPage, page_.lastPage);
+    countRowsShown();
+    page_.selectedRow = std::clamp(line - page_.currentPage * page_.rowsPerPage, 0,
+                                   std::max(0, page_.rowsShown - 1));
     update();
 }
 

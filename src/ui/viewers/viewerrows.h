@@ -35,6 +35,9 @@ public:
     // Sets how many rows a page has; when that changes, the page count follows,
     // the page number stays (as far as there are pages) and row 0 is selected.
     void setRowsPerPage(int rowsPerPage);
+    // Shows the page that holds line `line`, with its row selected (as soon as
+    // the rows per page are known, when that is not yet the case).
+    void showLine(int line);
 
     const ViewerPage &page() const { return page_; }
     int lineCount() const { return lines_ ? lines_->lineCount() : 0; }
@@ -72,4 +75,5 @@ private:
     // come up before End): only their release acts.
     QHash<int, ViewerKey> keysDown_;
     int wheelTravel_ = 0;
+    int lineToShow_ = -1;
 };

@@ -64,6 +64,11 @@ void ViewerScreen::followChanges(const QStringList &changedNames)
         rows_->replaceLines(readTextFileLines(store_, project_, traits_.listKind));
 }
 
+void ViewerScreen::showLine(int line)
+{
+    rows_->showLine(line);
+}
+
 void ViewerScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -29,6 +29,8 @@ public:
     // read again when it is among them.
     void followChanges(const QStringList &changedNames);
     ViewerRows *rows() const { return rows_; }
+    // Opens at the page that holds line `line` of the file, its row selected.
+    void showLine(int line);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

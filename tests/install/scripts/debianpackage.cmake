@@ -32,6 +32,8 @@ expect_field(Homepage "^https://")
 # Found by dpkg-shlibdeps from the executable, not written by hand.
 expect_field(Depends "libqt6widgets6 \\(>= 6")
 expect_field(Depends "libc6 \\(>= ")
+# Qt's own texts in the program's languages, which no library dependency brings.
+expect_field(Depends "qt6-translations-l10n")
 expect_field(Description "^task-list manager .*\n .*backlog")
 
 execute_process(COMMAND ${dpkg-deb_path} --contents ${package} OUTPUT_VARIABLE contents)
@@ -41,7 +43,8 @@ foreach(file usr/bin/zorvane usr/bin/zorvane-cli usr/share/man/man1/zorvane-cli.
         usr/share/man/man1/zorvane.1.gz usr/share/icons/hicolor/48x48/apps/${APP_ID}.png
         usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
         usr/share/bash-completion/completions/zorvane-cli usr/share/zsh/vendor-completions/_zorvane-cli
-        usr/share/fish/vendor_completions.d/zorvane-cli.fish)
+        usr/share/fish/vendor_completions.d/zorvane-cli.fish
+        usr/share/doc/zorvane/copyright usr/share/doc/zorvane/changelog.gz)
   if(NOT contents MATCHES " \\./${file}\n")
     message(SEND_ERROR "the package holds no ${file}")
   endif()

@@ -1,8 +1,8 @@
-# cmake "-DCOMMAND=tool;args..." -DFAIL_ON=exit|output|errors -P validate.cmake
+# cmake "-DCOMMAND=tool;args..." -DFAIL_ON=exit|output|errors [-DCLEAN=line] -P validate.cmake
 # Runs a validator and fails on a non-zero exit and, beyond that, on anything
-# it prints (FAIL_ON=output: a tool that says nothing when all is well) or on
-# anything it prints on standard error (FAIL_ON=errors: man, whose standard
-# output is the page itself).
+# it prints (FAIL_ON=output: a tool that says nothing when all is well, or only
+# the CLEAN line) or on anything it prints on standard error (FAIL_ON=errors:
+# man, whose standard output is the page itself).
 cmake_minimum_required(VERSION 3.25)
 list(POP_FRONT COMMAND tool)
 find_program(tool_path ${tool})
@@ -20,6 +20,7 @@ message("${reported}")
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${tool} failed (${result})")
 endif()
-if(NOT FAIL_ON STREQUAL "exit" AND NOT reported STREQUAL "")
+string(STRIP "${reported}" reported)
+if(NOT FAIL_ON STREQUAL "exit" AND NOT reported STREQUAL "" AND NOT reported STREQUAL "${CLEAN}")
   message(FATAL_ERROR "${tool} reported the lines above")
 endif()

@@ -375,11 +375,11 @@ private slots:
                               Qt::LeftButton);
         });
         poll->start(10);
-        // Options, then its last entry, "About".
+        // Options, then its entry "About" (Find follows it).
         QTimer::singleShot(100, qApp, [] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             QVERIFY(menu);
-            menu->setActiveAction(menu->actions().last());
+            menu->setActiveAction(menu->actions().at(3));
             QTest::keyClick(menu, Qt::Key_Return);
         });
         QTest::keyClick(list->rows(), Qt::Key_O, Qt::AltModifier);

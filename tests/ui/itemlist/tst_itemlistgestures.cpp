@@ -430,9 +430,11 @@ void ItemListGesturesTest::dismissedItemMenuCountsNothing()
     bool menuShown = false;
     onNextMenu([&](QMenu *menu) {
         menuShown = true;
-        QCOMPARE(menu->actions().size(), 4);
+        // The four actions, then "Find" behind a separator.
+        QCOMPARE(menu->actions().size(), 6);
         QCOMPARE(menu->actions().at(0)->text(), getString(Text::Completed));
         QCOMPARE(menu->actions().at(3)->text(), getString(Text::RenameAndMove));
+        QCOMPARE(menu->actions().at(5)->text(), QStringLiteral("Find"));
         QTest::keyClick(menu, Qt::Key_Escape);
     });
     QTest::keyClick(fixture.rows(), Qt::Key_Return);

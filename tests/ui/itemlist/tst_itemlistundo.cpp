@@ -177,9 +177,11 @@ void ItemListUndoTest::itemMenuEndsWithUndoOfTheLastStep()
     });
     QTest::keyClick(fixture.rows(), Qt::Key_Return);
 
-    QCOMPARE(texts.size(), 6);
+    // The undo entry follows the four actions; only "Find" comes after it.
+    QCOMPARE(texts.size(), 8);
     QCOMPARE(texts.value(4), QStringLiteral("|"));
     QCOMPARE(texts.value(5), undoText(UndoText::MoveToEnd));
+    QCOMPARE(texts.value(7), QStringLiteral("Find"));
     QCOMPARE(line(store, 2), QStringLiteral("a2"));
     QCOMPARE(lastItem(store), QStringLiteral("a5"));
     // Taking back is no item action: the pass counts none.

@@ -253,6 +253,22 @@ private slots:
         QVERIFY(!list->diskFollower()->isWaiting());
     }
 
+    // A table whose counts drifted from the lists (proj.dat counts none, each
+    // list holds 30) is put right at the start without a word: nothing came
+    // from another machine. A list that changes on disk later is told.
+    void countsPutRightAtTheStartAreNotTold()
+    {
+        start();
+        QCOMPARE(store().projectRecord(0)->openCount, 30);
+        QCOMPARE(store().projectRecord(1)->openCount, 30);
+        QCOMPARE(shownNotice(), QStringList());
+        QSignalSpy followed(list->diskFollower(), &DiskFollower::followed);
+        writeProjectFiles(data->dir(), QStringLiteral("Work"), numberedItems(31));
+        QTRY_COMPARE_WITH_TIMEOUT(followed.size(), 1, 5000);
+        QCOMPARE(store().projectRecord(1)->openCount, 31);
+        QCOMPARE(shownNotice().value(0), syncText(SyncText::Merged));
+    }
+
     // The notice lies just above the soft-key bar, in the style the program
     // paints in and in its language, and goes after a while.
     void noticeInTheProgramsStyle_data()

@@ -443,7 +443,7 @@ private slots:
         QStringList entries;
         for (const QAction *action : list->optionsMenu()->actions())
             entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(entries, QStringList({"Einstellungen", "Sicherung", "-", "Info"}));
+        QCOMPARE(entries, QStringList({"Einstellungen", "Sicherung", "-", "Info", "-", "Suchen"}));
     }
 };
 

@@ -1,0 +1,143 @@
+#include "ui/find/findscreen.h"
+
+#include "i18n/findtexts.h"
+#include "store/store.h"
+#include "ui/find/findrows.h"
+#include "ui/kit/display.h"
+#include "ui/kit/drawingkit.h"
+#include "ui/kit/fonts.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FieldUnits = 24;
+constexpr int FieldMarginUnits = 4;
+
+}  // namespace
+
+FindScreen::FindScreen(Store &store, Screen *opener, const QString &firstKey, QWidget *parent)
+    : Screen(parent), store_(store), opener_(opener), finder_(store), field_(new QLineEdit(this)),
+      rows_(new FindRows(finder_, this))
+{
+    setObjectName(QStringLiteral("findScreen"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    field_->setObjectName(QStringLiteral("findField"));
+    field_->setFont(tahomaFont(10));
+    field_->setClearButtonEnabled(true);
+    QPalette fieldColours = field_->palette();
+    fieldColours.setColor(QPalette::Base, Qt::white);
+    fieldColours.setColor(QPalette::Text, Qt::black);
+    field_->setPalette(fieldColours);
+    field_->installEventFilter(this);
+    setFocusProxy(field_);
+    finder_.open(firstKey);
+    connect(field_, &QLineEdit::textChanged, this, &FindScreen::search);
+    connect(rows_, &FindRows::activated, this, &FindScreen::go);
+}
+
+// What Find read goes with it.
+FindScreen::~FindScreen()
+{
+    finder_.close();
+}
+
+Screen::SoftKey FindScreen::leftSoftKey() const
+{
+    return doneSoftKey(QStringLiteral("Esc"));
+}
+
+void FindScreen::command(int id)
+{
+    if (id == CommandOk) {
+        go(rows_->selection());
+        return;
+    }
+    Screen::command(id == CommandDone ? CommandCancel : id);
+}
+
+void FindScreen::search()
+{
+    finder_.setQuery(field_->text());
+    rows_->resultsChanged();
+}
+
+void FindScreen::go(int row)
+{
+    const FoundLine found = finder_.at(row);
+    if (found.file < 0 || isFinished())
+        return;
+    const FindSource &source = finder_.index().source(found.file);
+    chosen_ = FoundPlace {source.kind, source.key, found.line};
+    finish(CommandOk);
+}
+
+void FindScreen::followChanges(const QStringList &changedNames, const TakenInChanges &taken)
+{
+    if (isFinished())
+        return;
+    finder_.followChanges(changedNames, taken.listChanged, taken.tableChanged);
+    rows_->resultsRefreshed();
+}
+
+void FindScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), windowBackground());
+    paintHeaderBand(painter, width(), width(), findText(FindText::Find), HeaderBandUnits,
+                    HeaderButtonNone, HeaderButtonNone);
+}
+
+void FindScreen::resizeEvent(QResizeEvent *)
+{
+    const int header = headerBandHeight();
+    const int margin = ScaleX(FieldMarginUnits);
+    const int fieldTop = header + ScaleY(FieldMarginUnits);
+    field_->setGeometry(margin, fieldTop, std::max(0, width() - 2 * margin), ScaleY(FieldUnits));
+    const int rowsTop = fieldTop + ScaleY(FieldUnits) + ScaleY(FieldMarginUnits);
+    rows_->setGeometry(0, rowsTop, width(), std::max(0, height() - rowsTop));
+}
+
+// The field keeps the focus: the keys that move through the rows, go to one
+// or go back are taken from it; every other key edits the text.
+bool FindScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != field_ || event->type() != QEvent::KeyPress)
+        return Screen::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
+    case Qt::Key_Up:
+        rows_->moveBy(-1);
+        return true;
+    case Qt::Key_Down:
+        rows_->moveBy(1);
+        return true;
+    case Qt::Key_PageUp:
+        rows_->moveBy(-rows_->rowsPerPage());
+        return true;
+    case Qt::Key_PageDown:
+        rows_->moveBy(rows_->rowsPerPage());
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        go(rows_->selection());
+        return true;
+    case Qt::Key_Escape:
+        command(CommandCancel);
+        return true;
+    default:
+        return Screen::eventFilter(watched, event);
+    }
+}
+
+void FindScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        update();
+    Screen::changeEvent(event);
+}

@@ -1,0 +1,4 @@
+# find, run in process through the same entry as the program's main().
+zorvane_test(tst_clifind SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clifind.cpp
+             ${CMAKE_CURRENT_LIST_DIR}/clifolder.h ${CMAKE_CURRENT_LIST_DIR}/clifolder.cpp
+             LIBS zorvane_cli)

@@ -1,0 +1,352 @@
+#include "store/itemops.h"
+#include "store/listtext.h"
+#include "store/projecttable.h"
+#include "store/search.h"
+#include "support/projectfixture.h"
+#include "support/testfiles.h"
+#include "support/testmain.h"
+
+#include <QTest>
+
+#include <random>
+
+using namespace testsupport;
+
+using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
+
+namespace {
+
+// Every found line as "<file name>:<line>: <text>", in the order found.
+QStringList foundLines(const Finder &finder)
+{
+    QStringList found;
+    for (int row = 0; row < finder.count(); ++row) {
+        const FoundLine at = finder.at(row);
+        found.append(QStringLiteral("%1:%2: %3")
+                         .arg(finder.index().source(at.file).fileName)
+                         .arg(at.line)
+                         .arg(finder.index().line(at.file, at.line)));
+    }
+    return found;
+}
+
+// A data folder of projects "Home" and "Work", each with a list, an archive and a history.
+void writeTwoProjects(DataDirFixture &data)
+{
+    writeProjectFiles(data.dir(), QStringLiteral("Home"),
+                      {"Buy milk", "^Call the bank about milk", "-----", "\u00B1Milk the goat"});
+    writeProjectFiles(data.dir(), QStringLiteral("Work"), {"-----", "Order milk for the office"});
+    writeBytes(data.path("Home_Archive.txt"), utf16File({"Old milk"}));
+    writeBytes(data.path("Home_History.txt"),
+               utf16File({"05.03,14:07 - x milk one", "06.03,09:00 - x other",
+                          "07.03,10:00 - x milk two"}));
+    writeBytes(data.path("Work_History.txt"), utf16File({"08.03,11:00 - a milk three"}));
+    writeBytes(data.path("proj.dat"), projectTableOf({"Home", "Work"}));
+    getProjectData(data.store, nullptr);
+}
+
+}  // namespace
+
+class SearchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matching_data();
+    void matching();
+    void highlightCoversEveryPlaceInTheShownText_data();
+    void highlightCoversEveryPlaceInTheShownText();
+    void narrowingIsOnlyClaimedWhenItHolds_data();
+    void narrowingIsOnlyClaimedWhenItHolds();
+    void resultsComeListsFirstThenArchivesThenHistoriesNewestFirst();
+    void ownProjectComesFirstAndListsOnlyLeavesTheRestOut();
+    void heldListCountsAsItStandsWithItsUnsavedChange();
+    void narrowedSearchFindsWhatAFullSearchFinds();
+    void changedFileIsReadAgain();
+    void indexIsBuiltByTheFirstSearchAndGoesOnClose();
+};
+
+void SearchTest::matching_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("plain word") << "Buy milk"
+                                << "milk" << true;
+    QTest::newRow("case") << "Buy milk"
+                          << "MILK" << true;
+    QTest::newRow("part of a word") << "Buy milk"
+                                    << "il" << true;
+    QTest::newRow("absent word") << "Buy milk"
+                                 << "bread" << false;
+    QTest::newRow("no accent finds the accented") << "Café au lait"
+                                                  << "cafe" << true;
+    QTest::newRow("upper-case accent finds lower-case") << "café au lait"
+                                                        << "CAFÉ" << true;
+    QTest::newRow("accent finds only that accent") << "Café au lait"
+                                                   << "cafè" << false;
+    QTest::newRow("accent does not find the bare letter") << "Cafe au lait"
+                                                          << "café" << false;
+    QTest::newRow("e finds è ê ë") << "Crème, fête, Noël"
+                                   << "creme fete noel" << true;
+    QTest::newRow("accent in the query, mixed") << "Élève"
+                                                << "élEve" << true;
+    QTest::newRow("decomposed text, bare query") << "Cafe\u0301"
+                                                 << "cafe" << true;
+    QTest::newRow("decomposed text, accented query") << "Cafe\u0301"
+                                                     << "café" << true;
+    QTest::newRow("decomposed query") << "Café"
+                                      << "cafe\u0301" << true;
+    QTest::newRow("ss finds ß") << "Straße"
+                                << "strasse" << true;
+    QTest::newRow("ß finds ss") << "STRASSE"
+                                << "straße" << true;
+    QTest::newRow("capital ß") << "STRAẞE"
+                               << "strasse" << true;
+    QTest::newRow("several words, any order") << "Call the garage about the tyres"
+                                              << "tyres garage" << true;
+    QTest::newRow("several words, one missing") << "Call the garage about the tyres"
+                                                << "tyres bank" << false;
+    QTest::newRow("phrase") << "winter tyres now"
+                            << "\"winter tyres\"" << true;
+    QTest::newRow("phrase in the other order") << "winter tyres now"
+                                               << "\"tyres winter\"" << false;
+    QTest::newRow("words of the phrase apart") << "tyres for the winter"
+                                               << "\"winter tyres\"" << false;
+    QTest::newRow("phrase and word") << "winter tyres now"
+                                     << "now \"winter tyres\"" << true;
+    QTest::newRow("quote left open") << "winter tyres now"
+                                     << "\"winter ty" << true;
+    QTest::newRow("other script") << "Купить молоко"
+                                  << "МОЛОКО" << true;
+    QTest::newRow("other script, other word of the same length") << "Купить молоко"
+                                                                 << "сырсыр" << false;
+    QTest::newRow("other script, accent kept") << "Йогурт"
+                                               << "йогурт" << true;
+    QTest::newRow("other script, accent asked for") << "Иогурт"
+                                                    << "йогурт" << false;
+    QTest::newRow("no-break space is a blank") << "Annuler\u00A0: tout"
+                                               << "annuler : tout" << true;
+    QTest::newRow("empty query finds nothing") << "Buy milk"
+                                               << "  " << false;
+    QTest::newRow("only quotes") << "Buy milk"
+                                 << "\"\"" << false;
+}
+
+void SearchTest::matching()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, query);
+    QFETCH(bool, found);
+    QCOMPARE(lineMatches(parseFindQuery(query), text), found);
+
+    // The index finds the same as the line on its own.
+    DataDirFixture data;
+    writeProjectFiles(data.dir(), QStringLiteral("Home"), {"-----", "other", text});
+    writeBytes(data.path("proj.dat"), projectTableOf({"Home"}));
+    getProjectData(data.store, nullptr);
+    Finder finder(data.store);
+    finder.open();
+    finder.setQuery(query);
+    QCOMPARE(finder.count(), found ? 1 : 0);
+}
+
+void SearchTest::highlightCoversEveryPlaceInTheShownText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<Ranges>("ranges");
+
+    QTest::newRow("each place") << "Café, then CAFE"
+                                << "cafe" << Ranges {{0, 4}, {11, 4}};
+    QTest::newRow("two words, in order") << "milk and bread"
+                                         << "bread milk" << Ranges {{0, 4}, {9, 5}};
+    QTest::newRow("overlapping words merged") << "milkshake"
+                                              << "milk kshake" << Ranges {{0, 9}};
+    QTest::newRow("ß for ss") << "Die Straße"
+                              << "strasse" << Ranges {{4, 6}};
+    QTest::newRow("half of ß") << "Straße"
+                               << "s" << Ranges {{0, 1}, {4, 1}};
+    QTest::newRow("decomposed text in NFC") << "Cafe\u0301 noir"
+                                            << "café" << Ranges {{0, 4}};
+    QTest::newRow("nothing") << "milk"
+                             << "bread" << Ranges {};
+}
+
+void SearchTest::highlightCoversEveryPlaceInTheShownText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, query);
+    QFETCH(Ranges, ranges);
+    QCOMPARE(matchedRanges(parseFindQuery(query), text), ranges);
+}
+
+void SearchTest::narrowingIsOnlyClaimedWhenItHolds_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("narrows");
+
+    QTest::newRow("a letter more") << "mil"
+                                   << "milk" << true;
+    QTest::newRow("a letter less") << "milk"
+                                   << "mil" << false;
+    QTest::newRow("a word more") << "milk"
+                                 << "milk bread" << true;
+    QTest::newRow("accent added") << "cafe"
+                                  << "café" << true;
+    QTest::newRow("accent taken away") << "café"
+                                       << "cafe" << false;
+    QTest::newRow("words joined into a phrase") << "winter tyres"
+                                                << "\"winter tyres\"" << true;
+    QTest::newRow("phrase split into words") << "\"winter tyres\""
+                                             << "winter tyres" << false;
+    QTest::newRow("other word") << "milk"
+                                << "bread" << false;
+    QTest::newRow("from nothing") << ""
+                                  << "milk" << false;
+}
+
+void SearchTest::narrowingIsOnlyClaimedWhenItHolds()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, narrows);
+    QCOMPARE(queryNarrows(parseFindQuery(before), parseFindQuery(after)), narrows);
+}
+
+void SearchTest::resultsComeListsFirstThenArchivesThenHistoriesNewestFirst()
+{
+    DataDirFixture data;
+    writeTwoProjects(data);
+    Finder finder(data.store);
+    finder.open();
+    finder.setQuery(u"milk");
+    // The marker line is never found, done and marked lines are, by their text.
+    QCOMPARE(foundLines(finder),
+             QStringList({
+                 "Home.txt:0: Buy milk",
+                 "Home.txt:1: ^Call the bank about milk",
+                 "Home.txt:3: \u00B1Milk the goat",
+                 "Work.txt:1: Order milk for the office",
+                 "Home_Archive.txt:0: Old milk",
+                 "Home_History.txt:2: 07.03,10:00 - x milk two",
+                 "Home_History.txt:0: 05.03,14:07 - x milk one",
+                 "Work_History.txt:0: 08.03,11:00 - a milk three",
+             }));
+    finder.setQuery(u"-----");
+    QCOMPARE(finder.count(), 0);
+    finder.setQuery(u"^call");
+    QCOMPARE(finder.count(), 0);
+}
+
+void SearchTest::ownProjectComesFirstAndListsOnlyLeavesTheRestOut()
+{
+    DataDirFixture data;
+    writeTwoProjects(data);
+    Finder finder(data.store);
+    finder.open(data.store.keyOf(1), true);
+    finder.setQuery(u"milk");
+    QCOMPARE(foundLines(finder),
+             QStringList({
+                 "Work.txt:1: Order milk for the office",
+                 "Home.txt:0: Buy milk",
+                 "Home.txt:1: ^Call the bank about milk",
+                 "Home.txt:3: \u00B1Milk the goat",
+             }));
+}
+
+void SearchTest::heldListCountsAsItStandsWithItsUnsavedChange()
+{
+    DataDirFixture data;
+    writeTwoProjects(data);
+    Store &store = data.store;
+    getListData(store, 0, ListKindList);
+    appendListLine(store, u"Fresh milk from the farm");
+    insertAtLineStart(store, 0, DoneMark);
+    store.list.listDirty = 1;
+    const QByteArray onDisk = readBytes(data.path("Home.txt"));
+
+    Finder finder(store);
+    finder.open();
+    finder.setQuery(u"milk farm");
+    QCOMPARE(foundLines(finder), QStringList({"Home.txt:4: Fresh milk from the farm"}));
+    QVERIFY(finder.index().source(0).held);
+    finder.setQuery(u"buy");
+    QCOMPARE(foundLines(finder), QStringList({"Home.txt:0: ^Buy milk"}));
+    QCOMPARE(readBytes(data.path("Home.txt")), onDisk);
+    QVERIFY(store.list.listDirty);
+}
+
+// Typing on narrows by what was found; whatever the path, the lines found
+// are those a search from scratch finds.
+void SearchTest::narrowedSearchFindsWhatAFullSearchFinds()
+{
+    DataDirFixture data;
+    std::mt19937 random(25);
+    const QStringList words = {"milk",  "Milch", "café",  "cafe", "Straße", "strasse",
+                               "tyres", "élève", "eleve", "bank", "garage", "lait"};
+    QStringList lines = {"-----"};
+    for (int n = 0; n < 400; ++n) {
+        QStringList line;
+        for (int w = 0; w < 4; ++w)
+            line.append(words[int(random() % words.size())]);
+        lines.append(line.join(u' '));
+    }
+    writeProjectFiles(data.dir(), QStringLiteral("Home"), lines);
+    writeBytes(data.path("proj.dat"), projectTableOf({"Home"}));
+    getProjectData(data.store, nullptr);
+
+    Finder typed(data.store);
+    typed.open();
+    const QString query = QStringLiteral("stra\u00DFe caf\u00E9 \"milk m");
+    for (qsizetype length = 1; length <= query.size(); ++length) {
+        typed.setQuery(query.left(length));
+        Finder fresh(data.store);
+        fresh.open();
+        fresh.setQuery(query.left(length));
+        QCOMPARE(foundLines(typed), foundLines(fresh));
+        int byLine = 0;
+        for (const QString &line : lines)
+            byLine += lineMatches(parseFindQuery(query.left(length)), searchedPart(line));
+        QCOMPARE(typed.count(), byLine);
+    }
+}
+
+void SearchTest::changedFileIsReadAgain()
+{
+    DataDirFixture data;
+    writeTwoProjects(data);
+    Finder finder(data.store);
+    finder.open();
+    finder.setQuery(u"goat");
+    QCOMPARE(finder.count(), 1);
+    writeBytes(data.path("Work_Archive.txt"), utf16File({"A goat", "Another goat"}));
+    finder.followChanges({QStringLiteral("Home.txt")}, false, false);
+    QCOMPARE(finder.count(), 1);
+    finder.followChanges({QStringLiteral("Work_Archive.txt")}, false, false);
+    QCOMPARE(foundLines(finder),
+             QStringList({"Home.txt:3: \u00B1Milk the goat", "Work_Archive.txt:0: A goat",
+                          "Work_Archive.txt:1: Another goat"}));
+}
+
+void SearchTest::indexIsBuiltByTheFirstSearchAndGoesOnClose()
+{
+    DataDirFixture data;
+    writeTwoProjects(data);
+    Finder finder(data.store);
+    finder.open();
+    finder.setQuery(u"  ");
+    QVERIFY(!finder.isBuilt());
+    QCOMPARE(finder.index().fileCount(), 0);
+    finder.setQuery(u"m");
+    QVERIFY(finder.isBuilt());
+    QCOMPARE(finder.index().fileCount(), 6);
+    QVERIFY(finder.index().unitsHeld() > 0);
+    finder.close();
+    QCOMPARE(finder.index().fileCount(), 0);
+    QCOMPARE(finder.count(), 0);
+}
+
+ZORVANE_TEST_MAIN_GUILESS(SearchTest)
+#include "tst_search.moc"
