@@ -1000,9 +1000,14 @@ bool holdFileWithOurMarks(Store &store, const DiskVersion &disk)
     list.lineStarts = std::move(mergedStarts);
     list.doneLines = std::move(fileDone);
     list.hyphenLines = std::move(fileHyphens);
-    for (const auto &[line, mark] : marks)
+    // A line done here stays held, marked, until the write-back drops it: it
+    // is counted no more, as completing it counted it off.
+    int doneHere = 0;
+    for (const auto &[line, mark] : marks) {
         setMark(list, line, mark);
-    list.listItemCount = countLines(list, kind);
+        doneHere += mark.unit == DoneMark.unicode() ? 1 : 0;
+    }
+    list.listItemCount = countLines(list, kind) - doneHere;
     list.listDirty = !marks.empty() || added ? 1 : 0;
     ProjectRecord *record = store.projectRecord(store.projectIndexOf(key));
     if (record && record->openCount != list.listItemCount) {

@@ -93,6 +93,18 @@ public:
     }
 };
 
+// Forty items around the marker: i0..i19, the marker, i20..i39.
+QStringList longList()
+{
+    QStringList lines;
+    for (int i = 0; i < 40; ++i) {
+        if (i == 20)
+            lines << QStringLiteral("-----");
+        lines << QStringLiteral("i%1").arg(i);
+    }
+    return lines;
+}
+
 enum class WriteBack { Release, WriteNow, Closing, Reload };
 
 }  // namespace
@@ -179,6 +191,87 @@ private slots:
         QCOMPARE(store.list.listDirty, 1);
         QVERIFY(writeHeldListNow(store));
         QCOMPARE(linesIn(folder.list()), QStringList({"a", "xb", "±b2", "-----", "c", "e"}));
+    }
+
+    // Marks set and items added here meet lines changed there: what is
+    // written holds both sides' changes, whether the marks can simply go onto
+    // the file's lines (far from the other side's changes) or the lines must
+    // be merged (next to them, on the same line, both added at the end).
+    void marksHereMeetChangesThere_data()
+    {
+        QTest::addColumn<QStringList>("theirs");
+        QTest::addColumn<QStringList>("done");
+        QTest::addColumn<QStringList>("review");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList base = longList();
+        const auto with = [&base](std::initializer_list<std::pair<QString, QString>> changes) {
+            QStringList lines = base;
+            for (const auto &[from, to] : changes) {
+                if (to.isEmpty())
+                    lines.removeAll(from);
+                else
+                    lines[lines.indexOf(from)] = to;
+            }
+            return lines;
+        };
+        QTest::newRow("far from their change")
+            << with({{"i30", "i30 there"}}) << QStringList {"i5"} << QStringList {"i10"}
+            << QStringList() << with({{"i5", ""}, {"i10", "\u00B1i10"}, {"i30", "i30 there"}});
+        QTest::newRow("added here, changed there in the middle")
+            << with({{"i10", "i10 there"}}) << QStringList() << QStringList {"i35"}
+            << QStringList {"new here"}
+            << with({{"i10", "i10 there"}, {"i35", "\u00B1i35"}}) + QStringList {"new here"};
+        QTest::newRow("added on both at the end")
+            << base + QStringList {"new there"} << QStringList() << QStringList()
+            << QStringList {"new here"} << base + QStringList {"new here", "new there"};
+        QTest::newRow("marked next to their change")
+            << with({{"i11", "i11 there"}}) << QStringList() << QStringList {"i10"} << QStringList()
+            << with({{"i10", "\u00B1i10"}, {"i11", "i11 there"}});
+        QTest::newRow("marked here, completed there")
+            << with({{"i10", ""}}) << QStringList() << QStringList {"i10"} << QStringList()
+            << with({{"i10", ""}});
+        QTest::newRow("lines added and removed there, marks around")
+            << with({{"i3", "i3 there"}, {"i25", ""}, {"i38", "i38 there"}}) << QStringList {"i14"}
+            << QStringList {"i0", "i30"} << QStringList {"x", "y"}
+            << with({{"i0", "\u00B1i0"},
+                     {"i3", "i3 there"},
+                     {"i14", ""},
+                     {"i25", ""},
+                     {"i30", "\u00B1i30"},
+                     {"i38", "i38 there"}}) +
+                QStringList {"x", "y"};
+    }
+
+    void marksHereMeetChangesThere()
+    {
+        QFETCH(QStringList, theirs);
+        QFETCH(QStringList, done);
+        QFETCH(QStringList, review);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, expected);
+        Folder folder;
+        Store &store = folder.store;
+        folder.writeFiles(QStringLiteral("Home"), longList());
+        const int home = store.projectIndexOf(u"home"_qs);
+        getListData(store, home, ListKindList);
+        for (const QString &text : review)
+            insertAtLineStart(store, int(longList().indexOf(text)), ReviewMark);
+        for (const QString &text : done)
+            QCOMPARE(removeString(store, int(longList().indexOf(text)), home, 0), ItemChange::Made);
+        for (const QString &line : added)
+            addStringToEnd(store, home, line);
+        store.list.listDirty = 1;
+        replaceByRename(folder.list(), utf16File(theirs));
+        QVERIFY(takeInChangesFromDisk(store).listChanged);
+        // Changed still where something of this side's is not in the file.
+        QCOMPARE(store.list.listDirty, expected == theirs ? 0 : 1);
+        QCOMPARE(folder.record("Home")->openCount, int(expected.size()) - 1);
+        QVERIFY(writeHeldListNow(store));
+        QCOMPARE(linesIn(folder.list()), expected);
+        // What is held is what was written.
+        QVERIFY(!takeInChangesFromDisk(store).listChanged);
+        QCOMPARE(listLineCount(store), int(expected.size()) + 1);
     }
 
     // A file that vanished while its list was changed here is written again,

@@ -232,8 +232,8 @@ private slots:
         for (const SyncPair::Side side : {SyncPair::A, SyncPair::B}) {
             writeBytes(dir(side) + QStringLiteral("/.stignore"),
                        QByteArray(StIgnore.data(), StIgnore.size()));
-            const QString config = pair->machineEnvironment(side).value(
-                QStringLiteral("XDG_CONFIG_HOME"));
+            const QString config =
+                pair->machineEnvironment(side).value(QStringLiteral("XDG_CONFIG_HOME"));
             QSettings machineSettings(config + QStringLiteral("/Wendrix/Zorvane.conf"),
                                       QSettings::IniFormat);
             machineSettings.setValue(SettingsKey::LoggingOption, 1);
