@@ -20,10 +20,11 @@ QStringList stagingStamps(const QString &dataDir)
     QStringList stamps;
     const QStringList names =
         QDir(restoreKeptPath(dataDir))
-            .entryList({StagingPrefix.toString() + u'*'},
-                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &name : names)
-        stamps.append(name.mid(StagingPrefix.size()));
+            .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names) {
+        if (name.startsWith(StagingPrefix))
+            stamps.append(name.mid(StagingPrefix.size()));
+    }
     return stamps;
 }
 
@@ -37,8 +38,9 @@ void removeUncommitted(const QString &dataDir, const QString &stamp)
 
 void removeLeftoverCopies(const QString &dataDir)
 {
-    for (const QString &name :
-         QDir(dataDir).entryList({QStringLiteral(".zorvane-copy-*")}, QDir::Files | QDir::Hidden)) {
+    // Listed without a name filter, which would build a pattern at every
+    // command; a temporary copy's name is told by isCopyTemporaryName.
+    for (const QString &name : QDir(dataDir).entryList(QDir::Files | QDir::Hidden)) {
         if (isCopyTemporaryName(name))
             QFile::remove(pathIn(dataDir, name));
     }

@@ -302,6 +302,10 @@ TakenInChanges takeInChangesFromDisk(Store &store)
 
 std::optional<QString> conflictCopyOriginal(const QString &fileName)
 {
+    // Every engine's copy calls itself a conflict: the other names, which a
+    // command's look at the folder meets every time, never build the patterns.
+    if (!fileName.contains(u"conflict"))
+        return std::nullopt;
     for (const QRegularExpression &pattern : conflictPatterns()) {
         const QRegularExpressionMatch match = pattern.match(fileName);
         if (match.hasMatch())
