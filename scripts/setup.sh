@@ -10,13 +10,16 @@ set -euo pipefail
 # with xdotool for the test that counts the program's windows. The fourth: the
 # shells whose completions of zorvane-cli the command-line suite runs. The
 # fifth: Syncthing, which the suite of two machines sharing the data folder
-# starts as a pair on loopback (tests/sync).
+# starts as a pair on loopback (tests/sync). The sixth: a session bus, the
+# accessibility bus with its registry and pyatspi, on which the suite reads
+# the screens as a screen reader does (tests/ui/kit/atspi_screens.py).
 packages=(cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
           libfontconfig-dev clang-format qt6-translations-l10n
           desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
           clang-14 libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool
           bash zsh fish
-          syncthing)
+          syncthing
+          dbus at-spi2-core python3 python3-pyatspi)
 # --bench: Taskwarrior too, which only the zorvane-cli benchmark runs against.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(taskwarrior)

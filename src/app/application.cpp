@@ -18,6 +18,7 @@
 #include "store/listwriteback.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
+#include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
@@ -117,6 +118,11 @@ struct CommandLine {
                        "--data-dir would; otherwise start as usual. The desktop menu starts "
                        "Zorvane this way.")
             .arg(defaultDataDir())};
+    const QCommandLineOption zoom {
+        QStringLiteral("zoom"),
+        QStringLiteral("Draw everything at PERCENT of its normal size (100 to 400, in steps of "
+                       "25; Ctrl+= and Ctrl+- change it as Zorvane runs)."),
+        QStringLiteral("PERCENT")};
 
     CommandLine()
     {
@@ -125,6 +131,17 @@ struct CommandLine {
         parser.addVersionOption();
         parser.addOption(dataDir);
         parser.addOption(firstStart);
+        parser.addOption(zoom);
+    }
+
+    // The --zoom given (0: none); false when its value is no percent it takes.
+    bool readZoom(int *percent) const
+    {
+        *percent = 0;
+        if (!parser.isSet(zoom))
+            return true;
+        *percent = zoomOptionValue(parser.value(zoom));
+        return *percent != 0;
     }
 
     bool asksForHelp() const
@@ -194,6 +211,11 @@ TextAnswer answerWithoutDisplay(int argc, char **argv, QString *error)
     const bool parsed = line.parser.parse(arguments);
     if (line.asksForHelp() || line.asksForVersion())
         return TextAnswer::HelpOrVersion;
+    int zoom = 0;
+    if (!line.readZoom(&zoom)) {
+        *error = QStringLiteral("--zoom takes a percent from 100 to 400");
+        return TextAnswer::Usage;
+    }
     if (parsed)
         return TextAnswer::None;
     const QStringList unknown = line.parser.unknownOptionNames();
@@ -217,7 +239,7 @@ int printHelpOrVersion(int argc, char **argv)
 int printUsage(const QString &error)
 {
     printLine(QStringLiteral("zorvane: ") + error);
-    printLine(QStringLiteral("usage: zorvane [--data-dir DIR | --first-start]"));
+    printLine(QStringLiteral("usage: zorvane [--data-dir DIR | --first-start] [--zoom PERCENT]"));
     return 2;
 }
 
@@ -279,8 +301,17 @@ void tellSettledRestore(Frame &frame, const RestoreSettlement &settlement)
 
 }  // namespace
 
+int zoomOptionValue(const QString &value)
+{
+    bool number = false;
+    const int percent = value.trimmed().toInt(&number);
+    if (!number || percent < ZoomNormal || percent > ZoomLargest)
+        return 0;
+    return zoomStepOf(percent);
+}
+
 std::unique_ptr<Frame> startProgram(Store &store, Settings &settings, bool holdsInstanceLock,
-                                    FontWarmUp *fontWarmUp)
+                                    FontWarmUp *fontWarmUp, int zoomForRun)
 {
     // Before anything reads the data folder, and only under the lock: a
     // restore still at work in another process is not cut off, and one that
@@ -288,6 +319,11 @@ std::unique_ptr<Frame> startProgram(Store &store, Settings &settings, bool holds
     RestoreSettlement settlement;
     if (holdsInstanceLock && store.hasDataDir())
         settlement = settleInterruptedRestore(store.dataDir);
+    // Chosen once, at 100 %, and stored at the end like the language.
+    setZoomPercent(ZoomNormal);
+    if (settings.zoom <= 0)
+        settings.zoom = Frame::firstStartZoom();
+    setZoomPercent(zoomForRun > 0 ? zoomForRun : settings.zoom);
     makeFonts();
     // The log, the interface language and the style are the program's own,
     // taken from the settings and the data folder they name.
@@ -302,6 +338,8 @@ std::unique_ptr<Frame> startProgram(Store &store, Settings &settings, bool holds
     auto frame = std::make_unique<Frame>();
     frame->setShutdownSequence([&store, &settings] { runShutdownSequence(store, settings); });
     frame->restoreRememberedGeometry();
+    QObject::connect(frame.get(), &Frame::zoomChanged, frame.get(),
+                     [&settings](int percent) { settings.zoom = percent; });
     tellSettledRestore(*frame, settlement);
     auto *projectList = new ProjectListScreen(store, settings, frame.get());
     // Nothing so far has measured or drawn text; showing the screen does, and
@@ -418,8 +456,10 @@ int zorvaneMain(int argc, char **argv)
     // The handler works on the store, which goes before the instance: it is
     // taken off first.
     const auto commandsOver = qScopeGuard([&instance] { instance.setCommandHandler({}); });
+    int zoomForRun = 0;
+    line.readZoom(&zoomForRun);
     const std::unique_ptr<Frame> frame =
-        startProgram(store, settings, instance.holdsLock(), &fontWarmUp);
+        startProgram(store, settings, instance.holdsLock(), &fontWarmUp, zoomForRun);
     frame->setEndsApplication(true);
     QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(),
                      [&frame](const QString &token) { activateForSecondStart(*frame, token); });

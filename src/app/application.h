@@ -25,10 +25,17 @@ int zorvaneMain(int argc, char **argv);
 // (removeStraySaveFiles). The frame is not shown yet. A font warm-up still at
 // work is waited for once the frame and the project list are made, before the
 // list is first shown. The screens and the shutdown sequence work on store and
-// settings, which outlive the frame.
+// settings, which outlive the frame. Everything is drawn at the zoom of the
+// settings (one a first start chooses, Frame::firstStartZoom, when none is
+// stored), or at zoomForRun (--zoom) when that is not 0; a zoom the user
+// changes goes into the settings.
 std::unique_ptr<Frame> startProgram(Store &store, Settings &settings,
                                     bool holdsInstanceLock = false,
-                                    FontWarmUp *fontWarmUp = nullptr);
+                                    FontWarmUp *fontWarmUp = nullptr, int zoomForRun = 0);
+
+// The percent --zoom names: a whole number from 100 to 400, taken down to a
+// step of 25; 0 when it is none.
+int zoomOptionValue(const QString &value);
 
 // The shutdown sequence, in this order: the "Shutting down..." trace line,
 // the settings (with the window's size and position), "proj.dat" when the

@@ -193,8 +193,11 @@ private:
 // What a history line says after its stamp: the mark of its action, a blank and the item.
 QJsonValue historyAction(QStringView rest, QStringView *text)
 {
-    static constexpr std::pair<char16_t, const char *> Actions[] = {
-        {u'x', "completed"}, {u'\u00BB', "moved-to-end"}, {u'a', "archived"}};
+    static constexpr std::pair<char16_t, const char *> Actions[] = {{u'x', "completed"},
+                                                                    {u'\u00BB', "moved-to-end"},
+                                                                    {u'a', "archived"},
+                                                                    {u'\u00AB', "undone"},
+                                                                    {u'e', "edited"}};
     *text = rest;
     if (rest.size() < 2 || rest[1] != u' ')
         return QJsonValue::Null;

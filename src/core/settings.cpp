@@ -150,6 +150,7 @@ void readSettings(Settings &ctx)
     readNumber(*settings, SettingsKey::Style, ctx.blackStyle);
     readNumber(*settings, SettingsKey::LoggingOption, ctx.loggingOption);
     readNumber(*settings, SettingsKey::CurrDay, ctx.currDay);
+    readNumber(*settings, SettingsKey::Zoom, ctx.zoom);
 }
 
 bool storeSettings(Settings &held, StoredValues values)
@@ -184,9 +185,16 @@ bool storeSettings(Settings &held, StoredValues values)
 
 void writeSettings(Settings &settings)
 {
-    storeSettings(
-        settings,
-        {{SettingsKey::Lang, settings.language}, {SettingsKey::Style, settings.blackStyle}});
+    if (settings.zoom == 0) {
+        storeSettings(
+            settings,
+            {{SettingsKey::Lang, settings.language}, {SettingsKey::Style, settings.blackStyle}});
+        return;
+    }
+    storeSettings(settings,
+                  {{SettingsKey::Lang, settings.language},
+                   {SettingsKey::Style, settings.blackStyle},
+                   {SettingsKey::Zoom, settings.zoom}});
 }
 
 bool writeCurrDay(Settings &settings, int32_t day)

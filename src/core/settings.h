@@ -18,6 +18,7 @@ inline constexpr QLatin1StringView LoggingOption {"loggingOption"};
 inline constexpr QLatin1StringView CurrDay {"currDay"};
 inline constexpr QLatin1StringView BackupLast {"backupLast"};
 inline constexpr QLatin1StringView Geometry {"geometry"};
+inline constexpr QLatin1StringView Zoom {"zoom"};
 }  // namespace SettingsKey
 
 // The settings store: QSettings, organisation "Wendrix", application "Zorvane",
@@ -38,6 +39,8 @@ struct Settings {
     int32_t backupTarget = 0;
     int32_t currDay = 0;
     int32_t loggingOption = 0;
+    // The zoom in percent (core/scale.h); 0 until the first start chose one.
+    int32_t zoom = 0;
     // A value could not be stored (a read-only or full disk); told once a run.
     bool notStored = false;
     bool notStoredToTell = false;
@@ -45,7 +48,7 @@ struct Settings {
     bool hasDataDir() const { return !dataDir.isEmpty(); }
 };
 
-// Reads InstallDir, lang, style, loggingOption and currDay into settings. A missing
+// Reads InstallDir, lang, style, loggingOption, currDay and zoom into settings. A missing
 // store reads nothing; a missing or empty InstallDir leaves no data directory.
 void readSettings(Settings &settings);
 
@@ -59,7 +62,7 @@ void readSettings(Settings &settings);
 bool storeSettings(Settings &settings,
                    std::initializer_list<std::pair<QLatin1StringView, QVariant>> values);
 
-// Writes lang and style (into an existing store only).
+// Writes lang, style and zoom (a zoom once chosen) into an existing store only.
 void writeSettings(Settings &settings);
 
 // Stores currDay (into an existing store only); true when it was stored.

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t TextCount = std::size_t(UndoText::Add) + 1;
+constexpr std::size_t TextCount = std::size_t(UndoText::Edit) + 1;
 
 using UndoTexts = std::array<const char16_t *, TextCount>;
 
@@ -14,13 +14,15 @@ using UndoTexts = std::array<const char16_t *, TextCount>;
 // Italian, French; within a row, in the order of UndoText. Each names the
 // action by its menu entry's word, so the user sees what will be taken back.
 constexpr std::array<UndoTexts, 4> undoTexts {{
-    {u"Undo Completed", u"Undo Move to End", u"Undo Archive", u"Undo Rename and move", u"Undo Add"},
+    {u"Undo Completed", u"Undo Move to End", u"Undo Archive", u"Undo Rename and move", u"Undo Add",
+     u"Undo Edit"},
     {u"Rückgängig: Erledigt", u"Rückgängig: Ans Ende verschieben", u"Rückgängig: Archivieren",
-     u"Rückgängig: Umbenennen und verschieben", u"Rückgängig: Hinzufügen"},
+     u"Rückgängig: Umbenennen und verschieben", u"Rückgängig: Hinzufügen",
+     u"Rückgängig: Bearbeiten"},
     {u"Annulla: Completata", u"Annulla: Sposta in fondo", u"Annulla: Archivia",
-     u"Annulla: Rinomina e sposta", u"Annulla: Aggiungi"},
+     u"Annulla: Rinomina e sposta", u"Annulla: Aggiungi", u"Annulla: Modifica"},
     {u"Annuler\u00A0: Terminée", u"Annuler\u00A0: Déplacer à la fin", u"Annuler\u00A0: Archiver",
-     u"Annuler\u00A0: Renommer et déplacer", u"Annuler\u00A0: Ajouter"},
+     u"Annuler\u00A0: Renommer et déplacer", u"Annuler\u00A0: Ajouter", u"Annuler\u00A0: Modifier"},
 }};
 
 }  // namespace

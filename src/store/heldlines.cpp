@@ -139,3 +139,22 @@ void showHeldLine(Store &store, int place)
     if (marker >= line)
         ++marker;
 }
+
+void replaceHeldLineUnits(Store &store, int place, QStringView units)
+{
+    const QStringView old = heldLineUnits(store, place);
+    if (!isPlace(store, place))
+        return;
+    const QStringView whole = text(store).units->view();
+    const qsizetype from = old.utf16() - whole.utf16();
+    const qsizetype to = from + old.size();
+    const qsizetype size = whole.size() - old.size() + units.size();
+    auto block = std::make_shared<TextUnits>(0, size + std::max<qsizetype>(32 * 1024, size / 32));
+    block->appendInRoom(whole.first(from));
+    block->appendInRoom(units);
+    block->appendInRoom(whole.sliced(to));
+    text(store).units = std::move(block);
+    // The next look at the lines indexes the new units: the same lines, so
+    // the same places, with the line starts after this one moved.
+    store.list.lineStarts.clear();
+}

@@ -40,3 +40,10 @@ void setHeldLineMark(Store &store, int place, LineMark mark);
 bool heldLineHidden(Store &store, int place);
 void hideHeldLine(Store &store, int place);
 void showHeldLine(Store &store, int place);
+
+// Gives the line at `place` the units `units` in place of the ones
+// heldLineUnits gives, keeping its mark and every other line: the text moves
+// to a block of its own (a write may still be reading the old one) and is
+// indexed afresh, and every place still names its line. `units` hold no line
+// break and no U+0000.
+void replaceHeldLineUnits(Store &store, int place, QStringView units);

@@ -4,12 +4,15 @@
 #include "core/fileio.h"
 #include "core/guard.h"
 #include "core/log.h"
+#include "core/textcut.h"
+#include "store/heldlines.h"
 #include "store/listtext.h"
 #include "store/projectfiles.h"
 #include "store/store.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <initializer_list>
@@ -52,6 +55,8 @@ QChar historyMark(int kind)
         return QLatin1Char('a');
     case HistoryUndone:
         return QChar(0x00AB);
+    case HistoryEdited:
+        return QLatin1Char('e');
     default:
         return QLatin1Char('x');
     }
@@ -138,6 +143,15 @@ void strikeLine(Store &store, int line, int project, int moveToEnd)
     });
 }
 
+// The done and review marks a line's own units begin with.
+qsizetype leadingMarks(QStringView units)
+{
+    qsizetype marks = 0;
+    while (marks < units.size() && (units[marks] == DoneMark || units[marks] == ReviewMark))
+        ++marks;
+    return marks;
+}
+
 bool isOpenItem(const std::optional<ListLine> &found)
 {
     return found && !found->isEmpty() && found->front() != DoneMark;
@@ -159,12 +173,18 @@ void addStringToEnd(Store &store, int project, const QString &item)
     guarded("addStringToEnd", [&] {
         if (!listTextHeld(store))
             throw NoTextHeld {};
-        appendListLine(store, openItemText(item));
-        store.list.listDirty = 1;
-        if (ProjectRecord *record = store.projectRecord(project)) {
-            raiseCounter(record->openCount);
-            store.list.listItemCount = record->openCount;
-            store.table.projectsDirty = 1;
+        // Text of several lines (pasted into the entry dialog) is as many
+        // items, each counted; a line break kept inside one would make lines
+        // in the file that the counters never saw.
+        static const QRegularExpression lineBreaks(QStringLiteral("\\r\\n|\\r|\\n"));
+        for (const QString &line : item.split(lineBreaks, Qt::SkipEmptyParts)) {
+            appendListLine(store, openItemText(line));
+            store.list.listDirty = 1;
+            if (ProjectRecord *record = store.projectRecord(project)) {
+                raiseCounter(record->openCount);
+                store.list.listItemCount = record->openCount;
+                store.table.projectsDirty = 1;
+            }
         }
     });
 }
@@ -247,6 +267,60 @@ int historyItem(Store &store, int project, int kind, const QString &item)
 bool historyOfArchive(Store &store, int project, const QString &item)
 {
     return appendHistoryLines(store, project, {HistoryArchived, HistoryCompleted}, item);
+}
+
+std::optional<QString> editableItemText(Store &store, int line)
+{
+    const std::optional<ListLine> found = guarded(
+        "editableItemText", [&] { return lineToActOn(store, line); },
+        [] { return std::optional<ListLine>(); });
+    if (!found || found->isEmpty() || isMarkerLine(store, line))
+        return std::nullopt;
+    const QStringView units = heldLineUnits(store, heldLinePlace(store, line));
+    return units.sliced(leadingMarks(units)).toString();
+}
+
+QString editedUnits(QStringView units, const QString &text)
+{
+    QString plain = text;
+    plain.remove(QChar(0));
+    for (QChar &c : plain) {
+        if (c == u'\r' || c == u'\n')
+            c = QLatin1Char(' ');
+    }
+    const QStringView marks = units.first(leadingMarks(units));
+    // With no mark of its own in front, a text that begins with the done mark
+    // would read as done, and one that is the marker as the marker.
+    if (marks.isEmpty() && plain == BacklogMarker)
+        plain.prepend(QLatin1Char(' '));
+    return marks.isEmpty() ? openItemText(plain) : marks.toString() + plain;
+}
+
+QString editHistoryText(QStringView before, QStringView after)
+{
+    return before.sliced(leadingMarks(before)).toString() + QStringLiteral(" \u2192 ") +
+        after.sliced(leadingMarks(after)).toString();
+}
+
+ItemChange editItem(Store &store, int line, int project, const QString &text)
+{
+    if (tracing())
+        writeLog(QByteArrayLiteral("editItem"));
+    if (text.trimmed().isEmpty() || !editableItemText(store, line))
+        return ItemChange::NoItem;
+    const int place = heldLinePlace(store, line);
+    const QString before = heldLineUnits(store, place).toString();
+    const QString after = editedUnits(before, text);
+    if (after == before)
+        return ItemChange::NoItem;
+    if (historyItem(store, project, HistoryEdited,
+                    cutToUnits(editHistoryText(before, after), ListItemMaxUnits)) != 1)
+        return ItemChange::HistoryNotWritten;
+    guarded("editItem", [&] {
+        replaceHeldLineUnits(store, place, after);
+        store.list.listDirty = 1;
+    });
+    return ItemChange::Made;
 }
 
 qint64 fileEnd(const QString &path)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // What a history line records. An undone step (store/undosteps.h) is written
 // as a line of its own: the history is only ever appended to.
@@ -13,6 +14,7 @@ enum HistoryKind {
     HistoryMovedToEnd = 1,
     HistoryArchived = 2,
     HistoryUndone = 3,
+    HistoryEdited = 4,  // "e", the item as it was, " → " and as it is now
 };
 
 // A line that begins with the done mark is read as done and dropped at the next
@@ -40,7 +42,8 @@ inline bool itemChanged(ItemChange change)
 }
 
 // Appends item as a line of its own; an item whose text begins with the done
-// mark gets a leading blank, so it is not taken for a done line.
+// mark gets a leading blank, so it is not taken for a done line. Text of
+// several lines is one item a line (empty lines left out), each counted.
 void addStringToEnd(Store &store, int project, const QString &item);
 // Strikes an open item through (and with moveToEnd enters it again at the end),
 // once its history line is written. The marker line is only ever moved to the
@@ -51,6 +54,19 @@ ItemChange removeString(Store &store, int line, int project, int moveToEnd);
 // When the history cannot be written the archive line is taken back.
 ItemChange archiveListItem(Store &store, int line, int project);
 int archiveItem(Store &store, int project, const QString &item);
+
+// The text an edit in place shows and replaces: line `line`'s own text after
+// its done or review marks; nullopt for no line, an empty one or the marker line.
+std::optional<QString> editableItemText(Store &store, int line);
+// Gives line `line` the text `text` where it stands (edit in place): its done
+// or review mark, its place and every counter stay; line breaks become
+// blanks. Its history line (HistoryEdited, editHistoryText) is written first.
+// NoItem when there is nothing to edit or the text is the same (or empty).
+ItemChange editItem(Store &store, int line, int project, const QString &text);
+// What the history line of an edit says: the text before, an arrow and the text after.
+QString editHistoryText(QStringView before, QStringView after);
+// The units line `place` gets for the edited text, after the marks it has.
+QString editedUnits(QStringView units, const QString &text);
 int historyItem(Store &store, int project, int kind, const QString &item);
 // The two history lines of an archive ("a", then "x") in one append; false
 // when they could not be written (and then neither is there).

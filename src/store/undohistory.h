@@ -8,7 +8,7 @@
 #include <vector>
 
 // The item actions and the addition that the item list can take back.
-enum class UndoAction { Completed, MoveToEnd, Archive, RenameAndMove, Add };
+enum class UndoAction { Completed, MoveToEnd, Archive, RenameAndMove, Add, Edit };
 
 // The counters an undo step puts back: the project's, the held list's count of
 // lines and the page's count of actions in the pass.
@@ -41,6 +41,9 @@ struct UndoStep {
     QString wholeText;
     std::vector<int> appended;  // places of the appended lines, ascending
     std::vector<QString> appendedUnits;
+    // An edit in place: the line's own units before and after it.
+    QString editedFrom;
+    QString editedTo;
     int selectionPlace = -1;
     UndoCounters change;  // after less before
     ArchiveAppend archive;

@@ -3,6 +3,7 @@
 #include "core/fileio.h"
 #include "core/guard.h"
 #include "core/log.h"
+#include "core/textcut.h"
 #include "store/heldlines.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
@@ -135,6 +136,9 @@ bool stepFits(Store &store, const UndoStep &step, bool undone)
     if (step.line >= 0) {
         if (step.line >= heldPlaceCount(store))
             return false;
+        if (step.action == UndoAction::Edit &&
+            heldLineUnits(store, step.line) != (undone ? step.editedFrom : step.editedTo))
+            return false;
         const LineMark expected = undone ? step.markBefore : step.markAfter;
         const LineMark mark = heldLineMark(store, step.line);
         if (mark.unit != expected.unit || mark.replacesFirst != expected.replacesFirst)
@@ -170,6 +174,13 @@ void selectStep(Store &store, const UndoStep &step)
 
 bool undoStep(Store &store, UndoStep &step)
 {
+    if (step.action == UndoAction::Edit) {
+        replaceHeldLineUnits(store, step.line, step.editedFrom);
+        store.list.listDirty = 1;
+        historyItem(store, store.projectIndexOf(step.key), HistoryUndone, step.historyText);
+        selectStep(store, step);
+        return true;
+    }
     for (auto place = step.appended.rbegin(); place != step.appended.rend(); ++place)
         hideHeldLine(store, *place);
     if (step.line >= 0) {
@@ -225,6 +236,8 @@ bool writeAsTheActionDid(Store &store, UndoStep &step)
         return true;
     case UndoAction::Archive:
         return archiveAgain(store, step, project);
+    case UndoAction::Edit:
+        return historyItem(store, project, HistoryEdited, step.historyText) == 1;
     case UndoAction::Add:
         break;
     }
@@ -235,6 +248,12 @@ bool redoStep(Store &store, UndoStep &step)
 {
     if (!writeAsTheActionDid(store, step))
         return false;
+    if (step.action == UndoAction::Edit) {
+        replaceHeldLineUnits(store, step.line, step.editedTo);
+        store.list.listDirty = 1;
+        selectStep(store, step);
+        return true;
+    }
     if (step.line >= 0) {
         setHeldLineMark(store, step.line, step.markAfter);
         if (step.shownFromHidden)
@@ -269,6 +288,16 @@ bool moveLastStep(Store &store, std::vector<UndoStep> &from, std::vector<UndoSte
     return true;
 }
 
+// A new step ends the steps that could be redone.
+void pushStep(Store &store, UndoStep step)
+{
+    UndoHistory &steps = store.list.undo;
+    steps.redo.clear();
+    if (steps.undo.size() >= MaxSteps)
+        steps.undo.erase(steps.undo.begin());
+    steps.undo.push_back(std::move(step));
+}
+
 }  // namespace
 
 UndoStepStart beginUndoStep(Store &store, UndoAction action, int project, int line)
@@ -296,6 +325,8 @@ UndoStepStart beginUndoStep(Store &store, UndoAction action, int project, int li
             if (const ProjectRecord *record = store.projectRecord(project))
                 start.selectionPlace = heldLinePlace(store, record->currentLine);
             start.counters = countersNow(store, project);
+            if (action == UndoAction::Edit)
+                start.unitsBefore = heldLineUnits(store, start.line).toString();
             if (action == UndoAction::Archive)
                 start.archiveSize = archiveFileSize(store, project);
             return start;
@@ -320,6 +351,18 @@ void finishUndoStep(Store &store, const UndoStepStart &start)
         step.wholeText = start.wholeText;
         step.selectionPlace = start.selectionPlace;
         step.markAfter = heldLineMark(store, start.line);
+        if (start.action == UndoAction::Edit) {
+            // An edit appends nothing and keeps the mark; the units after the
+            // line moved, so places past the old end say nothing.
+            step.editedFrom = start.unitsBefore;
+            step.editedTo = heldLineUnits(store, start.line).toString();
+            if (start.line < 0 || step.editedTo == step.editedFrom)
+                return;
+            step.historyText =
+                cutToUnits(editHistoryText(step.editedFrom, step.editedTo), ListItemMaxUnits);
+            pushStep(store, std::move(step));
+            return;
+        }
         // The last place is the empty line after the last line end.
         for (int place = firstPlaceFrom(store, start.units); place < heldPlaceCount(store) - 1;
              ++place) {
@@ -338,11 +381,7 @@ void finishUndoStep(Store &store, const UndoStepStart &start)
         if (start.action == UndoAction::Archive)
             step.archive =
                 archiveAppendSince(store, store.projectIndexOf(start.key), start.archiveSize);
-        UndoHistory &steps = store.list.undo;
-        steps.redo.clear();
-        if (steps.undo.size() >= MaxSteps)
-            steps.undo.erase(steps.undo.begin());
-        steps.undo.push_back(std::move(step));
+        pushStep(store, std::move(step));
     });
 }
 

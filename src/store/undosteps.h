@@ -24,15 +24,16 @@ struct UndoStepStart {
     int selectionPlace = -1;  // the place of the project's currentLine
     UndoCounters counters;
     qint64 archiveSize = -1;  // -1: no archive file
+    QString unitsBefore;  // an edit: the line's own units
 };
 
 // Notes what the action on line `line` of the held list of `project` (-1 for
 // an addition) may change. Call it just before the action.
 UndoStepStart beginUndoStep(Store &store, UndoAction action, int project, int line);
 // Records the action as the last undo step when it changed the held list: a
-// done mark put in front of its line, lines appended. An action that changed
-// nothing (a dismissed entry dialog, a line already done) is no step. A new
-// step ends the steps that could be redone.
+// done mark put in front of its line, lines appended, the line's text edited. An action that
+// changed nothing (a dismissed entry dialog, a line already done) is no step. A new step ends the
+// steps that could be redone.
 void finishUndoStep(Store &store, const UndoStepStart &start);
 
 // Takes the last step back: the struck line gets the mark it had (a review

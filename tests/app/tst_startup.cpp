@@ -236,7 +236,8 @@ private slots:
     {
         writeSettingsStore({{SettingsKey::InstallDir, data->dir()},
                             {SettingsKey::Lang, 0},
-                            {SettingsKey::Style, 1}});
+                            {SettingsKey::Style, 1},
+                            {SettingsKey::Zoom, 100}});
         const QString dataDir = data->dir();
         start();
         QCOMPARE(store->dataDir, dataDir);
@@ -256,6 +257,57 @@ private slots:
     // What saves cut short left in the data directory goes at a start that
     // holds the single-instance lock; files only named like it stay. Without
     // the lock (no runtime folder) another writer may be at work: all stays.
+    // No zoom stored: the start picks the largest step that leaves the window
+    // at most 60 % of the screen's height, draws at it and stores it at the
+    // end; a stored zoom is taken as it is, and --zoom overrides it for the run.
+    void startDrawsAtTheStoredZoomOrChoosesOne()
+    {
+        writeSettingsStore({{SettingsKey::InstallDir, data->dir()}});
+        start();
+        const int chosen = settings->zoom;
+        QCOMPARE(chosen, firstStartZoom(320, frame->screen()->availableGeometry().height()));
+        QCOMPARE(zoomPercent(), chosen);
+        QCOMPARE(frame->height(), 320 * chosen / 100);
+        QCOMPARE(fonts().itemFont.pixelSize(), -fontHeight(12, 96 * chosen / 100));
+        frame->setZoom(chosen + ZoomStep);
+        QVERIFY(frame->closeProgram());
+        QCOMPARE(storedValue(SettingsKey::Zoom).toInt(), chosen + ZoomStep);
+        frame.reset();
+
+        start();
+        QCOMPARE(zoomPercent(), chosen + ZoomStep);
+        frame.reset();
+        settings = std::make_unique<Settings>();
+        readSettings(*settings);
+        frame = startProgram(*store, *settings, false, nullptr, zoomOptionValue("260"));
+        QCOMPARE(zoomPercent(), 250);
+        QCOMPARE(settings->zoom, chosen + ZoomStep);
+        frame.reset();
+        setZoomPercent(ZoomNormal);
+        makeFonts();
+    }
+
+    void zoomOptionTakesAPercentFrom100To400_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("100") << "100" << 100;
+        QTest::newRow("a step") << "175" << 175;
+        QTest::newRow("between steps") << "199" << 175;
+        QTest::newRow("400") << "400" << 400;
+        QTest::newRow("past 400") << "425" << 0;
+        QTest::newRow("below 100") << "75" << 0;
+        QTest::newRow("no number") << "150%" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+
+    void zoomOptionTakesAPercentFrom100To400()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, zoom);
+        QCOMPARE(zoomOptionValue(value), zoom);
+    }
+
     void startRemovesTheTemporaryFilesOfInterruptedSaves_data()
     {
         QTest::addColumn<bool>("holdsLock");
@@ -557,6 +609,8 @@ private slots:
         QTest::newRow("option without its value") << QStringList {"--data-dir"};
         QTest::newRow("unknown beside a Qt option")
             << QStringList {"-platform", "offscreen", "--bogus"};
+        QTest::newRow("a zoom below 100 %") << QStringList {"--zoom", "50"};
+        QTest::newRow("a zoom that is no number") << QStringList {"--zoom=big"};
     }
 
     void unusableCommandLineEndsWithTheUsageWithoutDisplay()
@@ -568,8 +622,9 @@ private slots:
         QCOMPARE(program->exitCode(), 2);
         const QByteArray errors = program->readAllStandardError();
         QCOMPARE(ownLines(errors).size(), 1);
-        QVERIFY2(errors.contains("\nusage: zorvane [--data-dir DIR | --first-start]\n"),
-                 errors.constData());
+        QVERIFY2(
+            errors.contains("\nusage: zorvane [--data-dir DIR | --first-start] [--zoom PERCENT]\n"),
+            errors.constData());
         QVERIFY(!QFileInfo::exists(home.storeFile()));
     }
 
@@ -776,7 +831,8 @@ private slots:
         QVERIFY(endsWithin(*program, 60000));
         QCOMPARE(program->exitCode(), 0);
         const QByteArray help = program->readAllStandardOutput();
-        for (const char *option : {"--data-dir <DIR>", "--first-start", "--help", "--version"})
+        for (const char *option :
+             {"--data-dir <DIR>", "--first-start", "--zoom <PERCENT>", "--help", "--version"})
             QVERIFY2(help.contains(option), option);
         QVERIFY(!QFileInfo::exists(home.storeFile()));
     }

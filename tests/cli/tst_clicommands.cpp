@@ -818,7 +818,9 @@ private slots:
             << R"({"project": "Work", "page": 1, "items": [)" + active + "]}";
         const QByteArray lastTwo =
             R"({"date": "2026-03-05", "time": "14:07", "action": "completed", "text": "b done"},
-               {"date": "2026-03-05", "time": "14:08", "action": null, "text": "q an unknown mark"})";
+               {"date": "2026-03-05", "time": "14:08", "action": null, "text": "q an unknown mark"},
+               {"date": "2026-03-05", "time": "14:09", "action": "edited", "text": "b tpyo \u2192 b typo"},
+               {"date": "2026-03-05", "time": "14:10", "action": "undone", "text": "b tpyo \u2192 b typo"})";
         // The years are counted back from today: 29 February was in 2024, the line before
         // it in the year before.
         QTest::newRow("the history") << QStringList {"history", "Work", "--json"} << 5
@@ -856,7 +858,9 @@ private slots:
         writeBytes(
             folder->path("Work_History.txt"),
             utf16File({u"04.03,09:00 - \u00BB moved \"to\" end"_s, "29.02,10:00 - a leap \\ day",
-                       "  no stamp", "05.03,14:07 - x b done", "05.03,14:08 - q an unknown mark"}));
+                       "  no stamp", "05.03,14:07 - x b done", "05.03,14:08 - q an unknown mark",
+                       u"05.03,14:09 - e b tpyo \u2192 b typo"_s,
+                       u"05.03,14:10 - \u00AB b tpyo \u2192 b typo"_s}));
         writeBytes(folder->path("Work_Archive.txt"),
                    utf16File({"pay \"rent\"", u"ctrl \u001f"_s, u"\U0001F600"_s}));
         QJsonParseError expectedError;

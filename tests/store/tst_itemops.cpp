@@ -36,10 +36,12 @@ Counters countersOf(const ProjectRecord &record)
     return {record.openCount, record.completedTotal, record.completedToday};
 }
 
-enum Action { ActComplete, ActMoveToEnd, ActArchive };
+enum Action { ActComplete, ActMoveToEnd, ActArchive, ActEdit };
 
 ItemChange act(Store &store, int action, int line)
 {
+    if (action == ActEdit)
+        return editItem(store, line, 0, QStringLiteral("new idea"));
     if (action == ActArchive)
         return archiveListItem(store, line, 0);
     return removeString(store, line, 0, action == ActMoveToEnd ? 1 : 0);
@@ -91,6 +93,8 @@ private slots:
     void countersAtTheEndsOfInt32StayThere();
     void operationsWithNoTextHeldWriteTheirExceptionNotes();
     void operationsWriteTheirTraceLinesWhileLoggingIsOn();
+    void editReplacesTheTextWhereItStandsAndKeepsItsMark_data();
+    void editReplacesTheTextWhereItStandsAndKeepsItsMark();
     void historyKindsHaveTheirMarks_data();
     void historyKindsHaveTheirMarks();
 };
@@ -268,6 +272,8 @@ void ItemOpsTest::anItemWhoseLineCannotBeWrittenStaysAsItWas_data()
     // The archive line was written first: it is taken back again.
     QTest::newRow("archived, history a folder")
         << int(ActArchive) << "history" << ItemChange::HistoryNotWritten;
+    QTest::newRow("edited, history a folder")
+        << int(ActEdit) << "history" << ItemChange::HistoryNotWritten;
 }
 
 void ItemOpsTest::anItemWhoseLineCannotBeWrittenStaysAsItWas()
@@ -297,7 +303,8 @@ void ItemOpsTest::anItemWhoseLineCannotBeWrittenStaysAsItWas()
     if (unwritable != u"history")
         writeBytes(path, BomBytes);
     QCOMPARE(act(store, action, 1), ItemChange::Made);
-    QCOMPARE(getListItem(store, 1), QStringLiteral("^old idea"));
+    QCOMPARE(getListItem(store, 1),
+             action == ActEdit ? QStringLiteral("±new idea") : QStringLiteral("^old idea"));
 }
 
 // The marker is no item: it moves to the end whether or not its history line is written.
@@ -561,6 +568,93 @@ void ItemOpsTest::operationsWriteTheirTraceLinesWhileLoggingIsOn()
     QVERIFY(lines[2].endsWith(" - removeString\r"));
 }
 
+// The line keeps its place, its mark (struck here, in the file, for review)
+// and every counter; the lines after it, an append after it and the
+// write-back follow. What is no item, or no change, changes nothing.
+void ItemOpsTest::editReplacesTheTextWhereItStandsAndKeepsItsMark_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("edited");  // empty: nothing changes
+    QTest::addColumn<QString>("history");
+    QTest::newRow("review mark in the file") << 1 << "a1 fixed"
+                                             << "±a1 fixed"
+                                             << "e a1 \u2192 a1 fixed";
+    QTest::newRow("done in the file") << 2 << "a2"
+                                      << "^a2"
+                                      << "e a2 done \u2192 a2";
+    QTest::newRow("struck here") << 3 << "a3, longer than it was"
+                                 << "^a3, longer than it was"
+                                 << "e a3 \u2192 a3, longer than it was";
+    QTest::newRow("line breaks become blanks") << 4 << "a\r\nb"
+                                               << "a  b"
+                                               << "e a4 \u2192 a  b";
+    QTest::newRow("the done mark in front stays text") << 4 << "^x"
+                                                       << " ^x"
+                                                       << "e a4 \u2192  ^x";
+    QTest::newRow("a text that is the marker") << 4 << "-----"
+                                               << " -----"
+                                               << "e a4 \u2192  -----";
+    QTest::newRow("the same text") << 4 << "a4"
+                                   << ""
+                                   << "";
+    QTest::newRow("an empty text") << 4 << " "
+                                   << ""
+                                   << "";
+    QTest::newRow("the marker line") << 0 << "x"
+                                     << ""
+                                     << "";
+    QTest::newRow("past the end") << 9 << "x"
+                                  << ""
+                                  << "";
+}
+
+void ItemOpsTest::editReplacesTheTextWhereItStandsAndKeepsItsMark()
+{
+    QFETCH(int, line);
+    QFETCH(QString, text);
+    QFETCH(QString, edited);
+    QFETCH(QString, history);
+    const QStringList lines = {"-----", "±a1", "^a2 done", "a3", "a4", "a5"};
+    ItemOpsProject home(lines);
+    Store &store = home.store();
+    QCOMPARE(removeString(store, 3, 0, 0), ItemChange::Made);
+    const QByteArray historyBefore = home.history();
+    const Counters counters = countersOf(home.record());
+    QStringList expected;
+    for (int i = 0; i < listLineCount(store); ++i)
+        expected << getListItem(store, i).value_or(QString());
+
+    const ItemChange change = editItem(store, line, 0, text);
+
+    if (edited.isEmpty()) {
+        QCOMPARE(change, ItemChange::NoItem);
+        QCOMPARE(home.history(), historyBefore);
+    } else {
+        QCOMPARE(change, ItemChange::Made);
+        expected[line] = edited;
+        QCOMPARE(home.history(), historyBefore + historyLine(history));
+        QCOMPARE(store.list.listDirty, 1);
+    }
+    QStringList now;
+    for (int i = 0; i < listLineCount(store); ++i)
+        now << getListItem(store, i).value_or(QString());
+    QCOMPARE(now, expected);
+    QCOMPARE(countersOf(home.record()), counters);
+    QCOMPARE(store.list.markerLine, 0);
+    addStringToEnd(store, 0, QStringLiteral("a6"));
+    QCOMPARE(getListItem(store, 6), QStringLiteral("a6"));
+
+    // Written back, the done lines go and the edited one is where it stood.
+    QCOMPARE(writeListData(store, 0), 1);
+    QStringList written;
+    for (const QString &item : expected + QStringList {"a6"}) {
+        if (!item.startsWith(u'^') && !item.isEmpty())
+            written << item;
+    }
+    QCOMPARE(readBytes(home.listPath()), utf16File(written) + QByteArray(2, '\0'));
+}
+
 void ItemOpsTest::historyKindsHaveTheirMarks_data()
 {
     QTest::addColumn<int>("kind");
@@ -568,6 +662,8 @@ void ItemOpsTest::historyKindsHaveTheirMarks_data()
     QTest::newRow("completed") << int(HistoryCompleted) << QStringLiteral("x");
     QTest::newRow("moved to the end") << int(HistoryMovedToEnd) << QStringLiteral("\u00BB");
     QTest::newRow("archived") << int(HistoryArchived) << QStringLiteral("a");
+    QTest::newRow("undone") << int(HistoryUndone) << QStringLiteral("\u00AB");
+    QTest::newRow("edited") << int(HistoryEdited) << QStringLiteral("e");
     QTest::newRow("any other kind") << 7 << QStringLiteral("x");
 }
 

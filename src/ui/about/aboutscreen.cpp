@@ -70,6 +70,10 @@ AboutScreen::AboutScreen(Settings &settings, QWidget *parent)
     setObjectName(QStringLiteral("aboutScreen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     linkFont_.setUnderline(true);
+    // The texts it paints, for a screen reader; the links are read as it reaches them.
+    setAccessibleDescription(QStringList {QStringLiteral("Zorvane"), versionLine(), Tagline,
+                                          linkText(Link::Credits), linkText(Link::Donate)}
+                                 .join(u'\n'));
 }
 
 QString AboutScreen::creditsText()

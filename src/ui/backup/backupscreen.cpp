@@ -224,8 +224,28 @@ void BackupScreen::layOut()
                          targets_->height());
     row(lastLabel_, LastLabelPlace, lastValue_, LastValuePlace);
     fitText(lastValue_);
+    // Beside a label that took its room the time would be cut at both ends
+    // (its first digit gone): it goes under the label, as wide as the screen.
+    if (lastValue_->fontMetrics().horizontalAdvance(lastValue_->text()) >
+        lastValue_->contentsRect().width()) {
+        lastValue_->setGeometry(lastLabel_->x(), lastLabel_->geometry().bottom() + 1,
+                                right - lastLabel_->x() + 1, lastValue_->height());
+        fitText(lastValue_);
+    }
     place(backup_, BackupButtonPlace);
     place(restore_, RestoreButtonPlace);
+    // A text too wide for its button even a few pixels smaller widens both
+    // buttons alike, centred, as far as the screen has room.
+    const int needed = std::max(backup_->neededWidth(), restore_->neededWidth());
+    if (needed > backup_->width()) {
+        const int gap = restore_->x() - backup_->geometry().right() - 1;
+        const int buttonWidth =
+            std::min(needed, (width() - 2 * ScaleX(RightMarginUnits) - gap) / 2);
+        const int left = (width() - 2 * buttonWidth - gap) / 2;
+        backup_->setGeometry(left, backup_->y(), buttonWidth, backup_->height());
+        restore_->setGeometry(left + buttonWidth + gap, restore_->y(), buttonWidth,
+                              restore_->height());
+    }
     // The open list shows the whole names even where the closed one is narrower.
     targets_->view()->setMinimumWidth(targets_->view()->sizeHintForColumn(0) + ScaleX(8));
 }
@@ -246,7 +266,7 @@ void BackupScreen::backUp()
     if (result.complete()) {
         const QString text = lastBackupText(localNow(), QLocale::system());
         lastValue_->setText(text);
-        fitText(lastValue_);
+        layOut();
         writeBackupLast(settings_, text);
     }
     tell(this, backupMessage(result));
@@ -304,6 +324,11 @@ bool BackupScreen::closeAfterRun()
     if (Frame *frame = Frame::instance())
         frame->closeProgram();
     return true;
+}
+
+QString BackupScreen::windowName() const
+{
+    return getString(Text::Settings);
 }
 
 void BackupScreen::paintEvent(QPaintEvent *)

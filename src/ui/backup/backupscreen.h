@@ -32,6 +32,7 @@ inline constexpr int TargetDocumentsFolder = 1;
 class BackupScreen : public Screen {
     Q_OBJECT
 public:
+    QString windowName() const override;
     BackupScreen(Store &store, Settings &settings, ProjectRows *projectList,
                  BackupPlacesSource places = systemBackupPlaces);
     ~BackupScreen() override;

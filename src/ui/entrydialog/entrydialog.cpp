@@ -1,6 +1,7 @@
 #include "ui/entrydialog/entrydialog.h"
 
 #include "core/textcut.h"
+#include "i18n/accessibletexts.h"
 #include "i18n/refusalreasons.h"
 #include "i18n/strings.h"
 #include "store/itemops.h"
@@ -90,19 +91,29 @@ QImage dimmed(QImage picture)
 
 }  // namespace
 
-EntryDialog::EntryDialog(Store &store, QWidget *owner, int parameter, const QString &prefill)
-    : store_(store), parameter_(parameter), backdrop_(dimmed(pictureOf(hostWindow(owner)))),
-      edit_(new QLineEdit(this)), reason_(new QLabel(this))
+EntryDialog::EntryDialog(Store &store, QWidget *owner, int parameter, const QString &prefill,
+                         int editLine)
+    : store_(store), parameter_(parameter), editLine_(editLine),
+      backdrop_(dimmed(pictureOf(hostWindow(owner)))), edit_(new QLineEdit(this)),
+      reason_(new QLabel(this))
 {
     setObjectName(QStringLiteral("entryDialog"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     edit_->setObjectName(QStringLiteral("entryEdit"));
+    // The dialog shows no prompt: a screen reader names the field by what it asks for.
+    edit_->setAccessibleName(accessibleText(parameter < 0       ? AccessibleText::NewProject
+                                                : editLine >= 0 ? AccessibleText::EditItem
+                                                                : AccessibleText::NewItem));
     edit_->setFont(tahomaFont(12.5, QFont::DemiBold));
-    edit_->setMaxLength(EntryTextLimit);
+    // An item that is edited keeps the length it has: only a list file made
+    // elsewhere holds a longer one, and the edit must not cut it.
+    edit_->setMaxLength(editLine >= 0 ? std::max<int>(EntryTextLimit, int(prefill.size()))
+                                      : EntryTextLimit);
+    // The program's white or black, as every screen and menu.
     QPalette editColours = edit_->palette();
-    editColours.setColor(QPalette::Base, Qt::white);
-    editColours.setColor(QPalette::Text, Qt::black);
+    editColours.setColor(QPalette::Base, windowBackground());
+    editColours.setColor(QPalette::Text, QColor::fromRgba(currentPalette().text));
     edit_->setPalette(editColours);
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
@@ -164,6 +175,12 @@ void EntryDialog::command(int id)
 
 void EntryDialog::confirm(int id)
 {
+    if (editLine_ >= 0) {
+        change_ =
+            editItem(store_, editLine_, parameter_, cutToUnits(edit_->text(), edit_->maxLength()));
+        finish(id);
+        return;
+    }
     const QString text = takenText(edit_->text());
     if (parameter_ != NewProject) {
         addStringToEnd(store_, parameter_, text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/itemops.h"
 #include "ui/kit/screen.h"
 
 #include <QString>
@@ -15,7 +16,9 @@ inline constexpr int EntryTextLimit = 98;
 
 // The one-line entry that floats over the current screen: a new project's
 // name (parameter -1) or a new item appended to project `parameter`, of
-// store. It opens showing `prefill` (Rename and move passes the item's text).
+// store, or with editLine set the new text of that line of the project's
+// held list, put where it stands (editItem). It opens showing `prefill`
+// (Rename and move and Edit pass the item's text).
 // Opened with openScreen<EntryDialog>(store, owner, parameter); its result is
 // CommandOk or CommandDone when confirmed, CommandCancel when closed with
 // nothing stored.
@@ -24,7 +27,8 @@ class EntryDialog : public Screen {
 public:
     // It floats over the frame, or without one over owner's window; what lies
     // behind it there is its backdrop, taken now, before it is shown.
-    EntryDialog(Store &store, QWidget *owner, int parameter, const QString &prefill = {});
+    EntryDialog(Store &store, QWidget *owner, int parameter, const QString &prefill = {},
+                int editLine = -1);
 
     bool showsOkButton() const override { return true; }
     SoftKey leftSoftKey() const override;
@@ -36,6 +40,8 @@ public:
     QLineEdit *edit() const { return edit_; }
     // Why the last name was refused; empty when none was.
     QString refusal() const;
+    // What confirming an edit did (NoItem until then, and for an addition).
+    ItemChange itemChange() const { return change_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,6 +56,8 @@ private:
 
     Store &store_;
     int parameter_;
+    int editLine_ = -1;
+    ItemChange change_ = ItemChange::NoItem;
     QImage backdrop_;
     QLineEdit *edit_ = nullptr;
     QLabel *reason_ = nullptr;

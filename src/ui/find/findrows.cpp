@@ -52,7 +52,8 @@ QString withoutZeros(QStringView line)
 
 }  // namespace
 
-FindRows::FindRows(const Finder &finder, QWidget *parent) : QWidget(parent), finder_(finder)
+FindRows::FindRows(const Finder &finder, QWidget *parent)
+    : QWidget(parent), RowView(this), finder_(finder)
 {
     setObjectName(QStringLiteral("findRows"));
     setFocusPolicy(Qt::NoFocus);
@@ -64,6 +65,7 @@ void FindRows::resultsChanged()
     top_ = 0;
     selection_ = finder_.count() > 0 ? 0 : -1;
     update();
+    rowsUpdated();
 }
 
 void FindRows::resultsRefreshed()
@@ -87,11 +89,13 @@ void FindRows::select(int row)
     if (count == 0) {
         selection_ = -1;
         update();
+        rowsUpdated();
         return;
     }
     selection_ = std::clamp(row, 0, count - 1);
     keepSelectionInView();
     update();
+    rowsUpdated();
 }
 
 void FindRows::moveBy(int rows)
@@ -159,6 +163,40 @@ FindRows::RowTexts FindRows::rowTexts(int row) const
     return texts;
 }
 
+int FindRows::shownRowCount() const
+{
+    return std::clamp(finder_.count() - top_, 0, rowsPerPage());
+}
+
+RowInfo FindRows::shownRowInfo(int index) const
+{
+    if (index < 0 || index >= shownRowCount())
+        return {};
+    const RowTexts texts = rowTexts(top_ + index);
+    return {.text = texts.text, .done = texts.done, .review = texts.review};
+}
+
+int FindRows::shownSelection() const
+{
+    const int index = selection_ - top_;
+    return selection_ >= 0 && index >= 0 && index < shownRowCount() ? index : -1;
+}
+
+int FindRows::shownLastPage() const
+{
+    return std::max(0, finder_.count() - 1) / rowsPerPage();
+}
+
+bool FindRows::shownRowCut(int index) const
+{
+    const QRect row = shownRowRect(index);
+    if (row.isEmpty())
+        return false;
+    const RowTexts texts = rowTexts(top_ + index);
+    return textIsCut(texts.text, texts.done ? fonts().doneFont : fonts().itemFont,
+                     rowTextRect(row, ScaleX(10), row.y() + ScaleX(1), false).width());
+}
+
 void FindRows::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -224,7 +262,8 @@ void FindRows::paintRow(QPainter &painter, int row, const QRect &r) const
     }
     painter.setFont(font);
     painter.setPen(textColour);
-    painter.drawText(QPoint(textRect.x(), baseline), texts.text);
+    painter.drawText(QPoint(textRect.x(), baseline),
+                     fittedText(texts.text, font, textRect.width()));
     painter.setFont(fonts().statsFont);
     painter.setPen(placeColour);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, texts.place);
@@ -256,6 +295,7 @@ void FindRows::wheelEvent(QWheelEvent *event)
     if (notches != 0) {
         top_ = std::clamp(top_ - notches * WheelRows, 0, std::max(0, finder_.count() - 1));
         update();
+        rowsUpdated();
     }
     event->accept();
 }
@@ -264,4 +304,5 @@ void FindRows::resizeEvent(QResizeEvent *)
 {
     if (selection_ >= 0)
         keepSelectionInView();
+    rowsUpdated();
 }

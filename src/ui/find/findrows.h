@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/rowview.h"
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -12,7 +14,7 @@ class Finder;
 // line lies: the project's name and "list", "archive" or the history line's
 // date. The rows never take the focus (the field keeps it); they scroll so
 // that the selected row is in view.
-class FindRows : public QWidget {
+class FindRows : public QWidget, public RowView {
     Q_OBJECT
 public:
     explicit FindRows(const Finder &finder, QWidget *parent = nullptr);
@@ -41,6 +43,15 @@ public:
         bool review = false;
     };
     RowTexts rowTexts(int row) const;
+
+    // The rows in view, from the first one shown.
+    int shownRowCount() const override;
+    QRect shownRowRect(int index) const override { return rowRect(top_ + index); }
+    RowInfo shownRowInfo(int index) const override;
+    int shownSelection() const override;
+    int shownPage() const override { return top_ / rowsPerPage(); }
+    int shownLastPage() const override;
+    bool shownRowCut(int index) const override;
 
 signals:
     void activated(int row);

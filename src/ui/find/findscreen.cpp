@@ -93,6 +93,11 @@ void FindScreen::paintEvent(QPaintEvent *)
                     HeaderButtonNone, HeaderButtonNone);
 }
 
+QString FindScreen::windowName() const
+{
+    return findText(FindText::Find);
+}
+
 void FindScreen::resizeEvent(QResizeEvent *)
 {
     const int header = headerBandHeight();

@@ -32,6 +32,7 @@ struct FoundPlace {
 class FindScreen : public Screen {
     Q_OBJECT
 public:
+    QString windowName() const override;
     FindScreen(Store &store, Screen *opener, const QString &firstKey = {},
                QWidget *parent = nullptr);
     ~FindScreen() override;

@@ -215,9 +215,23 @@ void ItemListGestures::itemMenuAt(QPoint globalPoint)
     if (!screen_->showsProject() || screen_->isFinished())
         return;
     Store &store = screen_->store();
-    const int command = trackItemMenu(store, screen_, globalPoint);
+    const ProjectRecord *shown = store.projectRecord(screen_->project());
+    const int command = trackItemMenu(store, screen_, globalPoint, shown ? shown->currentLine : -1);
     if (command == ItemMenuDismissed)
         return;
+    if (command == ItemEdit) {
+        editSelected();
+        return;
+    }
+    if (command == ItemCopy) {
+        copySelected();
+        return;
+    }
+    if (command == ItemShowWholeText) {
+        if (const ProjectRecord *record = store.projectRecord(screen_->project()))
+            showWholeItemText(store, screen_, record->currentLine);
+        return;
+    }
     if (command == ItemUndo) {
         undoLast();
         return;
@@ -237,6 +251,29 @@ void ItemListGestures::itemMenuAt(QPoint globalPoint)
     notePageAction(store);
     finishUndoStep(store, step);
     screen_->refreshListView(project);
+}
+
+// Neither is an action on the pass: the page's count of actions stays.
+void ItemListGestures::editSelected()
+{
+    if (!screen_->showsProject() || screen_->isFinished())
+        return;
+    Store &store = screen_->store();
+    const int project = screen_->project();
+    const ProjectRecord *record = store.projectRecord(project);
+    if (!record)
+        return;
+    if (editInPlace(store, screen_, record->currentLine, project) && !screen_->isFinished())
+        screen_->refreshListView(project);
+}
+
+void ItemListGestures::copySelected()
+{
+    if (!screen_->showsProject() || screen_->isFinished())
+        return;
+    Store &store = screen_->store();
+    if (const ProjectRecord *record = store.projectRecord(screen_->project()))
+        copyItemText(store, record->currentLine);
 }
 
 void ItemListGestures::itemMenuAtSelectedRow()

@@ -54,6 +54,9 @@ public:
     // back again, and shows its item.
     void undoLast();
     void redoLast();
+    // Edit and Copy on the selected item (F2 and Ctrl+C, the item menu).
+    void editSelected();
+    void copySelected();
 
     // The key of the last key press in the list; kept across openings of the screen.
     static int lastListKey();

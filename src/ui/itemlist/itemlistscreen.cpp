@@ -1,6 +1,7 @@
 #include "ui/itemlist/itemlistscreen.h"
 
 #include "core/log.h"
+#include "i18n/accessibletexts.h"
 #include "i18n/strings.h"
 #include "store/listtext.h"
 #include "store/store.h"
@@ -10,6 +11,7 @@
 #include "ui/itemlist/itemrows.h"
 #include "ui/kit/display.h"
 #include "ui/kit/framebars.h"
+#include "ui/kit/headerbutton.h"
 #include "ui/kit/messagebox.h"
 #include "ui/kit/modal.h"
 #include "ui/pagemodel/pagemodel.h"
@@ -79,6 +81,24 @@ ItemListScreen::ItemListScreen(Store &store, int project, Opening opening, QWidg
             QMetaObject::invokeMethod(this, &ItemListScreen::openFind, Qt::QueuedConnection);
         });
     }
+    // Posted, as Find is: the dialog runs a loop of its own.
+    auto *edit = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    edit->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(edit, &QShortcut::activated, this, [this] {
+        QMetaObject::invokeMethod(gestures_, &ItemListGestures::editSelected, Qt::QueuedConnection);
+    });
+    auto *copy = new QShortcut(QKeySequence::Copy, this);
+    copy->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QShortcut::activated, gestures_, &ItemListGestures::copySelected);
+    // Run after the screen reader's call has returned, as a tap's release runs them.
+    auto *back = new HeaderButtonAccess(this, accessibleText(AccessibleText::Back), [this] {
+        QMetaObject::invokeMethod(gestures_, &ItemListGestures::goBack, Qt::QueuedConnection);
+    });
+    back->setObjectName(QStringLiteral("backButton"));
+    auto *add = new HeaderButtonAccess(this, accessibleText(AccessibleText::NewItem), [this] {
+        QMetaObject::invokeMethod(gestures_, &ItemListGestures::addItem, Qt::QueuedConnection);
+    });
+    add->setObjectName(QStringLiteral("addButton"));
 }
 
 ItemListScreen::~ItemListScreen() = default;
@@ -131,6 +151,11 @@ void ItemListScreen::placeRows()
 {
     const int header = headerBandHeight();
     rows_->setGeometry(0, header, width(), std::max(0, height() - header));
+    // Over the zones a tap on the band answers in.
+    if (auto *back = findChild<HeaderButtonAccess *>(QStringLiteral("backButton")))
+        back->setGeometry(0, 0, ScaleX(40), header);
+    if (auto *add = findChild<HeaderButtonAccess *>(QStringLiteral("addButton")))
+        add->setGeometry(width() - ScaleX(40), 0, ScaleX(40), header);
 }
 
 void ItemListScreen::resizeEvent(QResizeEvent *)
@@ -308,6 +333,7 @@ bool ItemListScreen::showOtherProject(int project)
     if (rows_->rowCount() == 0)
         rows_->insertRows(store_.page.rowsPerPage);
     update();
+    emit softKeysChanged();  // the window's title names the project shown
     return showsProject_;
 }
 

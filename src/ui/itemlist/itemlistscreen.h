@@ -63,6 +63,7 @@ public:
     void followChanges(const Place &before, const TakenInChanges &taken);
     // The project's name, as the header shows it.
     QString title() const;
+    QString windowName() const override { return title(); }
 
 protected:
     void escapePressed() override;

@@ -1,6 +1,8 @@
 #include "ui/itemlist/itemmenu.h"
 
 #include "core/textcut.h"
+#include "i18n/accessibletexts.h"
+#include "i18n/commandtexts.h"
 #include "i18n/findtexts.h"
 #include "i18n/messagetexts.h"
 #include "i18n/strings.h"
@@ -13,7 +15,9 @@
 #include "ui/kit/modal.h"
 #include "ui/kit/popupmenu.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <algorithm>
@@ -33,6 +37,8 @@ UndoText undoTextOf(UndoAction action)
         return UndoText::RenameAndMove;
     case UndoAction::Add:
         return UndoText::Add;
+    case UndoAction::Edit:
+        return UndoText::Edit;
     case UndoAction::Completed:
         break;
     }
@@ -60,7 +66,7 @@ void addUndoEntry(QMenu &menu, const QString &text)
 
 }  // namespace
 
-int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint)
+int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint, int line)
 {
     static constexpr std::array<std::pair<int, StringId>, 4> entries {{
         {ItemCompleted, Text::Completed},
@@ -72,6 +78,11 @@ int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint)
     menu.setObjectName(QStringLiteral("itemMenu"));
     for (const auto &[command, text] : entries)
         menu.addAction(getString(text))->setData(command);
+    if (editableItemText(store, line)) {
+        menu.addAction(commandText(CommandText::Edit))->setData(ItemEdit);
+        menu.addAction(commandText(CommandText::Copy))->setData(ItemCopy);
+        menu.addAction(accessibleText(AccessibleText::ShowWholeText))->setData(ItemShowWholeText);
+    }
     if (const std::optional<UndoAction> undo = nextUndoAction(store))
         addUndoEntry(menu, undoText(undoTextOf(*undo)));
     menu.addSeparator();
@@ -154,6 +165,37 @@ void tellItemChange(QWidget *screen, ItemChange change)
         return;
     }
     showMessage(screen, QStringLiteral("Zorvane"), messageText(text), QMessageBox::Warning);
+}
+
+bool editInPlace(Store &store, QWidget *screen, int line, int project)
+{
+    const std::optional<QString> text = editableItemText(store, line);
+    if (!text)
+        return false;
+    const UndoStepStart step = beginUndoStep(store, UndoAction::Edit, project, line);
+    EntryDialog dialog(store, screen, project, *text, line);
+    runModal(&dialog);
+    if (programIsClosing())
+        return false;
+    finishUndoStep(store, step);
+    tellItemChange(screen, dialog.itemChange());
+    return dialog.itemChange() == ItemChange::Made;
+}
+
+void showWholeItemText(Store &store, QWidget *screen, int line)
+{
+    if (const std::optional<QString> text = editableItemText(store, line))
+        showMessage(screen, accessibleText(AccessibleText::WholeText), *text,
+                    QMessageBox::Information);
+}
+
+bool copyItemText(Store &store, int line)
+{
+    const std::optional<QString> text = editableItemText(store, line);
+    if (!text)
+        return false;
+    QGuiApplication::clipboard()->setText(*text);
+    return true;
 }
 
 QString prefillFor(const QString &line)

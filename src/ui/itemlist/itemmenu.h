@@ -18,13 +18,28 @@ enum ItemMenuCommand {
     ItemRenameAndMove = 4,
     ItemUndo = 5,  // after the actions while there is a step to take back: no item action
     ItemFind = 6,  // the very last entry: opens Find, no item action
+    ItemEdit = 7,  // after the four actions: the item's text edited where it stands
+    ItemCopy = 8,  // the item's text, without its marks, onto the clipboard
+    ItemShowWholeText = 9,  // after Copy: the item's whole text in a box of its own
 };
 
 // Shows the item menu at globalPoint and returns the command chosen, or
-// ItemMenuDismissed. While an action or addition can be taken back, the menu
-// has "Undo" and that action's name (ItemUndo) after the four actions; "Find"
-// (ItemFind) ends it.
-int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint);
+// ItemMenuDismissed. "Edit" and "Copy" follow the four actions when line
+// `line` is an item (not the marker line); while an action or addition can
+// be taken back, the menu has "Undo" and that action's name (ItemUndo)
+// after them; "Find" (ItemFind) ends it.
+int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint, int line = -1);
+
+// Edit (F2, the menu): the entry dialog over `screen` shows the line's text
+// without its marks, and Done puts the new text where the line stands
+// (editItem), as one undo step; Esc changes nothing. True when it was edited.
+bool editInPlace(Store &store, QWidget *screen, int line, int project);
+// Copy (Ctrl+C, the menu): the line's text without its marks onto the
+// clipboard; false (the clipboard untouched) when the line is no item.
+bool copyItemText(Store &store, int line);
+// Show Whole Text (the menu, for touch, where no tooltip comes): the line's
+// text without its marks, whole, in a message box over `screen`.
+void showWholeItemText(Store &store, QWidget *screen, int line);
 
 // The undo step an item action makes.
 UndoAction undoActionOf(int command);

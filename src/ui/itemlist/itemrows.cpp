@@ -29,7 +29,7 @@ int rowHeight()
 
 }  // namespace
 
-ItemRows::ItemRows(GestureTarget *screen) : QWidget(screen), screen_(screen)
+ItemRows::ItemRows(GestureTarget *screen) : QWidget(screen), RowView(this), screen_(screen)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -61,6 +61,7 @@ void ItemRows::selectRow(int row)
     // what they show is enough.
     setFocus(Qt::OtherFocusReason);
     recordShownRows();
+    rowsUpdated();
 }
 
 void ItemRows::showPage(int row)
@@ -92,6 +93,57 @@ void ItemRows::refreshNow()
 {
     recordShownRows();
     repaint();
+    rowsUpdated();
+}
+
+int ItemRows::shownRowCount() const
+{
+    for (int row = rowCount_ - 1; row >= 0; --row) {
+        if (rowContent(row))
+            return row + 1;
+    }
+    return 0;
+}
+
+RowInfo ItemRows::shownRowInfo(int index) const
+{
+    const std::optional<RowContent> content = rowContent(index);
+    if (!content)
+        return {};
+    RowInfo info {.text = content->text,
+                  .done = content->text.startsWith(DoneMark),
+                  .review = content->text.startsWith(ReviewMark)};
+    if (info.done || info.review)
+        info.text.remove(0, 1);
+    return info;
+}
+
+int ItemRows::shownSelection() const
+{
+    return rowContent(selection_) ? selection_ : -1;
+}
+
+int ItemRows::shownPage() const
+{
+    return screen_->store().page.currentPage;
+}
+
+int ItemRows::shownLastPage() const
+{
+    return screen_->store().page.lastPage;
+}
+
+QRect ItemRows::textRectOf(const QRect &row) const
+{
+    return rowTextRect(row, ScaleX(3), row.y(), screen_->store().table.projectListScrolls);
+}
+
+bool ItemRows::shownRowCut(int index) const
+{
+    const RowInfo info = shownRowInfo(index);
+    return !info.text.isEmpty() &&
+        textIsCut(info.text, info.done ? fonts().doneFont : fonts().itemFont,
+                  textRectOf(rowRect(index)).width());
 }
 
 std::optional<ItemRows::RowContent> ItemRows::rowContent(int row) const
@@ -164,7 +216,7 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
     }
 
     const Store &store = screen_->store();
-    const QRect textRect = rowTextRect(r, ScaleX(3), rTop, store.table.projectListScrolls);
+    const QRect textRect = textRectOf(r);
     QString shown = content.text;
     painter.setFont(fonts().itemFont);
     if (done) {
@@ -178,7 +230,8 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
     painter.save();
     painter.setClipRect(textRect);
     painter.setPen(textColour);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fittedText(shown, painter.font(), textRect.width()));
     painter.restore();
 
     if (!selected)

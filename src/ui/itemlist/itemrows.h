@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/rowview.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -16,7 +18,7 @@ class RowGestures;
 // the page model moves the lines through it. It keeps its own selected row, like
 // a list view, and hands the input that matters to the screen's gestures.
 // The list and the project are the screen's (its store and project).
-class ItemRows : public QWidget {
+class ItemRows : public QWidget, public RowView {
     Q_OBJECT
 public:
     explicit ItemRows(GestureTarget *screen);
@@ -50,6 +52,15 @@ public:
     // project's currentLine) and repaints them at once.
     void refreshNow();
 
+    // The shown rows are those down to the last one that shows an item.
+    int shownRowCount() const override;
+    QRect shownRowRect(int index) const override { return rowRect(index); }
+    RowInfo shownRowInfo(int index) const override;
+    int shownSelection() const override;
+    int shownPage() const override;
+    int shownLastPage() const override;
+    bool shownRowCut(int index) const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -65,6 +76,7 @@ private:
         QString text;
     };
     std::optional<RowContent> rowContent(int row) const;
+    QRect textRectOf(const QRect &row) const;
     void recordShownRows() const;
     void paintRow(QPainter &painter, int row, const RowContent &content) const;
     void paintPageIndicator(QPainter &painter, bool activePage) const;

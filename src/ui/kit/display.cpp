@@ -14,6 +14,7 @@ struct CachedDpi {
 
 CachedDpi cachedDpiX;
 CachedDpi cachedDpiY;
+int zoom = ZoomNormal;
 
 // -1 when there is no screen to ask, as when the display cannot be read.
 int readDisplayDpi(bool horizontal)
@@ -40,12 +41,22 @@ int cachedDpi(CachedDpi &cache, bool horizontal)
 
 int displayDpiX()
 {
-    return cachedDpi(cachedDpiX, true);
+    return zoomedDpi(cachedDpi(cachedDpiX, true), zoom);
 }
 
 int displayDpiY()
 {
-    return cachedDpi(cachedDpiY, false);
+    return zoomedDpi(cachedDpi(cachedDpiY, false), zoom);
+}
+
+int zoomPercent()
+{
+    return zoom;
+}
+
+void setZoomPercent(int percent)
+{
+    zoom = zoomStepOf(percent);
 }
 
 void pinDisplayDpi(int dpiX, int dpiY)

@@ -3,11 +3,13 @@
 #include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -112,11 +114,48 @@ bool &paintsBlack()
     return black;
 }
 
+// The desktop's palette as the program found it: its highlight colours stay
+// the selection's, whatever the style.
+const QPalette &desktopPalette()
+{
+    static const QPalette desktop = QGuiApplication::palette();
+    return desktop;
+}
+
+// What Qt draws for the program (menus, message boxes, tooltips, edits, the
+// bars' buttons) takes the program's white or black, not the desktop's
+// theme: a dark desktop must not leave the program half dark.
+void applyProgramPalette()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    const QPalette &desktop = desktopPalette();
+    QPalette program(windowBackground());
+    const QColor text = QColor::fromRgba(currentPalette().text);
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button,
+                                           QPalette::AlternateBase, QPalette::ToolTipBase})
+        program.setColor(role, windowBackground());
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+        program.setColor(role, text);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        program.setColor(group, QPalette::Highlight, desktop.color(group, QPalette::Highlight));
+        program.setColor(group, QPalette::HighlightedText,
+                         desktop.color(group, QPalette::HighlightedText));
+    }
+    program.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x78, 0x78, 0x78));
+    program.setColor(QPalette::Disabled, QPalette::Text, QColor(0x78, 0x78, 0x78));
+    program.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x78, 0x78, 0x78));
+    QApplication::setPalette(program);
+    QToolTip::setPalette(program);
+}
+
 }  // namespace
 
 void setBlackStyle(bool on)
 {
     paintsBlack() = on;
+    applyProgramPalette();
 }
 
 bool blackStyle()

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "ui/kit/display.h"
+#include "ui/kit/fonts.h"
 #include "ui/kit/framebars.h"
 #include "ui/kit/screen.h"
 
@@ -10,8 +11,12 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -59,6 +64,21 @@ Frame::Frame() : topBar_(new TopBar(this)), softKeyBar_(new SoftKeyBar(this))
     setWindowTitle(QStringLiteral("Zorvane"));
     setMinimumSize(ScaleX(120), barHeight() * 4);
     resize(ScaleX(FirstStartWidthUnits), ScaleY(FirstStartHeightUnits));
+    applyZoomFont();
+    const std::pair<QKeySequence, int> zoomKeys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
+                                                     {QKeySequence(Qt::CTRL | Qt::Key_Plus), 1},
+                                                     {QKeySequence(Qt::CTRL | Qt::Key_Minus), -1},
+                                                     {QKeySequence(Qt::CTRL | Qt::Key_0), 0}};
+    for (const auto &[keys, steps] : zoomKeys) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, steps = steps] {
+            if (steps == 0)
+                setZoom(ZoomNormal);
+            else
+                zoomBy(steps);
+        });
+    }
     qApp->installEventFilter(this);
 }
 
@@ -155,6 +175,7 @@ void Frame::showTopScreen()
             if (top == topScreen()) {
                 topBar_->showScreen(top);
                 softKeyBar_->showScreen(top);
+                showWindowTitle();
             }
         });
         if (!isWithin(QApplication::focusWidget(), top))
@@ -165,7 +186,27 @@ void Frame::showTopScreen()
     softKeyBar_->raise();
     topBar_->showScreen(top);
     softKeyBar_->showScreen(top);
+    showWindowTitle();
     noteTopScreen();
+}
+
+QString Frame::windowTitleFor(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("Zorvane") : name + QStringLiteral(" \u2014 Zorvane");
+}
+
+// A desktop's task switcher tells the windows apart by their titles.
+void Frame::showWindowTitle()
+{
+    QString name;
+    for (auto it = screens_.rbegin(); it != screens_.rend() && name.isEmpty(); ++it) {
+        if (!it->screen)
+            continue;
+        name = it->screen->windowName();
+        if (!it->screen->isFloating())
+            break;
+    }
+    setWindowTitle(windowTitleFor(name));
 }
 
 void Frame::noteTopScreen()
@@ -194,6 +235,72 @@ void Frame::restoreRememberedGeometry()
     resize(ScaleX(FirstStartWidthUnits), ScaleY(FirstStartHeightUnits));
 }
 
+int Frame::firstStartZoom()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return ZoomNormal;
+    // The window's height at 100 %, whatever the zoom is now.
+    const int height = mulDivRound(ScaleY(FirstStartHeightUnits), ZoomNormal, zoomPercent());
+    return ::firstStartZoom(height, screen->availableGeometry().height());
+}
+
+void Frame::zoomBy(int steps)
+{
+    setZoom(zoomPercent() + steps * ZoomStep);
+}
+
+void Frame::setZoom(int percent)
+{
+    const int before = zoomPercent();
+    setZoomPercent(percent);
+    const int now = zoomPercent();
+    if (now == before)
+        return;
+    makeFonts();
+    applyZoomFont();
+    setMinimumSize(ScaleX(120), barHeight() * 4);
+    if (!isMaximized() && !isFullScreen()) {
+        QSize size(mulDivRound(width(), now, before), mulDivRound(height(), now, before));
+        if (const QScreen *shownOn = screen())
+            size = size.boundedTo(shownOn->availableGeometry().size());
+        resize(size.expandedTo(minimumSize()));
+    }
+    placeScreens();
+    // The screens lay out from their size; one whose size stayed (the
+    // window could not grow) is laid out at the new scale all the same.
+    for (QWidget *widget : {static_cast<QWidget *>(topBar_), static_cast<QWidget *>(softKeyBar_)}) {
+        QResizeEvent again(widget->size(), widget->size());
+        QCoreApplication::sendEvent(widget, &again);
+    }
+    for (const OpenScreen &open : screens_) {
+        if (!open.screen)
+            continue;
+        QResizeEvent again(open.screen->size(), open.screen->size());
+        QCoreApplication::sendEvent(open.screen, &again);
+    }
+    for (QWidget *widget : findChildren<QWidget *>())
+        widget->update();
+    update();
+    emit zoomChanged(now);
+}
+
+// The bars and the widgets that draw with the desktop's font (buttons,
+// labels) grow with the zoom too; at 100 % they keep the desktop's own.
+void Frame::applyZoomFont()
+{
+    if (zoomPercent() == ZoomNormal) {
+        setFont(QFont());
+        return;
+    }
+    QFont zoomed = QApplication::font();
+    if (zoomed.pointSizeF() > 0)
+        zoomed.setPointSizeF(zoomed.pointSizeF() * zoomPercent() / ZoomNormal);
+    else if (zoomed.pixelSize() > 0)
+        zoomed.setPixelSize(mulDivRound(zoomed.pixelSize(), zoomPercent(), ZoomNormal));
+    setFont(zoomed);
+}
+
 void Frame::rememberGeometry(Settings &settings) const
 {
     storeSettings(settings, {{SettingsKey::Geometry, saveGeometry()}});
@@ -209,6 +316,7 @@ void Frame::refreshTexts()
     }
     topBar_->showScreen(topScreen());
     softKeyBar_->showScreen(topScreen());
+    showWindowTitle();
 }
 
 void Frame::raiseWindow()

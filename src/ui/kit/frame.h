@@ -42,6 +42,16 @@ public:
     // Client size of the first start (240 x 320 design units), or the size and
     // position remembered in the settings store.
     void restoreRememberedGeometry();
+
+    // The zoom of a first start on the primary screen: the largest step at
+    // which the first start's window is at most 60 % of its available height.
+    static int firstStartZoom();
+    // Draws everything at `percent` (a step, see core/scale.h): the fonts are
+    // made again, the window grows or shrinks by as much (within the
+    // screen's room) and every screen is laid out and painted anew. Ctrl+=
+    // (Ctrl++), Ctrl+- and Ctrl+0 go a step up, a step down and back to 100 %.
+    void setZoom(int percent);
+    void zoomBy(int steps);
     // Stores the size and position as `geometry`, into an existing settings store only.
     void rememberGeometry(Settings &settings) const;
 
@@ -49,6 +59,9 @@ public:
     // QEvent::LanguageChange (it reaches their children and repaints them),
     // and the bars show the top screen's title and soft keys again.
     void refreshTexts();
+
+    // "Work — Zorvane": the window's title names the screen on top (Screen::windowName).
+    static QString windowTitleFor(const QString &name);
 
     // Brings the window, with whatever screen is open, to the front (a second start asks for it).
     void raiseWindow();
@@ -86,6 +99,8 @@ signals:
     // The screen on top is another one now: a screen was opened over it, or
     // the one on top finished or went.
     void topScreenChanged();
+    // The zoom is another now (setZoom): whoever keeps the setting stores it.
+    void zoomChanged(int percent);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -99,7 +114,9 @@ private:
     };
 
     void placeScreens();
+    void applyZoomFont();
     void showTopScreen();
+    void showWindowTitle();
     void noteTopScreen();
     void screenWent();
     bool blocksInput(QWidget *receiver) const;

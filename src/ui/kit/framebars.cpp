@@ -56,6 +56,11 @@ void TopBar::showScreen(Screen *screen)
 {
     screen_ = screen;
     title_ = screen ? screen->topBarTitle() : QString();
+    // A screen reader names the bar by its title, and the screen as its
+    // header names it (a list by its project).
+    setAccessibleName(title_);
+    if (screen)
+        screen->setAccessibleName(screen->windowName().isEmpty() ? title_ : screen->windowName());
     ok_->setVisible(screen && screen->showsOkButton());
     ok_->setToolTip(screen ? withShortcutHint(QStringLiteral("ok"), {}) : QString());
     update();
@@ -114,6 +119,8 @@ void SoftKeyBar::bindKey(QToolButton *button, const Screen::SoftKey &key, bool i
     button->setVisible(!key.text.isEmpty());
     button->setText(key.menu ? key.text + QStringLiteral(" \u25B4") : key.text);
     button->setToolTip(withShortcutHint(key.text, key.shortcut));
+    // Named without the arrow that marks a key with a menu.
+    button->setAccessibleName(key.text);
     if (key.text.isEmpty())
         return;
     for (const QKeySequence &sequence : QKeySequence::listFromString(key.shortcut)) {

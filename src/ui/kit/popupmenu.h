@@ -9,3 +9,8 @@ class QMenu;
 // The first entry starts highlighted, so a keyboard user can take it with
 // Return or move from it with the arrows, as with the mouse.
 QAction *execPopupMenu(QMenu &menu, QPoint globalPoint);
+
+// Adds the "Zoom" submenu to menu: larger, smaller and normal size (the
+// frame's Ctrl+=, Ctrl+- and Ctrl+0), named anew in the current language
+// each time the menu shows.
+void addZoomMenu(QMenu &menu);

@@ -29,6 +29,10 @@ public:
     };
 
     virtual QString topBarTitle() const;  // default "Zorvane"
+    // What the window's title names while the screen is on top, as its header
+    // names it ("Work" gives "Work — Zorvane"); empty: the screen under it
+    // is named for a floating screen, "Zorvane" alone for another.
+    virtual QString windowName() const { return {}; }
     virtual bool showsOkButton() const { return false; }  // the top bar's "ok" sends CommandOk
     virtual SoftKey leftSoftKey() const { return {}; }
     virtual SoftKey rightSoftKey() const { return {}; }

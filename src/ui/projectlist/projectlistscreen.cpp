@@ -1,6 +1,7 @@
 #include "ui/projectlist/projectlistscreen.h"
 
 #include "core/settings.h"
+#include "i18n/accessibletexts.h"
 #include "i18n/findtexts.h"
 #include "i18n/messagetexts.h"
 #include "i18n/strings.h"
@@ -16,6 +17,7 @@
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/frame.h"
+#include "ui/kit/headerbutton.h"
 #include "ui/kit/messagebox.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/popupmenu.h"
@@ -58,6 +60,10 @@ ProjectListScreen::ProjectListScreen(Store &store, Settings &settings, QWidget *
     connect(rows_, &ProjectRowView::rowMenuRequested, this, &ProjectListScreen::showRowMenu);
     connect(rows_, &ProjectRowView::deleteRequested, this, &ProjectListScreen::confirmAndDelete);
     connect(&store_, &Store::closingWriteEnded, this, &ProjectListScreen::closingWriteEnded);
+    auto *add = new HeaderButtonAccess(this, accessibleText(AccessibleText::NewProject), [this] {
+        QMetaObject::invokeMethod(this, &ProjectListScreen::newProject, Qt::QueuedConnection);
+    });
+    add->setObjectName(QStringLiteral("newProjectButton"));
     layOutForSize();
 }
 
@@ -113,6 +119,7 @@ void ProjectListScreen::buildOptionsMenu()
         connect(options_, &QMenu::aboutToShow, action,
                 [action, id = textId] { action->setText(getString(id)); });
     }
+    addZoomMenu(*options_);
     // Find's text is one of its own, not a numbered interface text.
     options_->addSeparator();
     QAction *find = options_->addAction(findText(FindText::Find));
@@ -416,6 +423,8 @@ void ProjectListScreen::layOutForSize()
 {
     const int header = headerBandHeight();
     rows_->setGeometry(0, header, width(), qMax(0, height() - header));
+    if (auto *add = findChild<HeaderButtonAccess *>(QString(), Qt::FindDirectChildrenOnly))
+        add->setGeometry(newProjectZone());
     const bool narrow = store_.table.projectListScrolls || width() > height();
     rows_->setColumnWidth(width() - (narrow ? ScaleX(18) : ScaleX(2)));
 }

@@ -17,7 +17,7 @@
 #include <QStyleHints>
 
 ProjectRowView::ProjectRowView(const Store &store, QWidget *parent)
-    : QAbstractScrollArea(parent), store_(store)
+    : QAbstractScrollArea(parent), RowView(this, viewport()), store_(store)
 {
     setObjectName(QStringLiteral("projectRows"));
     setFrameShape(QFrame::NoFrame);
@@ -66,6 +66,7 @@ void ProjectRowView::selectRow(int row)
     if (selected_ >= 0)
         ensureVisible(selected_);
     viewport()->update();
+    rowsUpdated();
 }
 
 QRect ProjectRowView::rowRect(int row) const
@@ -86,6 +87,28 @@ void ProjectRowView::refresh()
 {
     updateScrollRange();
     viewport()->update();
+    rowsUpdated();
+}
+
+RowInfo ProjectRowView::shownRowInfo(int index) const
+{
+    if (index < 0 || index >= rowCount())
+        return {};
+    if (const ProjectRecord *record = store_.projectRecord(itemData(index)))
+        return {.text = record->nameString()};
+    return {.text = getString(Text::NoProjects)};
+}
+
+QRect ProjectRowView::textRectOf(const QRect &row) const
+{
+    return rowTextRect(row, ScaleX(10), row.y() + ScaleX(1), store_.table.projectListScrolls);
+}
+
+bool ProjectRowView::shownRowCut(int index) const
+{
+    const ProjectRecord *record = store_.projectRecord(itemData(index));
+    return record &&
+        textIsCut(record->nameString(), fonts().itemFont, textRectOf(rowRect(index)).width());
 }
 
 void ProjectRowView::updateScrollRange()
@@ -141,12 +164,12 @@ void ProjectRowView::paintProjectRow(QPainter &painter, const QRect &r, int proj
     const Palette &palette = currentPalette();
     painter.fillRect(r, selected ? selectionBackground() : QColor(palette.background));
 
-    const QRect text =
-        rowTextRect(r, ScaleX(10), r.y() + ScaleX(1), store_.table.projectListScrolls);
+    const QRect text = textRectOf(r);
 
     painter.setPen(selected ? selectionText() : QColor(palette.text));
     painter.setFont(fonts().itemFont);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, record.nameString());
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     fittedText(record.nameString(), fonts().itemFont, text.width()));
 
     if (!selected)
         painter.setPen(QColor(palette.statsText));

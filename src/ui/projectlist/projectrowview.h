@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/rowview.h"
+
 #include <QAbstractScrollArea>
 #include <QTimer>
 
@@ -11,7 +13,7 @@ class Store;
 // record index in store's table) or the single "No Projects" row, ScaleY(40)
 // high, painted by the rules of the project list, with a scroll bar when they
 // do not fit. Single selection by mouse, touch and keys; -1 is "no row selected".
-class ProjectRowView : public QAbstractScrollArea {
+class ProjectRowView : public QAbstractScrollArea, public RowView {
     Q_OBJECT
 public:
     ProjectRowView(const Store &store, QWidget *parent);
@@ -36,6 +38,13 @@ public:
     // The scroll range follows the rows, and every row is painted anew.
     void refresh();
 
+    // Every row is shown to a screen reader, scrolled into view or not.
+    int shownRowCount() const override { return rowCount(); }
+    QRect shownRowRect(int index) const override { return rowRect(index); }
+    RowInfo shownRowInfo(int index) const override;
+    int shownSelection() const override { return selected_; }
+    bool shownRowCut(int index) const override;
+
 signals:
     void rowClicked(int row);
     void rowActivated(int row);
@@ -53,6 +62,7 @@ protected:
 
 private:
     void paintRow(QPainter &painter, int row) const;
+    QRect textRectOf(const QRect &row) const;
     void paintProjectRow(QPainter &painter, const QRect &r, int project, bool selected) const;
     void paintNoProjectsRow(QPainter &painter, QRect r, bool selected) const;
     void ensureVisible(int row);

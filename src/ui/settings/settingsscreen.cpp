@@ -65,6 +65,7 @@ SettingsScreen::SettingsScreen(Store &store, Settings &settings, QWidget *parent
     setFocusProxy(languages_);
 
     toggle_->setAccessibleName(getString(Text::BlackStyle));
+    toggle_->setChecked(settings_.blackStyle != 0);
     QRect toggle = Toggle.scaled();
     toggle.setWidth(std::max(toggle.width(), toggle_->sizeHint().width()));
     toggle_->setGeometry(toggle);
@@ -106,8 +107,14 @@ void SettingsScreen::switchStyle()
 {
     settings_.blackStyle = settings_.blackStyle ? 0 : 1;
     setBlackStyle(settings_.blackStyle != 0);
+    toggle_->setChecked(settings_.blackStyle != 0);
     update();
     toggle_->update();
+}
+
+QString SettingsScreen::windowName() const
+{
+    return getString(Text::Settings);
 }
 
 void SettingsScreen::paintEvent(QPaintEvent *)

@@ -18,6 +18,7 @@ struct Settings;
 class SettingsScreen : public Screen {
     Q_OBJECT
 public:
+    QString windowName() const override;
     SettingsScreen(Store &store, Settings &settings, QWidget *parent = nullptr);
 
     bool showsOkButton() const override { return true; }

@@ -17,6 +17,9 @@ StyleToggle::StyleToggle(const QFont &font, QWidget *parent)
     // Reached with Tab; a click switches the style without taking the focus
     // from the language list.
     setFocusPolicy(Qt::TabFocus);
+    // Checkable, a screen reader finds a check box with the style's state;
+    // the screen keeps that state the style's.
+    setCheckable(true);
 }
 
 // Both sides are scaled by the horizontal resolution, so the lamp stays round.

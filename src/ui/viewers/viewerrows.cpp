@@ -1,5 +1,6 @@
 #include "ui/viewers/viewerrows.h"
 
+#include "store/listtext.h"
 #include "store/store.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
@@ -55,7 +56,7 @@ std::optional<ViewerKey> viewerKeyOf(const QKeyEvent *event)
 
 ViewerRows::ViewerRows(const ViewerTraits &traits, const Store &store, int &lastKeyRow,
                        QWidget *parent)
-    : QWidget(parent), traits_(traits), store_(store), lastKeyRow_(lastKeyRow)
+    : QWidget(parent), RowView(this), traits_(traits), store_(store), lastKeyRow_(lastKeyRow)
 {
     setObjectName(QStringLiteral("viewerRows"));
     setFocusPolicy(Qt::StrongFocus);
@@ -70,6 +71,7 @@ void ViewerRows::setLines(std::optional<TextFileLines> lines, bool showsProject)
     page_.lastPage = viewerLastPage(lineCount(), page_.rowsPerPage);
     countRowsShown();
     update();
+    rowsUpdated();
 }
 
 void ViewerRows::replaceLines(std::optional<TextFileLines> lines)
@@ -81,6 +83,7 @@ void ViewerRows::replaceLines(std::optional<TextFileLines> lines)
     countRowsShown();
     page_.selectedRow = std::clamp(before.selectedRow, 0, std::max(0, page_.rowsShown - 1));
     update();
+    rowsUpdated();
 }
 
 void ViewerRows::setRowsPerPage(int rowsPerPage)
@@ -95,6 +98,7 @@ void ViewerRows::setRowsPerPage(int rowsPerPage)
     if (lineToShow_ >= 0)
         showLine(lineToShow_);
     update();
+    rowsUpdated();
 }
 
 void ViewerRows::showLine(int line)
@@ -108,6 +112,7 @@ void ViewerRows::showLine(int line)
     page_.selectedRow = std::clamp(line - page_.currentPage * page_.rowsPerPage, 0,
                                    std::max(0, page_.rowsShown - 1));
     update();
+    rowsUpdated();
 }
 
 QString ViewerRows::rowText(int row) const
@@ -115,6 +120,19 @@ QString ViewerRows::rowText(int row) const
     if (!lines_ || row < 0 || row >= page_.rowsPerPage)
         return {};
     return lines_->line(viewerLine(page_, row));
+}
+
+RowInfo ViewerRows::shownRowInfo(int index) const
+{
+    RowInfo info;
+    info.text = rowText(index);
+    info.marker = info.text == BacklogMarker;
+    return info;
+}
+
+int ViewerRows::shownSelection() const
+{
+    return page_.selectedRow < shownRowCount() ? page_.selectedRow : -1;
 }
 
 bool ViewerRows::isWide(const QString &text) const
@@ -183,8 +201,10 @@ void ViewerRows::keyPressEvent(QKeyEvent *event)
     // Up and Down move the selection at once; every key's rule runs when it comes up.
     const int before = page_.selectedRow;
     viewerKeyPressed(page_, *key);
-    if (page_.selectedRow != before)
+    if (page_.selectedRow != before) {
         repaint();
+        rowsUpdated();
+    }
 }
 
 // An auto-repeated key comes up after each repeat, so holding Down reads on
@@ -208,6 +228,7 @@ void ViewerRows::release(ViewerKey key)
         return;
     countRowsShown();
     repaint();
+    rowsUpdated();
 }
 
 // A click selects the row it lands on, when that row shows a line.
@@ -220,6 +241,7 @@ void ViewerRows::mousePressEvent(QMouseEvent *event)
         return;
     page_.selectedRow = row;
     update();
+    rowsUpdated();
 }
 
 void ViewerRows::wheelEvent(QWheelEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/textfilelines.h"
+#include "ui/kit/rowview.h"
 #include "ui/viewers/viewerkind.h"
 #include "ui/viewers/viewerpaging.h"
 
@@ -19,7 +20,7 @@ class Store;
 // move the selection and turn the pages. lastKeyRow is the selected row at
 // the last Up or Down release (viewerKeyReleased), kept by the viewers' opener
 // from one opening to the next.
-class ViewerRows : public QWidget {
+class ViewerRows : public QWidget, public RowView {
     Q_OBJECT
 public:
     ViewerRows(const ViewerTraits &traits, const Store &store, int &lastKeyRow,
@@ -48,6 +49,13 @@ public:
     std::vector<RowPlace> rowPlaces() const;
     QRect rowRect(int row) const;  // empty when the row is not shown
     int rowAt(QPoint point) const;  // -1 where no row is shown
+
+    int shownRowCount() const override { return lines_ ? page_.rowsShown : 0; }
+    QRect shownRowRect(int index) const override { return rowRect(index); }
+    RowInfo shownRowInfo(int index) const override;
+    int shownSelection() const override;
+    int shownPage() const override { return page_.currentPage; }
+    int shownLastPage() const override { return page_.lastPage; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

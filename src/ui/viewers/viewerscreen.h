@@ -22,6 +22,7 @@ public:
     SoftKey leftSoftKey() const override;
 
     QString title() const;
+    QString windowName() const override { return title(); }
     // The file shown, by its name in the data folder; empty without a project.
     QString fileName() const;
     // Files of the data folder changed (by name) and the table may have been

@@ -1,6 +1,7 @@
 #include "backup/backupengine.h"
 #include "core/clock.h"
 #include "core/settings.h"
+#include "i18n/strings.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
@@ -241,6 +242,57 @@ private slots:
         QCOMPARE(screen->backupButton()->text(), QStringLiteral("Backup"));
         QCOMPARE(screen->restoreButton()->text(), QStringLiteral("Restore"));
         closeBackupScreen(screen);
+    }
+
+    // In every language at 100 %, each label's text and each button's text
+    // fits its box whole: the German Restore button and the Last Backup
+    // value beside its long label were cut at both ends.
+    void everyTextFitsItsBoxInEveryLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("English") << 0 << QString();
+        QTest::newRow("German") << 1 << "DE";
+        QTest::newRow("Italian") << 2 << "IT";
+        QTest::newRow("French") << 3 << "FR";
+    }
+
+    void everyTextFitsItsBoxInEveryLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, code);
+        if (!code.isEmpty()) {
+            const QString name = QStringLiteral("lg_%1.txt").arg(code);
+            QVERIFY(
+                QFile::copy(QStringLiteral(ZORVANE_SOURCE_DIR "/data/") + name, data->path(name)));
+        }
+        writeSettingsStore(
+            {{QString(SettingsKey::InstallDir), data->dir()},
+             {QString(SettingsKey::BackupLast), QStringLiteral("07.03.2010 18:05")}});
+        start();
+        setInterfaceLanguage(language, data->dir());
+        BackupScreen *screen = openBackupScreen();
+        QCOMPARE(screen->lastBackupValue()->text(), QStringLiteral("07.03.2010 18:05"));
+        for (const QLabel *label : screen->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || !label->isVisible())
+                continue;
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(needed <= label->contentsRect().width(), qPrintable(label->text()));
+            QVERIFY2(label->geometry().right() < screen->width(), qPrintable(label->text()));
+            for (const QLabel *other : screen->findChildren<QLabel *>()) {
+                if (other != label && other->isVisible() && !other->text().isEmpty())
+                    QVERIFY2(!label->geometry().intersects(other->geometry()),
+                             qPrintable(label->text() + " / " + other->text()));
+            }
+        }
+        for (const PictureButton *button : {screen->backupButton(), screen->restoreButton()}) {
+            QCOMPARE(button->shownText(), button->text());
+            QVERIFY2(QFontMetrics(button->textFont()).horizontalAdvance(button->text()) <=
+                         button->width() - 2 * ScaleX(PictureButtonMarginUnits),
+                     qPrintable(button->text()));
+        }
+        closeBackupScreen(screen);
+        setInterfaceLanguage(0, data->dir());
     }
 
     void buttonsShowTheirFaceForTheirState()

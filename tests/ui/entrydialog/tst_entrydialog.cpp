@@ -11,6 +11,7 @@
 #include "ui/kit/modal.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -69,6 +70,8 @@ private slots:
     void escapeClosesWithNothingStored();
     void prefillIsShownForItsOwnOpeningOnly();
     void atMost98UnitsOfTheTextAreTaken();
+    void pastedLinesAreCountedAsManyItems_data();
+    void pastedLinesAreCountedAsManyItems();
     void dialogSitsBelowTheHeaderBand_data();
     void dialogSitsBelowTheHeaderBand();
     void backgroundShowsTheScreenBehindDimmed();
@@ -246,6 +249,35 @@ void EntryDialogTest::atMost98UnitsOfTheTextAreTaken()
     runDialog(
         0, [&](EntryDialog *dialog) { QTest::keyClick(dialog->edit(), Qt::Key_Return); }, prefill);
     QCOMPARE(listLines().last(), QString(97, QLatin1Char('x')));
+}
+
+void EntryDialogTest::pastedLinesAreCountedAsManyItems_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("three lines") << "Milk\nBread\nEggs" << QStringList {"Milk", "Bread", "Eggs"};
+    QTest::newRow("CR LF, blank lines and a last line end") << "Milk\r\n\r\nBread\r\n"
+                                                            << QStringList {"Milk", "Bread"};
+    QTest::newRow("a line that begins with the done mark")
+        << "^Up\nDown" << QStringList {" ^Up", "Down"};
+}
+
+void EntryDialogTest::pastedLinesAreCountedAsManyItems()
+{
+    QFETCH(QString, clip);
+    QFETCH(QStringList, items);
+    const QStringList before = listLines();
+    const int openBefore = data->store.projectRecord(0)->openCount;
+    QGuiApplication::clipboard()->setText(clip);
+
+    runDialog(0, [&](EntryDialog *dialog) {
+        QTest::keyClick(dialog->edit(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(dialog->edit(), Qt::Key_Return);
+    });
+
+    QCOMPARE(listLines(), before + items);
+    QCOMPARE(data->store.projectRecord(0)->openCount, openBefore + items.size());
+    QCOMPARE(data->store.list.listItemCount, openBefore + items.size());
 }
 
 void EntryDialogTest::dialogSitsBelowTheHeaderBand_data()

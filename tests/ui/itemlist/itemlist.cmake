@@ -14,3 +14,5 @@ set_tests_properties(tst_itemlistgestures_scaled PROPERTIES
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2" TIMEOUT 600)
 zorvane_test(tst_itemlistundo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_itemlistundo.cpp
              ${CMAKE_CURRENT_LIST_DIR}/itemlistfixture.h LIBS zorvane_ui zorvane_screentestsupport)
+zorvane_test(tst_itemlistlongitems SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_itemlistlongitems.cpp
+             ${CMAKE_CURRENT_LIST_DIR}/itemlistfixture.h LIBS zorvane_ui zorvane_screentestsupport)

@@ -430,12 +430,19 @@ void ItemListGesturesTest::dismissedItemMenuCountsNothing()
     bool menuShown = false;
     onNextMenu([&](QMenu *menu) {
         menuShown = true;
-        // The four actions, then "Find" behind a separator.
-        QCOMPARE(menu->actions().size(), 6);
-        QCOMPARE(menu->actions().at(0)->text(), getString(Text::Completed));
-        QCOMPARE(menu->actions().at(3)->text(), getString(Text::RenameAndMove));
-        QCOMPARE(menu->actions().at(5)->text(), QStringLiteral("Find"));
+        // Escape first: a failed comparison must not leave the menu open.
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts << action->text();
         QTest::keyClick(menu, Qt::Key_Escape);
+        // The four actions, Edit and Copy and what else acts on the item,
+        // then "Find" behind a separator.
+        QCOMPARE(texts.value(0), getString(Text::Completed));
+        QCOMPARE(texts.value(3), getString(Text::RenameAndMove));
+        QCOMPARE(texts.value(4), QStringLiteral("Edit"));
+        QCOMPARE(texts.value(5), QStringLiteral("Copy"));
+        QCOMPARE(texts.value(texts.size() - 2), QString());
+        QCOMPARE(texts.value(texts.size() - 1), QStringLiteral("Find"));
     });
     QTest::keyClick(fixture.rows(), Qt::Key_Return);
     QVERIFY(menuShown);

@@ -1,4 +1,5 @@
 #include "itemlistfixture.h"
+#include "support/itemplace.h"
 #include "support/testmain.h"
 
 #include "i18n/strings.h"
@@ -10,9 +11,11 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/messagebox.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 
 using namespace testsupport;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(UndoKey)
 
@@ -69,6 +72,13 @@ private slots:
     void undoEntryIsNoWiderThanTheActions();
     void addingIsUndoneAndTheStepsEndWhenTheScreenCloses();
     void undoKeyIsNoRepeatedKeyOnTheLastRow();
+    void editPutsTheTextWhereTheItemStands_data();
+    void editPutsTheTextWhereTheItemStands();
+    void escapeOrTheSameTextLeavesTheItemAsItWas_data();
+    void escapeOrTheSameTextLeavesTheItemAsItWas();
+    void markerLineIsNeitherEditedNorCopied();
+    void copyPutsTheTextWithoutMarksOnTheClipboard_data();
+    void copyPutsTheTextWithoutMarksOnTheClipboard();
 };
 
 void ItemListUndoTest::undoKeysAreCtrlZAndForRedoCtrlShiftZOrCtrlY_data()
@@ -177,11 +187,15 @@ void ItemListUndoTest::itemMenuEndsWithUndoOfTheLastStep()
     });
     QTest::keyClick(fixture.rows(), Qt::Key_Return);
 
-    // The undo entry follows the four actions; only "Find" comes after it.
-    QCOMPARE(texts.size(), 8);
-    QCOMPARE(texts.value(4), QStringLiteral("|"));
-    QCOMPARE(texts.value(5), undoText(UndoText::MoveToEnd));
-    QCOMPARE(texts.value(7), QStringLiteral("Find"));
+    // The undo entry follows the item's entries (the four actions, Edit,
+    // Copy...) behind a separator; only "Find" comes after it.
+    const qsizetype undo = texts.indexOf(undoText(UndoText::MoveToEnd));
+    QVERIFY(undo >= 6);
+    QCOMPARE(texts.value(4), QStringLiteral("Edit"));
+    QCOMPARE(texts.value(5), QStringLiteral("Copy"));
+    QCOMPARE(texts.value(undo - 1), QStringLiteral("|"));
+    QCOMPARE(texts.size(), undo + 3);
+    QCOMPARE(texts.value(undo + 2), QStringLiteral("Find"));
     QCOMPARE(line(store, 2), QStringLiteral("a2"));
     QCOMPARE(lastItem(store), QStringLiteral("a5"));
     // Taking back is no item action: the pass counts none.
@@ -273,6 +287,164 @@ void ItemListUndoTest::undoKeyIsNoRepeatedKeyOnTheLastRow()
 
     QCOMPARE(store.page.currentPage, 0);
     QCOMPARE(line(store, 7), QStringLiteral("a7"));
+}
+
+// An item edited in place, struck this session, marked for review in the
+// file or struck there: the text changes where it stands, the mark and every
+// counter stay, the history says what it was and is; Undo and Redo take it
+// back and do it again, each with its history line; Done writes it in place.
+void ItemListUndoTest::editPutsTheTextWhereTheItemStands_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("strikeFirst");
+    QTest::addColumn<bool>("byMenu");
+    QTest::addColumn<QString>("edited");
+    QTest::newRow("open, F2") << "a3" << false << false << "a3 fixed";
+    QTest::newRow("struck here, the menu") << "a3" << true << true << "^a3 fixed";
+    QTest::newRow("review mark in the file, F2")
+        << u"\u00B1a3"_s << false << false << u"\u00B1a3 fixed"_s;
+    QTest::newRow("done in the file, the menu") << "^a3" << false << true << "^a3 fixed";
+}
+
+void ItemListUndoTest::editPutsTheTextWhereTheItemStands()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, strikeFirst);
+    QFETCH(bool, byMenu);
+    QFETCH(QString, edited);
+    QStringList lines = listLines(0, 5);
+    lines[3] = item;
+    ItemListFixture fixture(lines, 3);
+    Store &store = fixture.store();
+    QVERIFY(fixture.open());
+    if (strikeFirst)
+        chooseFromItemMenu(fixture.rows(), ItemCompleted);
+    const QString before = line(store, 3);
+    const Counters counters = countersOf(fixture);
+    const int steps = undoStepCount(store);
+    QString shown;
+    onNextEntryDialog([&](EntryDialog *dialog) {
+        shown = dialog->edit()->text();
+        QTest::keyClick(dialog->edit(), Qt::Key_End);
+        QTest::keyClicks(dialog->edit(), QStringLiteral(" fixed"));
+        QTest::keyClick(dialog->edit(), Qt::Key_Return);
+    });
+    if (byMenu)
+        chooseFromItemMenu(fixture.rows(), ItemEdit);
+    else
+        QTest::keyClick(fixture.rows(), Qt::Key_F2);
+
+    QTRY_COMPARE(line(store, 3), edited);
+    QCOMPARE(shown, QStringLiteral("a3"));
+    QCOMPARE(lastItem(store), QStringLiteral("a5"));
+    QCOMPARE(countersOf(fixture), counters);
+    QCOMPARE(fixture.record().currentLine, 3);
+    QCOMPARE(nextUndoAction(store), UndoAction::Edit);
+    QCOMPARE(undoStepCount(store), steps + 1);
+    QString history = utf16Lines(readBytes(fixture.historyPath())).last();
+    QCOMPARE(history.mid(14), u"e a3 \u2192 a3 fixed"_s);
+
+    pressUndo(fixture.rows());
+    QCOMPARE(line(store, 3), before);
+    QCOMPARE(countersOf(fixture), counters);
+    history = utf16Lines(readBytes(fixture.historyPath())).last();
+    QCOMPARE(history.mid(14), u"\u00AB a3 \u2192 a3 fixed"_s);
+    QTest::keyClick(fixture.rows(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(line(store, 3), edited);
+    QCOMPARE(utf16Lines(readBytes(fixture.historyPath())).last().mid(14),
+             u"e a3 \u2192 a3 fixed"_s);
+
+    // Written back, a done line goes; an open one is where it stood.
+    fixture.screen->command(CommandDone);
+    QVERIFY(fixture.screen->isFinished());
+    const QStringList written = utf16Lines(readBytes(fixture.listPath()));
+    if (edited.startsWith(QLatin1Char('^')))
+        QVERIFY(!written.contains(edited.mid(1)));
+    else
+        QCOMPARE(written.value(3), edited);
+}
+
+void ItemListUndoTest::escapeOrTheSameTextLeavesTheItemAsItWas_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Esc") << " fixed" << int(Qt::Key_Escape);
+    QTest::newRow("Done on the same text") << "" << int(Qt::Key_Return);
+}
+
+void ItemListUndoTest::escapeOrTheSameTextLeavesTheItemAsItWas()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    ItemListFixture fixture(listLines(0, 5), 2);
+    Store &store = fixture.store();
+    QVERIFY(fixture.open());
+    const QByteArray history = readBytes(fixture.historyPath());
+    bool opened = false;
+    onNextEntryDialog([&](EntryDialog *dialog) {
+        opened = true;
+        QTest::keyClick(dialog->edit(), Qt::Key_End);
+        QTest::keyClicks(dialog->edit(), typed);
+        QTest::keyClick(dialog->edit(), Qt::Key(key));
+    });
+    QTest::keyClick(fixture.rows(), Qt::Key_F2);
+    QTRY_VERIFY(opened);
+    QTRY_VERIFY(!openEntryDialog());
+
+    QCOMPARE(line(store, 2), QStringLiteral("a2"));
+    QCOMPARE(undoStepCount(store), 0);
+    QVERIFY(!store.list.listDirty);
+    QCOMPARE(readBytes(fixture.historyPath()), history);
+}
+
+void ItemListUndoTest::markerLineIsNeitherEditedNorCopied()
+{
+    ItemListFixture fixture(listLines(2, 5), 2);
+    QVERIFY(fixture.open());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QStringList commands;
+    onNextMenu([&](QMenu *menu) {
+        for (const QAction *action : menu->actions())
+            commands << action->data().toString();
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    QTest::keyClick(fixture.rows(), Qt::Key_Return);
+    QTRY_VERIFY(!commands.isEmpty());
+    QVERIFY(!commands.contains(QString::number(ItemEdit)));
+    QVERIFY(!commands.contains(QString::number(ItemCopy)));
+
+    QTest::keyClick(fixture.rows(), Qt::Key_F2);
+    QTest::keyClick(fixture.rows(), Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(!openEntryDialog());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+void ItemListUndoTest::copyPutsTheTextWithoutMarksOnTheClipboard_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("open, Ctrl+C") << "Call Anna" << false;
+    QTest::newRow("review mark, the menu") << u"\u00B1Call Anna"_s << true;
+    QTest::newRow("done, Ctrl+C") << "^Call Anna" << false;
+}
+
+void ItemListUndoTest::copyPutsTheTextWithoutMarksOnTheClipboard()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, byMenu);
+    QStringList lines = listLines(0, 3);
+    lines[2] = item;
+    ItemListFixture fixture(lines, 2);
+    QVERIFY(fixture.open());
+    QGuiApplication::clipboard()->clear();
+    if (byMenu)
+        chooseFromItemMenu(fixture.rows(), ItemCopy);
+    else
+        QTest::keyClick(fixture.rows(), Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Call Anna"));
+    QCOMPARE(line(fixture.store(), 2), item);
+    QCOMPARE(undoStepCount(fixture.store()), 0);
 }
 
 ZORVANE_TEST_MAIN_WIDGETS(ItemListUndoTest)

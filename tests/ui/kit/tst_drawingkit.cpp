@@ -7,8 +7,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
 
 using testsupport::rgbAt;
 
@@ -81,6 +85,8 @@ private slots:
     void mulDivRoundRoundsHalfAwayFromZero_data();
     void mulDivRoundRoundsHalfAwayFromZero();
     void paletteFollowsTheBlackStyle();
+    void menusBoxesTipsAndEditsTakeTheProgramsStyleUnderADarkDesktop_data();
+    void menusBoxesTipsAndEditsTakeTheProgramsStyleUnderADarkDesktop();
 
     void fontsFollowTheHeightRule_data();
     void fontsFollowTheHeightRule();
@@ -188,6 +194,42 @@ void DrawingKitTest::paletteFollowsTheBlackStyle()
     setBlackStyle(true);
     QCOMPARE(&currentPalette(), &darkPalette);
     QCOMPARE(windowBackground(), QColor(Qt::black));
+}
+
+void DrawingKitTest::menusBoxesTipsAndEditsTakeTheProgramsStyleUnderADarkDesktop_data()
+{
+    QTest::addColumn<bool>("black");
+    QTest::newRow("white style") << false;
+    QTest::newRow("black style") << true;
+}
+
+void DrawingKitTest::menusBoxesTipsAndEditsTakeTheProgramsStyleUnderADarkDesktop()
+{
+    QFETCH(bool, black);
+    // A dark desktop theme, as the platform hands it over before the style is set.
+    QApplication::setPalette(QPalette(QColor(0x2A, 0x2A, 0x2E)));
+    setBlackStyle(black);
+    const QRgb background = windowBackground().rgb() & 0xFFFFFF;
+    const QRgb text = currentPalette().text & 0xFFFFFF;
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Completed"));
+    menu.addAction(QStringLiteral("Archive"));
+    menu.popup(QPoint(40, 40));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    const QImage shot = menu.grab().toImage();
+    QCOMPARE(rgbAt(shot, shot.width() - 5, shot.height() / 2), background);
+    menu.close();
+
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Zorvane"), QStringLiteral("Delete?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.palette().color(QPalette::Window).rgb() & 0xFFFFFF, background);
+    QCOMPARE(box.palette().color(QPalette::WindowText).rgb() & 0xFFFFFF, text);
+    QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase).rgb() & 0xFFFFFF, background);
+    QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText).rgb() & 0xFFFFFF, text);
+    QLineEdit edit;
+    QCOMPARE(edit.palette().color(QPalette::Base).rgb() & 0xFFFFFF, background);
+    QCOMPARE(edit.palette().color(QPalette::Text).rgb() & 0xFFFFFF, text);
 }
 
 void DrawingKitTest::fontsFollowTheHeightRule_data()

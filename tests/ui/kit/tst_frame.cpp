@@ -11,6 +11,7 @@
 #include "ui/kit/framebars.h"
 #include "ui/kit/messagebox.h"
 #include "ui/kit/modal.h"
+#include "ui/kit/popupmenu.h"
 #include "ui/kit/screen.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <utility>
 
 using namespace testsupport;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -42,6 +44,7 @@ public:
     SoftKey leftSoftKey() const override { return left; }
     SoftKey rightSoftKey() const override { return right; }
     bool isFloating() const override { return floating_; }
+    QString windowName() const override { return name; }
     void command(int id) override
     {
         commands.append(id);
@@ -61,6 +64,7 @@ public:
     int paints = 0;
     bool okButton = false;
     bool allowsClosing = true;
+    QString name;
     SoftKey left;
     SoftKey right;
     std::function<void(int)> onCommand;
@@ -157,6 +161,10 @@ private slots:
 
     void cleanup()
     {
+        if (zoomPercent() != ZoomNormal) {
+            setZoomPercent(ZoomNormal);
+            makeFonts();
+        }
         frame.reset();
         data.reset();
     }
@@ -333,6 +341,150 @@ private slots:
         QVERIFY(okShown);
         QCOMPARE(modal.commands, QList<int>({CommandOk}));
         QVERIFY(ok->isHidden());
+    }
+
+    // The task switcher's name for the window follows the screen on top; a
+    // floating one without a name of its own (the entry dialog) keeps the
+    // name of the screen under it.
+    void windowTitleNamesTheScreenOnTop()
+    {
+        showFrame();
+        ProbeScreen list(QStringLiteral("List"));
+        list.name = QStringLiteral("Work");
+        ProbeScreen entry(QStringLiteral("Entry"), true);
+        ProbeScreen viewer(QStringLiteral("Viewer"));
+        viewer.name = QStringLiteral("Work - History");
+        QStringList titles;
+        whileOpen([&] {
+            titles << frame->windowTitle();
+            whileOpen([&] {
+                titles << frame->windowTitle();
+                entry.finish(0);
+                whileOpen([&] {
+                    titles << frame->windowTitle();
+                    list.name = QStringLiteral("Home");
+                    emit list.softKeysChanged();
+                    titles << frame->windowTitle();
+                    viewer.finish(0);
+                });
+                runModal(&viewer);
+                titles << frame->windowTitle();
+                list.finish(0);
+            });
+            runModal(&entry);
+        });
+        runModal(&list);
+        titles << frame->windowTitle();
+        QCOMPARE(
+            titles,
+            QStringList({u"Work \u2014 Zorvane"_s, u"Work \u2014 Zorvane"_s,
+                         u"Work - History \u2014 Zorvane"_s, u"Work - History \u2014 Zorvane"_s,
+                         u"Home \u2014 Zorvane"_s, u"Zorvane"_s}));
+    }
+
+    // Each step draws everything as the display's dpi times the step would:
+    // the bars, the screen area, the fonts and the window itself, which
+    // grows with the zoom as far as the screen has room. Ctrl+= and Ctrl+-
+    // go a step, Ctrl+0 back to 100 %, where every length is as before.
+    void zoomStepsScaleTheWindowAndEverythingInIt_data()
+    {
+        QTest::addColumn<int>("zoom");
+        for (int zoom = ZoomNormal; zoom <= ZoomLargest; zoom += ZoomStep)
+            QTest::addRow("%d %%", zoom) << zoom;
+    }
+
+    void zoomStepsScaleTheWindowAndEverythingInIt()
+    {
+        QFETCH(int, zoom);
+        showFrame();
+        QSignalSpy changed(frame.get(), &Frame::zoomChanged);
+        for (int step = ZoomNormal; step < zoom; step += ZoomStep)
+            QTest::keyClick(frame.get(), Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(zoomPercent(), zoom);
+        QCOMPARE(changed.count(), (zoom - ZoomNormal) / ZoomStep);
+
+        const int dpi = 96 * zoom / 100;
+        const QSize room = frame->screen()->availableGeometry().size();
+        QCOMPARE(frame->size(),
+                 QSize(std::min(240 * zoom / 100, room.width()),
+                       std::min(320 * zoom / 100, room.height())));
+        const int bar = scaleByDpi(26, dpi);
+        QCOMPARE(Frame::barHeight(), bar);
+        QCOMPARE(frame->findChild<QWidget *>(QStringLiteral("topBar"))->geometry(),
+                 QRect(0, 0, frame->width(), bar));
+        QCOMPARE(frame->findChild<QWidget *>(QStringLiteral("softKeyBar"))->geometry(),
+                 QRect(0, frame->height() - bar, frame->width(), bar));
+        QCOMPARE(base->geometry(), QRect(0, bar, frame->width(), frame->height() - 2 * bar));
+        QCOMPARE(ScaleX(35), scaleByDpi(35, dpi));
+        QCOMPARE(fonts().itemFont.pixelSize(), -fontHeight(12, dpi));
+        QCOMPARE(fonts().statsFont.pixelSize(), -fontHeight(9, dpi));
+        // The desktop's font of the bars' buttons grows by as much.
+        const qreal desktopPoints = QApplication::font().pointSizeF();
+        QCOMPARE(button(*frame, "leftSoftKey")->font().pointSizeF(), desktopPoints * zoom / 100);
+
+        QTest::keyClick(frame.get(), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(zoomPercent(), std::max(ZoomNormal, zoom - ZoomStep));
+        QTest::keyClick(frame.get(), Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(zoomPercent(), ZoomNormal);
+        QCOMPARE(Frame::barHeight(), 26);
+        QCOMPARE(fonts().itemFont.pixelSize(), -fontHeight(12, 96));
+        QCOMPARE(button(*frame, "leftSoftKey")->font(), QApplication::font());
+        // No step past the largest.
+        frame->setZoom(ZoomLargest);
+        frame->zoomBy(1);
+        QCOMPARE(zoomPercent(), ZoomLargest);
+        frame->setZoom(ZoomNormal);
+        QCOMPARE(Frame::barHeight(), 26);
+    }
+
+    // The menu's Zoom entries, taken with the keys: Larger, Smaller, Normal Size.
+    void zoomMenuGoesAStepAndBack()
+    {
+        showFrame();
+        QMenu menu(frame.get());
+        menu.addAction(QStringLiteral("Find"));
+        addZoomMenu(menu);
+        const auto choose = [&](int downs) {
+            menu.popup(frame->mapToGlobal(QPoint(10, 10)));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            menu.setActiveAction(menu.actions().last());
+            QTest::keyClick(&menu, Qt::Key_Right);
+            auto *zoom = menu.findChild<QMenu *>(QStringLiteral("zoomMenu"));
+            QTRY_VERIFY(zoom->isVisible());
+            zoom->setActiveAction(zoom->actions().value(downs));
+            QTest::keyClick(zoom, Qt::Key_Return);
+            QTRY_VERIFY(!menu.isVisible());
+        };
+        choose(0);
+        QCOMPARE(zoomPercent(), 125);
+        choose(0);
+        choose(1);
+        QCOMPARE(zoomPercent(), 125);
+        choose(2);
+        QCOMPARE(zoomPercent(), ZoomNormal);
+    }
+
+    // A first start on a 1280 x 1024 desktop (a panel taking 40 pixels)
+    // draws at 175 %: 560 of the 984 pixels, where 200 % would take 640.
+    void firstStartPicksTheLargestZoomThatLeavesRoom_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("1280 x 1024") << 320 << 984 << 175;
+        QTest::newRow("exactly 60 % at 150 %") << 320 << 800 << 150;
+        QTest::newRow("a handheld's screen") << 320 << 320 << 100;
+        QTest::newRow("no room at all") << 320 << 0 << 100;
+        QTest::newRow("a 4K screen, not past 400 %") << 320 << 2100 << 375;
+        QTest::newRow("a very tall one") << 320 << 8000 << 400;
+    }
+
+    void firstStartPicksTheLargestZoomThatLeavesRoom()
+    {
+        QFETCH(int, height);
+        QFETCH(int, available);
+        QFETCH(int, zoom);
+        QCOMPARE(firstStartZoom(height, available), zoom);
     }
 
     void softKeysSendTheirCommandsByClickAndShortcut()

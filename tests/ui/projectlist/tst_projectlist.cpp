@@ -1142,7 +1142,7 @@ private slots:
         QString texts;
         chooseInNextMenu(-1, &texts);
         QTest::keyClick(rows(), Qt::Key_O, Qt::AltModifier);
-        QCOMPARE(texts, QStringLiteral("Settings|Backup|-|About|-|Find"));
+        QCOMPARE(texts, QStringLiteral("Settings|Backup|-|About|Zoom|-|Find"));
         QCOMPARE(frame->topScreen(), list);
     }
 

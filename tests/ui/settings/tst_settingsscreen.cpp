@@ -443,7 +443,8 @@ private slots:
         QStringList entries;
         for (const QAction *action : list->optionsMenu()->actions())
             entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(entries, QStringList({"Einstellungen", "Sicherung", "-", "Info", "-", "Suchen"}));
+        QCOMPARE(entries,
+                 QStringList({"Einstellungen", "Sicherung", "-", "Info", "Zoom", "-", "Suchen"}));
     }
 };
 

@@ -1,0 +1,241 @@
+"""The window as a screen reader reads it over AT-SPI: each screen's tree, the
+rows' names and states, the focus event of a move, an item's new state after it
+is completed, and the header's add button run through its action.
+
+Usage: atspi_screens.py ZORVANE_CLI DATA_DIR (the window runs on DATA_DIR)."""
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+cli, data = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def pump(seconds=0.05):
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.01)
+
+
+def wait_for(condition, what, seconds=20):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            value = condition()
+        except Exception:  # an object can go while it is read
+            value = None
+        if value:
+            passed.append(what)
+            print("ok   " + what)
+            return value
+        pump(0.1)
+    check(False, what)
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None:
+            for node in walk(app):
+                try:
+                    print("  ", node.getRoleName(), repr(node.name), node.childCount)
+                except Exception:
+                    pass
+    raise SystemExit(report())
+
+
+def report():
+    print("%d passed, %d failed" % (checks_passed(), len(failures)))
+    return 1 if failures else 0
+
+
+passed = []
+
+
+def checks_passed():
+    return len(passed)
+
+
+def expect(condition, what):
+    check(condition, what)
+    if condition:
+        passed.append(what)
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and (app.name or "").lower() == "zorvane":
+            return app
+    return None
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def walk_desktop():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None:
+            yield from walk(app)
+
+
+def find(root, role, name=None):
+    for node in walk(root):
+        if node.getRole() == role and (name is None or node.name == name):
+            return node
+    return None
+
+
+def states(node):
+    return node.getState()
+
+
+def rows(lst):
+    return [lst.getChildAtIndex(i) for i in range(lst.childCount)]
+
+
+def key(name):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+
+
+app = wait_for(application, "the window is on the accessibility bus")
+window = app.getChildAtIndex(0)
+
+# The project list: a list named by its screen, one item per project.
+projects = wait_for(lambda: find(app, pyatspi.ROLE_LIST), "the project list is a list")
+names = [row.name for row in rows(projects)]
+expect(names == ["Home", "Work"], "the project list's items are its projects: %s" % names)
+expect(all(row.getRole() == pyatspi.ROLE_LIST_ITEM for row in rows(projects)),
+       "each project row is a list item")
+expect(rows(projects)[0].getState().contains(pyatspi.STATE_SELECTED), "the first project is selected")
+expect(projects.name == "Zorvane", "the list is named by its screen: %r" % projects.name)
+new_project = find(app, pyatspi.ROLE_PUSH_BUTTON, "New project")
+expect(new_project is not None, "the header's + is a button named New project")
+if new_project is not None:
+    actions = new_project.queryAction()
+    expect(actions.nActions >= 1 and actions.getName(0) == "Press", "the + button can be pressed")
+soft_keys = [button.name for button in walk(app) if button.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+expect("Options" in soft_keys, "the soft keys are named without their arrow: %s" % soft_keys)
+
+# Delete asks first: the question is a dialog that reads its text; Escape says No.
+subprocess.run(["xdotool", "windowfocus", "--sync", subprocess.run(
+    ["xdotool", "search", "--sync", "--onlyvisible", "--name", "Zorvane"], check=True,
+    capture_output=True, text=True).stdout.split()[0]], check=True)
+projects.queryComponent().grabFocus()
+pump(0.3)
+key("Delete")
+box = wait_for(lambda: next((node for node in walk_desktop() if node.getRole() in
+                             (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)), None),
+               "Delete shows its question as a dialog")
+texts = [node.name for node in walk(box)] + [box.description]
+expect(any("Home" in (text or "") for text in texts), "the dialog reads its question: %s" % texts)
+key("Escape")
+wait_for(lambda: not any(node.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+                         for node in walk_desktop()), "Escape closes the question")
+expect([row.name for row in rows(projects)] == ["Home", "Work"], "and deletes nothing")
+
+# Three items, added through the running window.
+for text in ["buy bread", "call the plumber", "water the plants"] + [
+        "item %d" % n for n in range(1, 40)]:
+    subprocess.run([cli, "--data-dir", data, "add", "Home", text], check=True,
+                   stdout=subprocess.DEVNULL)
+
+# Open Home with the keyboard, as a screen reader's user would.
+window_id = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Zorvane"],
+                           check=True, capture_output=True, text=True).stdout.split()[0]
+subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
+projects.queryComponent().grabFocus()
+pump(0.3)
+key("Return")
+# The first start's list holds four hints; the three items follow them.
+items = wait_for(lambda: next((node for node in walk(app) if node.getRole() == pyatspi.ROLE_LIST
+                               and node.name == "Home"), None), "the item list is named Home")
+wait_for(lambda: items.childCount > 7, "the item list shows a page of rows")
+expect([row.name for row in rows(items)][4:7] == ["buy bread", "call the plumber",
+                                                  "water the plants"],
+       "the item rows are named by their items")
+first = wait_for(lambda: next((i + 1 for i, row in enumerate(rows(items))
+                              if row.getState().contains(pyatspi.STATE_FOCUSED)), None),
+                 "the selected item has the focus") - 1
+expect(rows(items)[first].getState().contains(pyatspi.STATE_SELECTED), "it is the selected one")
+nxt = first + 1
+target = rows(items)[nxt].name
+expect(new_project is None or find(app, pyatspi.ROLE_PUSH_BUTTON, "Back") is not None,
+       "the header's < is a button named Back")
+
+# Down: the focus event names the next item.
+focused = []
+
+
+def on_focus(event):
+    if event.detail1 == 1:
+        focused.append(event.source.name)
+
+
+pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+pump(0.3)
+key("Down")
+wait_for(lambda: target in focused, "Down sends the focus to the next item, %r" % target)
+expect(rows(items)[nxt].getState().contains(pyatspi.STATE_SELECTED), "the next item is selected")
+expect(not rows(items)[first].getState().contains(pyatspi.STATE_SELECTED), "the first one no longer")
+
+# Complete it through the item menu, with the keys: it says "done".
+# A popup menu is no child of the application: a screen reader follows it by
+# the focus of its entries.
+focused.clear()
+key("Return")
+wait_for(lambda: "Completed" in focused, "Return opens the item menu on Completed")
+key("Return")
+wait_for(lambda: rows(items)[nxt].description == "done", "the completed item says done")
+expect(rows(items)[nxt].name == target, "its name stays its text, without its mark")
+
+# A page turn: the children change, and the list tells its new page.
+told = []
+
+
+def on_list_change(event):
+    told.append((event.type, event.source.name if event.source else None))
+
+
+pyatspi.Registry.registerEventListener(on_list_change, "object:property-change:accessible-name",
+                                       "object:property-change:accessible-description")
+expect(items.description.startswith("page 1 of "), "the list tells its page: %r" % items.description)
+pages = int(items.description.rsplit(" ", 1)[1])
+expect(pages > 1, "the list has several pages")
+pump(0.3)
+key("Next")
+wait_for(lambda: items.description == "page 2 of %d" % pages, "Page Down shows page 2")
+wait_for(lambda: any(t.startswith("object:property-change:accessible-description") and name == "Home"
+                     for t, name in told), "the page turn tells the list's new page")
+# Qt 6.4 sends its children-changed signal with a signature libatspi drops
+# ("siis(so)"), so what reaches a reader of the bus is each row's new name.
+first_of_page = rows(items)[0].name
+wait_for(lambda: any(t.startswith("object:property-change:accessible-name") and
+                     name == first_of_page for t, name in told),
+         "the page turn tells the rows' new names")
+expect(rows(items)[0].name.startswith("item "),
+       "the rows show the next page: %r" % rows(items)[0].name)
+
+# The header's add button, run through its action: the entry dialog opens,
+# its field named by its prompt.
+add = find(app, pyatspi.ROLE_PUSH_BUTTON, "New item")
+expect(add is not None, "the header's + is a button named New item")
+if add is not None:
+    add.queryAction().doAction(0)
+    field = wait_for(lambda: find(app, pyatspi.ROLE_TEXT) or find(app, pyatspi.ROLE_ENTRY),
+                     "the add button's action opens the entry dialog")
+    expect(field.name == "New item", "the entry field is named by what it asks: %r" % field.name)
+    key("Escape")
+
+sys.exit(report())
