@@ -169,46 +169,47 @@ void RowView::showWholeTextOfSelection()
 
 namespace {
 
-// The rows are painted again and again with the same texts: their widths are
-// measured once, so a repaint lays out each text only to draw it.
-int textWidth(const QString &text, const QFont &font)
+// The rows are painted again and again with the same texts: what each shows
+// in a width is found once (one layout, the ellipsis's), so a repaint lays out
+// each text only to draw it. One table a font and width; a view paints in a few.
+struct Fitted {
+    QFont font;
+    int width = 0;
+    QHash<QString, QString> shown;
+};
+
+Fitted &fittedFor(const QFont &font, int width)
 {
-    // One table a font; a row view paints in two or three.
-    struct Measured {
-        QFont font;
-        QHash<QString, int> widths;
-    };
-    static std::vector<Measured> measured;
-    auto at = std::find_if(measured.begin(), measured.end(),
-                           [&](const Measured &m) { return m.font == font; });
-    if (at == measured.end()) {
-        if (measured.size() >= 8)
-            measured.clear();
-        measured.push_back({font, {}});
-        at = measured.end() - 1;
-    }
-    if (at->widths.size() > 4096)
-        at->widths.clear();
-    const auto known = at->widths.constFind(text);
-    if (known != at->widths.constEnd())
-        return *known;
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    at->widths.insert(text, width);
-    return width;
+    static std::vector<Fitted> tables;
+    auto at = std::find_if(tables.begin(), tables.end(), [&](const Fitted &fitted) {
+        return fitted.width == width && fitted.font == font;
+    });
+    if (at != tables.end())
+        return *at;
+    if (tables.size() >= 8)
+        tables.clear();
+    tables.push_back({font, width, {}});
+    return tables.back();
 }
 
 }  // namespace
 
 QString RowView::fittedText(const QString &text, const QFont &font, int width)
 {
-    if (textWidth(text, font) <= width)
-        return text;
-    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    Fitted &fitted = fittedFor(font, width);
+    if (fitted.shown.size() > 4096)
+        fitted.shown.clear();
+    const auto known = fitted.shown.constFind(text);
+    if (known != fitted.shown.constEnd())
+        return *known;
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    fitted.shown.insert(text, shown);
+    return shown;
 }
 
 bool RowView::textIsCut(const QString &text, const QFont &font, int width)
 {
-    return textWidth(text, font) > width;
+    return fittedText(text, font, width) != text;
 }
 
 RowView *rowViewOf(const QWidget *widget)
