@@ -1,5 +1,7 @@
 #include "cli/windowclient.h"
 
+#include "core/descriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -12,22 +14,6 @@
 namespace {
 
 constexpr int ConnectTimeoutMs = 1000;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) { }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 void setTimeout(int fd, int option, int ms)
 {
