@@ -57,7 +57,11 @@ void removeLeftoverCopies(const QString &dataDir)
 RestoreSettlement settleInterruptedRestore(const QString &dataDir)
 {
     RestoreSettlement settlement;
-    if (dataDir.isEmpty())
+    // The journal and the staged files live in restore-kept: without it no
+    // restore was ever under way here, and one stat is all a command pays.
+    // (What a restore of an earlier version left beside the data files
+    // without one, the window's start sweeps away with its stray saves.)
+    if (dataDir.isEmpty() || !QFileInfo(restoreKeptPath(dataDir)).isDir())
         return settlement;
     removeLeftoverCopies(dataDir);
     const QStringList stamps = stagingStamps(dataDir);
