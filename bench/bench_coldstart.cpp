@@ -18,22 +18,6 @@ namespace {
 
 constexpr double Limit = 1.15;
 
-// A home of its own for the program: settings store, runtime folder and data
-// directory, so nothing of the user's is read or touched.
-QStringList homeEnvironment(const QString &home)
-{
-    const QString runtime = home + QStringLiteral("/run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QStringList environment {QStringLiteral("HOME=") + home,
-                             QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
-                             QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/share"),
-                             QStringLiteral("XDG_RUNTIME_DIR=") + runtime};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        environment.append(QStringLiteral("QT_QPA_PLATFORM=offscreen"));
-    return environment;
-}
-
 // Microseconds from main to the first paint; -1 when the start failed.
 double start(const QString &program, const QStringList &arguments, const QStringList &environment)
 {
@@ -48,7 +32,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const int starts = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
     QTemporaryDir home;
-    const QStringList environment = homeEnvironment(home.path());
+    const QStringList environment = childprocess::homeEnvironment(home.path());
     const QString bare = childprocess::besideThis(QStringLiteral("coldstart_label"));
     const QString program = childprocess::besideThis(QStringLiteral("coldstart_zorvane"));
 

@@ -25,20 +25,6 @@ constexpr double Limit = 1.1;
 constexpr int Projects = 100;
 constexpr int LinesPerList = 1000;
 
-QStringList homeEnvironment(const QString &home)
-{
-    const QString runtime = home + QStringLiteral("/run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QStringList environment {QStringLiteral("HOME=") + home,
-                             QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
-                             QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/share"),
-                             QStringLiteral("XDG_RUNTIME_DIR=") + runtime};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        environment.append(QStringLiteral("QT_QPA_PLATFORM=offscreen"));
-    return environment;
-}
-
 QByteArray utf16File(const QStringList &lines)
 {
     QByteArray bytes("\xFF\xFE", 2);
@@ -102,7 +88,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const int starts = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
     QTemporaryDir home;
-    const QStringList environment = homeEnvironment(home.path());
+    const QStringList environment = childprocess::homeEnvironment(home.path());
     const QString program = childprocess::besideThis(QStringLiteral("dailystart_zorvane"));
 
     // Set up as on a first start, then filled; the first run (timed by

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -89,6 +91,22 @@ inline double valueAfter(const QByteArray &output, const QByteArray &label)
     bool ok = false;
     const double value = output.mid(at + label.size()).split('\n').front().trimmed().toDouble(&ok);
     return ok ? value : -1;
+}
+
+// A home of its own for a started program: settings store, runtime folder and
+// data directory, so nothing of the user's is read or touched.
+inline QStringList homeEnvironment(const QString &home)
+{
+    const QString runtime = home + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStringList environment {QStringLiteral("HOME=") + home,
+                             QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
+                             QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/share"),
+                             QStringLiteral("XDG_RUNTIME_DIR=") + runtime};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        environment.append(QStringLiteral("QT_QPA_PLATFORM=offscreen"));
+    return environment;
 }
 
 inline double median(std::vector<double> values)

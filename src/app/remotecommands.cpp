@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/protocol.h"
 #include "cli/replyjournal.h"
+#include "core/datapaths.h"
 #include "core/log.h"
 #include "i18n/strings.h"
 #include "store/projecttable.h"
@@ -17,15 +18,6 @@
 #include <QFileInfo>
 
 namespace {
-
-bool sameFolder(const QString &a, const QString &b)
-{
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    const QString canonicalB = QFileInfo(b).canonicalFilePath();
-    if (!canonicalA.isEmpty() && !canonicalB.isEmpty())
-        return canonicalA == canonicalB;
-    return QDir::cleanPath(a) == QDir::cleanPath(b);
-}
 
 // While a command works on another data directory, the log and the language
 // files are that directory's, as in a zorvane-cli of its own; the window's

@@ -2,6 +2,7 @@
 
 #include "backup/backupengine.h"
 #include "backup/backupmessages.h"
+#include "core/datapaths.h"
 #include "store/listtext.h"
 
 #include <QDir>
@@ -37,12 +38,6 @@ Reply told(int exitCode, const QStringList &lines)
     else
         reply.err = printed(lines, true);
     return reply;
-}
-
-bool sameFolder(const QString &a, const QString &b)
-{
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
 Reply backUp(Store &store, const QString &folder)

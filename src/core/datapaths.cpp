@@ -1,5 +1,8 @@
 #include "core/datapaths.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 constexpr QStringView LanguageFilePrefix = u"lg_";
@@ -45,4 +48,13 @@ bool isLanguageFileName(QStringView fileName)
         fileName.startsWith(LanguageFilePrefix, Qt::CaseInsensitive) &&
         fileName.endsWith(LanguageFileSuffix, Qt::CaseInsensitive) &&
         fileName.at(codeAt).isLetter() && fileName.at(codeAt + 1).isLetter();
+}
+
+bool sameFolder(const QString &a, const QString &b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    const QString canonicalB = QFileInfo(b).canonicalFilePath();
+    if (!canonicalA.isEmpty() && !canonicalB.isEmpty())
+        return canonicalA == canonicalB;
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
 }

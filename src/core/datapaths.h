@@ -19,3 +19,7 @@ QString languageFileNameFor(int language);
 // True for a language file's name: "lg_", two letters, ".txt", in any case
 // (a card's file system does not tell "lg_de.txt" from "lg_DE.txt").
 bool isLanguageFileName(QStringView fileName);
+
+// Whether two paths name one folder: the same folder once links are resolved,
+// or, where either does not exist, the same path once cleaned.
+bool sameFolder(const QString &a, const QString &b);
