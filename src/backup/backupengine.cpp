@@ -19,11 +19,6 @@
 
 namespace {
 
-QString pathIn(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + name;
-}
-
 qint64 fileSize(const QString &path)
 {
     return QFileInfo(path).size();

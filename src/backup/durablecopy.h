@@ -15,6 +15,12 @@
 
 enum class CopyResult { Copied, Failed, Cancelled };
 
+// The path of `name` in `folder`.
+inline QString pathIn(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
 // Copies the regular file at source (never read through a symbolic link in
 // its place) into a new file at target, which must not exist yet, a chunk at
 // a time; the copy gets `mode` as its permissions (harmlessly not where the

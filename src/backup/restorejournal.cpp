@@ -20,11 +20,6 @@ namespace {
 constexpr char JournalHeader[] = "Zorvane restore journal 1";
 constexpr char JournalEnd[] = "end";
 
-QString pathIn(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + name;
-}
-
 bool lexists(const QString &path, struct stat &info)
 {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;

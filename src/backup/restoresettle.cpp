@@ -9,11 +9,6 @@
 
 namespace {
 
-QString pathIn(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + name;
-}
-
 // The stamps of the staging folders in restore-kept, oldest first.
 QStringList stagingStamps(const QString &dataDir)
 {
