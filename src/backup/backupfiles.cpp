@@ -2,6 +2,7 @@
 
 #include "core/datapaths.h"
 #include "core/fileio.h"
+#include "store/diskchanges.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
 
@@ -33,12 +34,6 @@ bool isSaveTemporary(const QString &lower)
         return false;
     const QStringView saved = QStringView(lower).first(lower.size() - 7);
     return saved.endsWith(u".txt") || saved.endsWith(u".dat");
-}
-
-bool isSyncTemporary(const QString &lower)
-{
-    return lower.endsWith(u".tmp") &&
-        (lower.startsWith(u".syncthing.") || lower.startsWith(u"~syncthing~"));
 }
 
 QStringList filesOf(const QString &folder)
@@ -76,7 +71,8 @@ std::optional<QStringList> tableProjectNames(const QString &folder)
 bool isScratchFile(const QString &fileName)
 {
     const QString lower = fileName.toLower();
-    return isCopyTemporaryName(fileName) || isSaveTemporary(lower) || isSyncTemporary(lower);
+    return isCopyTemporaryName(fileName) || isSaveTemporary(lower) ||
+        isSyncEngineTemporaryName(lower);
 }
 
 bool neverBackedUp(const QString &fileName)

@@ -300,6 +300,13 @@ TakenInChanges takeInChangesFromDisk(Store &store)
     return taken;
 }
 
+bool isSyncEngineTemporaryName(QStringView fileName)
+{
+    return fileName.endsWith(u".tmp", Qt::CaseInsensitive) &&
+        (fileName.startsWith(u".syncthing.", Qt::CaseInsensitive) ||
+         fileName.startsWith(u"~syncthing~", Qt::CaseInsensitive));
+}
+
 std::optional<QString> conflictCopyOriginal(const QString &fileName)
 {
     // Every engine's copy calls itself a conflict: the other names, which a

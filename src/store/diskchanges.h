@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <vector>
@@ -33,6 +34,11 @@ TakenInChanges takeInChangesFromDisk(Store &store);
 // ("Home.sync-conflict-20261230-223240-ABCDEFG.txt" -> "Home.txt"); nullopt
 // for any other name.
 std::optional<QString> conflictCopyOriginal(const QString &fileName);
+
+// Whether a file name is one of a sync engine's temporary files, which it
+// writes beside a file and renames over it once whole
+// (".syncthing.Home.txt.tmp", "~syncthing~Home.txt.tmp"); never a data file.
+bool isSyncEngineTemporaryName(QStringView fileName);
 
 // Merges the conflict copy at copyPath into the file it is a copy of (every
 // line of the copy that the file lacks goes in at its place); true when that

@@ -9,19 +9,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-namespace {
-
-bool isSyncEngineTemporary(QStringView name)
-{
-    return name.endsWith(u".tmp", Qt::CaseInsensitive) &&
-        (name.startsWith(u".syncthing.") || name.startsWith(u"~syncthing~"));
-}
-
-}  // namespace
-
 bool isWatchedDataFileName(QStringView name)
 {
-    if (name.isEmpty() || isSyncEngineTemporary(name))
+    if (name.isEmpty() || isSyncEngineTemporaryName(name))
         return false;
     // The program's own temporary files begin with a dot (a copy) or end in
     // six letters after the data file's name (a save): neither ends so.
