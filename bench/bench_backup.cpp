@@ -4,6 +4,9 @@
 //    and restore, each beside `cp -r` of the same folder followed by `sync`,
 //    run in turn five times; the medians and their ratio, whose goal is 2 at
 //    most. A backup or restore is as durable as the copy once `sync` is back.
+//    A backup's time is until its result is told: the set it replaced is
+//    removed after that on a thread of its own, whose time is shown apart,
+//    and so is the oldest kept set a restore retires (restore-kept is full).
 // 2. The set of one file, beside the bare steps of a copy of it synced on
 //    its own (a temporary file synced, renamed over the old copy, the folder
 //    synced): what a backup adds around them (listing, the folder swap).
@@ -15,6 +18,8 @@
 
 #include "backup/backupengine.h"
 #include "backup/durablecopy.h"
+#include "backup/restorejournal.h"
+#include "backup/setremoval.h"
 #include "core/fileio.h"
 #include "store/projecttable.h"
 
@@ -134,6 +139,7 @@ void largeSetAgainstPlainCopy()
     // after a few lists changed is mostly that), and every file changed.
     for (const bool changing : {false, true}) {
         std::vector<double> backups;
+        std::vector<double> removals;
         std::vector<double> copies;
         bool complete = true;
         for (int run = 0; run < Runs; ++run) {
@@ -142,11 +148,16 @@ void largeSetAgainstPlainCopy()
             QProcess::execute(QStringLiteral("sync"), {});
             backups.push_back(secondsOf(
                 [&] { complete = backupToFolder(store, backup).complete() && complete; }));
+            // The replaced set goes on a thread of its own once the result is
+            // told; it is waited for here, so it never runs beside a copy timed.
+            removals.push_back(secondsOf(finishBackgroundRemovals));
             copies.push_back(plainCopy(data.path(), copy));
         }
         const char *what = changing ? "backup, 301 files changed" : "backup, 301 unchanged";
         printRatio(complete ? what : "backup (NOT COMPLETE)", median(backups), median(copies),
                    "cp -r + sync", 2.0);
+        std::printf("  %-26s %9.1f ms   (after the result, on its own thread)\n",
+                    "then the old set's removal", median(removals) * 1e3);
         if (!changing)
             continue;
         // The changed set replaces one of the same size, whose blocks are freed.
@@ -157,18 +168,27 @@ void largeSetAgainstPlainCopy()
                    2.0);
     }
 
+    // restore-kept holds the newest RestoresKept restores: filled first, so
+    // that each restore timed also retires the oldest kept set, as every
+    // restore does for a user who has restored before.
+    for (int run = 0; run < RestoresKept; ++run)
+        restoreFromFolder(store, backup);
+    finishBackgroundRemovals();
     bool complete = true;
     std::vector<double> copies;
     std::vector<double> restores;
-    copies.clear();
+    std::vector<double> keptRemovals;
     for (int run = 0; run < Runs; ++run) {
         QProcess::execute(QStringLiteral("sync"), {});
         restores.push_back(
             secondsOf([&] { complete = restoreFromFolder(store, backup).complete() && complete; }));
+        keptRemovals.push_back(secondsOf(finishBackgroundRemovals));
         copies.push_back(plainCopy(backup, copy));
     }
     printRatio(complete ? "restore, 301 files" : "restore (NOT COMPLETE)", median(restores),
                median(copies), "cp -r + sync", 2.0);
+    std::printf("  %-26s %9.1f ms   (after the result, on its own thread)\n",
+                "then the oldest kept set's removal", median(keptRemovals) * 1e3);
 }
 
 // The one file copied as before the batch: into a temporary file beside its

@@ -183,9 +183,9 @@ int main(int argc, char **argv)
     std::printf("  %-44s %10.1f ms\n", "readAll of every file", read);
     std::printf("  %-44s %10.1f ms  (for comparison, no goal)\n", "readAll of every file, all kept",
                 median(keptMs));
-    std::printf("  %-44s %10.1f ms  %5.2fx readAll  (goal <= %.1fx)  %s\n",
+    std::printf("  %-44s %10.1f ms  %5.2fx readAll  (goal <= %.1fx)  %s  (%.2fx all kept)\n",
                 "first search (files read and folded)", first, first / read, FirstGoal,
-                first <= FirstGoal * read ? "ok" : "MISSED");
+                first <= FirstGoal * read ? "ok" : "MISSED", first / median(keptMs));
     std::printf("  %-44s %10.1f ms  %5.2fx first    (goal <= %.0f ms or %.1fx: %.1f ms)  %s\n",
                 "slowest further keystroke", key, key / first, FrameMs, KeystrokeGoal, keyLimit,
                 key <= keyLimit ? "ok" : "MISSED");

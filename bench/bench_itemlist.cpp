@@ -36,12 +36,19 @@
 
 namespace {
 
+QCoreApplication *application()
+{
+    return QCoreApplication::instance();
+}
+
 constexpr int Runs = 7;  // samples of every case and size; the median is reported
 constexpr int Repeats = 20;  // operations in one sample of the repeated actions
 constexpr int ShortList = 100;
 constexpr int LongList = 100000;
 constexpr int HugeList = 1000000;
 constexpr double LongLimit = 1.5;
+constexpr double OpenLimit = 3.0;  // opening 1,000,000 lines against one readAll
+constexpr double DoneLimit = 1.5;  // Done to the disk against a plain save
 constexpr int RowsOnScreen = 12;  // 268 design units: (268 - 26 - 2) / 20
 
 // Where the list files of every size are kept, written once and copied for
@@ -309,6 +316,98 @@ double done(Lists &lists, int lines)
     return us;
 }
 
+// "Done" after one completion until the list is on disk and the outcome of
+// its write is back: what the user's data waits for.
+double doneOnDisk(Lists &lists, int lines)
+{
+    const auto screen = openScreen(lists, {lines});
+    itemAction(screen.get(), ItemCompleted, 0);
+    QElapsedTimer timer;
+    timer.start();
+    screen->command(CommandDone);
+    finishListWrites(screen->store());
+    const double us = microseconds(timer, 1);
+    if (!screen->isFinished() || screen->store().list.listText)
+        std::printf("  (Done did not close the screen and let go of the list)\n");
+    return us;
+}
+
+// What the write of "Done" cannot go below: the list's bytes written to a
+// file of their own, synced and renamed over the list, as a save does.
+double plainSave(Lists &lists, int lines)
+{
+    const QString dir = lists.dir.path();
+    QFile source(lists.made[{lines, false}]);
+    if (!source.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = source.readAll();
+    QElapsedTimer timer;
+    timer.start();
+    QFile out(dir + QStringLiteral("/Plain.tmp"));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        out.write(bytes);
+        out.flush();
+        ::fdatasync(out.handle());
+        out.close();
+        ::rename(qPrintable(out.fileName()), qPrintable(dir + QStringLiteral("/Plain.txt")));
+    }
+    return microseconds(timer, 1);
+}
+
+// Opening the item list on a list of `lines` lines: from making the screen
+// (which loads the list) to the end of its first paint.
+double opening(Lists &lists, int lines)
+{
+    if (lists.store) {
+        finishListWrites(*lists.store);
+        lists.store.reset();
+    }
+    openScreen(lists, {lines})->command(CommandCancel);
+    lists.store = std::make_unique<Store>(lists.dir.path());
+    Store &store = *lists.store;
+    setListWritesInBackground(store, true);
+    ProjectRecord record;
+    record.setName(u"Work");
+    store.table.projects = std::vector<ProjectRecord> {record};
+    store.table.projectCount = 1;
+    // The first paint is over when the window's expose has been handled: the
+    // widgets are painted and flushed while it is delivered.
+    struct PaintWatch : QObject {
+        QElapsedTimer *timer = nullptr;
+        double us = -1;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (us >= 0 || event->type() != QEvent::Expose || !watched->isWindowType())
+                return false;
+            watched->event(event);
+            us = double(timer->nsecsElapsed()) / 1e3;
+            return true;
+        }
+    } watch;
+    QElapsedTimer timer;
+    watch.timer = &timer;
+    application()->installEventFilter(&watch);
+    timer.start();
+    ItemListScreen screen(store, 0);
+    screen.resize(ScaleX(240), ScaleY(268));
+    screen.show();
+    while (watch.us < 0)
+        QCoreApplication::processEvents();
+    application()->removeEventFilter(&watch);
+    screen.command(CommandCancel);
+    return watch.us;
+}
+
+double readingAll(Lists &lists, int lines)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(lists.made[{lines, false}]);
+    if (file.open(QIODevice::ReadOnly))
+        file.readAll();
+    return microseconds(timer, 1);
+}
+
 struct Case {
     const char *name;
     Sample sample;
@@ -329,7 +428,7 @@ std::vector<Case> cases()
         {"marker move", markerMove},
         {"review Yes", reviewYes},
         {"pass-end page turn", passEndTurn},
-        {"Done", done},
+        {"Done (hand-off)", done},
     };
 }
 
@@ -370,6 +469,7 @@ int main(int argc, char **argv)
     }
     Lists lists;
 
+    std::vector<QByteArray> summaries;
     std::printf("medians of %d runs, microseconds per operation with its repaint\n", Runs);
     std::printf("%-20s %11s %11s %11s %7s %7s\n", "", "100", "100000", "1000000", "ratio",
                 million ? "ratio" : "");
@@ -386,14 +486,82 @@ int main(int argc, char **argv)
         const double shortUs = median(shortRuns);
         const double longRatio = median(longRuns) / shortUs;
         std::printf("%-20s %11.1f %11.1f ", c.name, shortUs, median(longRuns));
+        summaries.push_back(QByteArray("SUMMARY itemlist | ") + c.name + ", 100k / 100 lines | " +
+                            QByteArray::number(longRatio, 'f', 2) + " | 1.5\n");
         if (million) {
             const double hugeRatio = median(hugeRuns) / shortUs;
             std::printf("%11.1f %7.2f %7.2f  %s %s\n", median(hugeRuns), longRatio, hugeRatio,
                         verdict(longRatio, LongLimit), verdict(hugeRatio, 3.0));
+            summaries.push_back(QByteArray("SUMMARY itemlist | ") + c.name + ", 1M / 100 lines | " +
+                                QByteArray::number(hugeRatio, 'f', 2) + " | 3.0\n");
         } else {
             std::printf("%11s %7.2f %7s  %s\n", "", longRatio, "", verdict(longRatio, LongLimit));
         }
         std::fflush(stdout);
+    }
+    for (const QByteArray &line : summaries)
+        std::printf("%s", line.constData());
+    const auto wantedTable = [&](const char *name) {
+        return names.empty() || std::any_of(names.begin(), names.end(), [&](const QByteArray &n) {
+                   return QByteArray(name).contains(n);
+               });
+    };
+    std::vector<int> sizes {ShortList, LongList};
+    if (million)
+        sizes.push_back(HugeList);
+    if (wantedTable("Done (on disk)")) {
+        std::printf("\n\"Done\" until the list is on disk and the outcome back, against a plain "
+                    "save of its bytes (write, sync, rename), in turns; medians of %d\n",
+                    Runs);
+        std::printf("%-12s %12s %12s %7s  %s\n", "lines", "Done", "plain save", "ratio", "goal");
+        for (const int lines : sizes) {
+            std::vector<double> dones, saves;
+            for (int run = 0; run < Runs; ++run) {
+                dones.push_back(doneOnDisk(lists, lines));
+                saves.push_back(plainSave(lists, lines));
+            }
+            const double ratio = median(dones) / median(saves);
+            if (lines == ShortList) {
+                // A short list's Done is mostly its syncs (the list, the history
+                // line and the folder), not its bytes.
+                std::printf(
+                    "%-12d %9.1f us %9.1f us %7.2f  (no goal: its syncs outweigh its bytes)\n",
+                    lines, median(dones), median(saves), ratio);
+                continue;
+            }
+            std::printf("%-12d %9.1f us %9.1f us %7.2f  at most %.1f  %s\n", lines, median(dones),
+                        median(saves), ratio, DoneLimit, verdict(ratio, DoneLimit));
+            std::printf("SUMMARY itemlist | Done on disk, %d lines / plain save | %.2f | "
+                        "%.1f\n",
+                        lines, ratio, DoneLimit);
+        }
+    }
+    if (wantedTable("opening")) {
+        std::vector<int> openSizes {ShortList, 1000, LongList};
+        if (million)
+            openSizes.push_back(HugeList);
+        std::printf("\nopening the item list (load to the first painted page) against one "
+                    "readAll of the file, in turns; medians of %d\n",
+                    Runs);
+        std::printf("%-12s %12s %12s %7s  %s\n", "lines", "opening", "readAll", "ratio", "goal");
+        for (const int lines : openSizes) {
+            std::vector<double> opens, reads;
+            for (int run = 0; run < Runs; ++run) {
+                opens.push_back(opening(lists, lines));
+                reads.push_back(readingAll(lists, lines));
+            }
+            const double ratio = median(opens) / median(reads);
+            if (lines == HugeList) {
+                std::printf("%-12d %9.1f us %9.1f us %7.2f  at most %.1f  %s\n", lines,
+                            median(opens), median(reads), ratio, OpenLimit,
+                            verdict(ratio, OpenLimit));
+                std::printf("SUMMARY itemlist | opening 1M lines / readAll | %.2f | %.1f\n", ratio,
+                            OpenLimit);
+            } else {
+                std::printf("%-12d %9.1f us %9.1f us %7.2f  (the screen's own cost shows)\n", lines,
+                            median(opens), median(reads), ratio);
+            }
+        }
     }
     // The last "Done" may still be writing into the lists' folder.
     if (lists.store)

@@ -1,6 +1,7 @@
 // A page turn of the history viewer, with the repaint that follows, at the end
 // of a history of 100,000 lines against one of 100 lines; and the opening, at
-// which the file is read and its lines found once. Run offscreen.
+// which the file is read and its lines found once. Medians of runs taken in
+// turns. Run offscreen.
 
 #include "store/store.h"
 #include "ui/kit/display.h"
@@ -17,11 +18,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int Turns = 400;
-constexpr int Runs = 5;
+constexpr int Runs = 15;
+constexpr double TurnLimit = 1.5;
 
 QByteArray historyFile(int lines)
 {
@@ -69,22 +72,22 @@ private:
     std::unique_ptr<ViewerScreen> screen_;
 };
 
-// Microseconds per page turn near the file's end (Left and Right in turn,
-// each key released, with the repaint it causes): the fastest of a few runs.
-double pageTurn(const QString &dir, int lines)
+double median(std::vector<double> values)
 {
-    const OpenViewer viewer(dir, lines, nullptr);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Microseconds per page turn near the file's end (Left and Right in turn,
+// each key released, with the repaint it causes), one sample of `Turns`.
+double pageTurns(const OpenViewer &viewer)
+{
     ViewerRows *rows = viewer->rows();
-    QTest::keyClick(rows, Qt::Key_End);
-    double best = 1e30;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < Turns; ++i)
-            QTest::keyClick(rows, i % 2 == 0 ? Qt::Key_Left : Qt::Key_Right);
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e3 / Turns);
-    }
-    return best;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Turns; ++i)
+        QTest::keyClick(rows, i % 2 == 0 ? Qt::Key_Left : Qt::Key_Right);
+    return double(timer.nsecsElapsed()) / 1e3 / Turns;
 }
 
 double opening(const QString &dir, int lines)
@@ -104,13 +107,33 @@ int main(int argc, char **argv)
     makeFonts();
     QTemporaryDir dir;
 
-    const double shortTurn = pageTurn(dir.path(), 100);
-    const double longTurn = pageTurn(dir.path(), 100000);
+    // Both viewers stay open and take turns, so both meet the same moments
+    // of a busy machine.
+    QTemporaryDir shortDir, longDir;
+    const OpenViewer shortViewer(shortDir.path(), 100, nullptr);
+    const OpenViewer longViewer(longDir.path(), 100000, nullptr);
+    QTest::keyClick(shortViewer->rows(), Qt::Key_End);
+    QTest::keyClick(longViewer->rows(), Qt::Key_End);
+    std::vector<double> shortTurns, longTurns, shortOpens, longOpens;
+    for (int run = 0; run < Runs; ++run) {
+        shortTurns.push_back(pageTurns(shortViewer));
+        longTurns.push_back(pageTurns(longViewer));
+    }
+    for (int run = 0; run < Runs; ++run) {
+        shortOpens.push_back(opening(dir.path(), 100));
+        longOpens.push_back(opening(dir.path(), 100000));
+    }
+    const double shortTurn = median(shortTurns);
+    const double longTurn = median(longTurns);
     const double ratio = longTurn / shortTurn;
+    std::printf("medians of %d runs each, the two lengths in turns\n", Runs);
     std::printf("%-32s %13s %13s %8s\n", "", "100 lines", "100000 lines", "ratio");
-    std::printf("%-32s %10.1f us %10.1f us %8.2f  %s\n", "page turn + repaint at the end",
-                shortTurn, longTurn, ratio, ratio <= 1.5 ? "ok" : "TOO SLOW");
-    std::printf("%-32s %10.1f us %10.1f us\n", "opening (read, find the lines)",
-                opening(dir.path(), 100), opening(dir.path(), 100000));
+    std::printf("%-32s %10.1f us %10.1f us %8.2f  at most %.1f  %s\n",
+                "page turn + repaint at the end", shortTurn, longTurn, ratio, TurnLimit,
+                ratio <= TurnLimit ? "ok" : "TOO SLOW");
+    std::printf("%-32s %10.1f us %10.1f us %8.2f  (no goal: the file is read)\n",
+                "opening (read, find the lines)", median(shortOpens), median(longOpens),
+                median(longOpens) / median(shortOpens));
+    std::printf("SUMMARY viewers | page turn, 100k / 100 lines | %.2f | %.1f\n", ratio, TurnLimit);
     return 0;
 }

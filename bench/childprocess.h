@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,7 +27,15 @@ struct Run {
     bool ok = false;  // ended by itself with exit code 0
     QByteArray output;
     long peakKilobytes = 0;  // the most memory it held at once (resident)
+    qint64 launchedNs = 0;  // the monotonic clock just before exec
 };
+
+inline qint64 monotonicNs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 // The program `name` in the folder of this one.
 inline QString besideThis(const QString &name)
@@ -60,6 +70,12 @@ inline Run run(const QString &program, const QStringList &arguments,
         for (std::string &argument : argv)
             pointers.push_back(argument.data());
         pointers.push_back(nullptr);
+        // The launcher's clock: everything from here on is the start the
+        // user waits for (loading the program and its libraries among it).
+        char line[64];
+        const int length = std::snprintf(line, sizeof line, "launched %lld\n",
+                                         static_cast<long long>(monotonicNs()));
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line, size_t(length));
         ::execv(pointers[0], pointers.data());
         ::_exit(127);
     }
@@ -79,7 +95,24 @@ inline Run run(const QString &program, const QStringList &arguments,
     while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) { }
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     result.peakKilobytes = usage.ru_maxrss;
+    // The child's first line: the clock it read just before exec.
+    const qsizetype end = result.output.indexOf('\n');
+    if (result.output.startsWith("launched ") && end > 0) {
+        result.launchedNs = result.output.mid(9, end - 9).toLongLong();
+        result.output.remove(0, end + 1);
+    }
     return result;
+}
+
+// Microseconds from just before exec to the end of the child's first paint
+// (its "painted at" line); -1 when the child did not tell it.
+inline double launchToPaintUs(const Run &run)
+{
+    const qsizetype at = run.output.indexOf("painted at ");
+    if (!run.ok || run.launchedNs <= 0 || at < 0)
+        return -1;
+    const qint64 painted = run.output.mid(at + 11).split('\n').front().trimmed().toLongLong();
+    return painted > run.launchedNs ? double(painted - run.launchedNs) / 1e3 : -1;
 }
 
 // The number after `label` in a child's output; -1 when it is not there.
@@ -94,10 +127,11 @@ inline double valueAfter(const QByteArray &output, const QByteArray &label)
 }
 
 // A home of its own for a started program: settings store, runtime folder and
-// data directory, so nothing of the user's is read or touched.
-inline QStringList homeEnvironment(const QString &home)
+// data directory, so nothing of the user's is read or touched. The runtime
+// folder is `runtime` when given (a tmpfs, as a desktop's is), else in the home.
+inline QStringList homeEnvironment(const QString &home, const QString &runtimeFolder = {})
 {
-    const QString runtime = home + QStringLiteral("/run");
+    const QString runtime = runtimeFolder.isEmpty() ? home + QStringLiteral("/run") : runtimeFolder;
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QStringList environment {QStringLiteral("HOME=") + home,

@@ -2,7 +2,9 @@
 
 // For the start-up benchmarks' child programs: the time from the start of
 // main to the first paint of a chosen window, printed as one line
-// "first paint <microseconds>" on standard output, after which the program's
+// "first paint <microseconds>" on standard output, and the moment that paint
+// ended on the system's monotonic clock, "painted at <nanoseconds>", for the
+// launcher that took the clock before exec; after which the program's
 // event loop ends (nothing is left to store: it has only started).
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace firstpaint {
@@ -38,7 +41,10 @@ public:
             !isTarget_(static_cast<QWindow *>(watched)))
             return false;
         watched->event(event);
-        std::printf("first paint %lld\n", sinceMain().nsecsElapsed() / 1000);
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("first paint %lld\npainted at %lld\n", sinceMain().nsecsElapsed() / 1000,
+                    qint64(now.tv_sec) * 1000000000 + now.tv_nsec);
         std::fflush(stdout);
         // The event loop ends and the program returns from main as it would
         // after closing, so it leaves nothing behind (the single-instance lock)

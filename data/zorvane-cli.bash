@@ -50,7 +50,7 @@ _zorvane_cli()
             [[ ${COMP_WORDS[i]} == = ]] && ((i++))
             datadir=${COMP_WORDS[i]}
             ;;
-        --page | --since | --format | --to)
+        --page | --since | --format | --to | --by)
             ((i++))
             [[ ${COMP_WORDS[i]} == = ]] && ((i++))
             ;;
@@ -77,6 +77,10 @@ _zorvane_cli()
         return
         ;;
     --page) return ;;
+    --by)
+        mapfile -t COMPREPLY < <(compgen -W 'day week' -- "$cur")
+        return
+        ;;
     --since)
         mapfile -t COMPREPLY < <(compgen -W 'today yesterday' -- "$cur")
         return
@@ -96,7 +100,8 @@ _zorvane_cli()
             mapfile -t COMPREPLY < <(compgen -W '--data-dir --help --version' -- "$cur")
         else
             mapfile -t COMPREPLY < <(compgen -W 'projects list add done move-to-end archive
-                history export import new-project backup restore find help' -- "$cur")
+                history export import new-project backup restore find stats recurring
+                help' -- "$cur")
         fi
         return
     fi
@@ -112,15 +117,22 @@ _zorvane_cli()
         backup) options+=' --to' ;;
         restore) options+=' --yes' ;;
         find) options+=' --project --lists-only --json' ;;
+        stats) options+=' --by --csv --json' ;;
+        recurring) options+=' --json' ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return
     fi
 
     case $command in
-    list | add | done | move-to-end | archive | history | export | import)
+    list | add | done | move-to-end | archive | history | export | import | stats | recurring)
         if ((arguments == 0)); then
             _zorvane_cli_projects "$typed" "$datadir"
+        elif [[ $command == recurring && $arguments == 1 ]]; then
+            mapfile -t COMPREPLY < <(compgen -W 'list add remove' -- "$cur")
+        elif [[ $command == recurring && $arguments == 2 && $prev == add ]]; then
+            mapfile -t COMPREPLY < <(compgen -W 'day week: month: days:' -- "$cur")
+            compopt -o nospace 2>/dev/null
         elif [[ $command == import && $arguments == 1 ]]; then
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             compopt -o filenames 2>/dev/null

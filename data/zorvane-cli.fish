@@ -15,7 +15,7 @@ function __zorvane_cli_words
             continue
         end
         switch $token
-            case --data-dir --page --since --format --to
+            case --data-dir --page --since --format --to --by
                 set skip 1
             case '-*'
             case '*'
@@ -81,16 +81,19 @@ complete -c zorvane-cli -n __zorvane_cli_needs_command -a new-project -d 'create
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a backup -d 'copy the data files into a backup folder'
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a restore -d 'replace the data files with a backup'
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a find -d 'the lines that hold the words'
+complete -c zorvane-cli -n __zorvane_cli_needs_command -a stats -d 'completions per day or week, and the totals'
+complete -c zorvane-cli -n __zorvane_cli_needs_command -a recurring -d 'the recurring items: list, add, remove'
 complete -c zorvane-cli -n __zorvane_cli_needs_command -a help -d 'the help'
 
-complete -c zorvane-cli -n '__zorvane_cli_at_argument 0 list add done move-to-end archive history export import' -a '(__zorvane_cli_projects)'
+complete -c zorvane-cli -n '__zorvane_cli_at_argument 0 list add done move-to-end archive history export import stats recurring' -a '(__zorvane_cli_projects)'
+complete -c zorvane-cli -n '__zorvane_cli_at_argument 1 recurring' -a 'list add remove'
 complete -c zorvane-cli -n '__zorvane_cli_at_argument 1 import' -F
 complete -c zorvane-cli -n '__zorvane_cli_at_argument 0 restore' -x -a '(__fish_complete_directories (commandline -ct))'
 
 complete -c zorvane-cli -l data-dir -x -a '(__fish_complete_directories (commandline -ct))' -d 'the data directory'
 complete -c zorvane-cli -s h -l help -d 'the help'
 complete -c zorvane-cli -n __zorvane_cli_needs_command -l version -d 'the version'
-complete -c zorvane-cli -n '__zorvane_cli_using projects list history archive find' -l json -d 'one JSON document'
+complete -c zorvane-cli -n '__zorvane_cli_using projects list history archive find stats recurring' -l json -d 'one JSON document'
 complete -c zorvane-cli -n '__zorvane_cli_using find' -l project -x -a '(__zorvane_cli_projects)' -d 'in this project only'
 complete -c zorvane-cli -n '__zorvane_cli_using find' -l lists-only -d 'in the lists only'
 complete -c zorvane-cli -n '__zorvane_cli_using list' -l backlog -d 'the backlog only'
@@ -101,3 +104,5 @@ complete -c zorvane-cli -n '__zorvane_cli_using export' -l format -x -a 'text cs
 complete -c zorvane-cli -n '__zorvane_cli_using import' -l format -x -a 'text csv'
 complete -c zorvane-cli -n '__zorvane_cli_using backup' -l to -x -a '(__fish_complete_directories (commandline -ct))' -d 'the backup folder'
 complete -c zorvane-cli -n '__zorvane_cli_using restore' -l yes -d 'go ahead: the data files are replaced'
+complete -c zorvane-cli -n '__zorvane_cli_using stats' -l by -x -a 'day week' -d 'per day or per week'
+complete -c zorvane-cli -n '__zorvane_cli_using stats' -l csv -d 'the days or weeks as CSV'

@@ -12,14 +12,17 @@ set -euo pipefail
 # fifth: Syncthing, which the suite of two machines sharing the data folder
 # starts as a pair on loopback (tests/sync). The sixth: a session bus, the
 # accessibility bus with its registry and pyatspi, on which the suite reads
-# the screens as a screen reader does (tests/ui/kit/atspi_screens.py).
+# the screens as a screen reader does (tests/ui/kit/atspi_screens.py). The
+# seventh: mkfs.vfat, and fusefat for a kernel without the vfat driver, for the
+# backup's crash test on a FAT image mounted by loop (tests/backup).
 packages=(cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
           libfontconfig-dev clang-format qt6-translations-l10n
           desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
           clang-14 libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool
           bash zsh fish
           syncthing
-          dbus at-spi2-core python3 python3-pyatspi)
+          dbus at-spi2-core python3 python3-pyatspi
+          dosfstools fusefat)
 # --bench: Taskwarrior too, which only the zorvane-cli benchmark runs against.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(taskwarrior)

@@ -6,12 +6,14 @@
 #include "backup/backupmessages.h"
 #include "backup/dailybackup.h"
 #include "backup/restoresettle.h"
+#include "backup/setremoval.h"
 #include "cli/protocol.h"
 #include "core/log.h"
 #include "core/runtimefolder.h"
 #include "core/settings.h"
 #include "core/shippeddata.h"
 #include "core/version.h"
+#include "i18n/startertexts.h"
 #include "i18n/strings.h"
 #include "store/datadir.h"
 #include "store/listtext.h"
@@ -245,16 +247,36 @@ int printUsage(const QString &error)
 
 // The language of a first start (no language stored yet): the system's
 // (LC_ALL, LC_MESSAGES, LANG, LANGUAGE, as QLocale reads them) when there is
-// a language file for it, else English. Stored at the end like a choice made
-// on the Settings screen.
-void chooseFirstStartLanguage(Settings &settings, const Store &store)
+// a language file for it, else English; none once a language is stored. The
+// first start stores it at the end like a choice made on the Settings screen.
+std::optional<int> firstStartLanguage(const QString &dataDir)
 {
     const auto stored = openSettingsKey();
     if (stored && stored->contains(SettingsKey::Lang))
-        return;
+        return std::nullopt;
     const int system = languageOfLocale(QLocale::system());
-    if (system > 0 && !languageFileInUse(store.dataDir, system).isEmpty())
-        settings.language = system;
+    if (system > 0 && !languageFileInUse(dataDir, system).isEmpty())
+        return system;
+    return 0;
+}
+
+void chooseFirstStartLanguage(Settings &settings, const Store &store)
+{
+    if (const std::optional<int> language = firstStartLanguage(store.dataDir); language > 0)
+        settings.language = *language;
+}
+
+// A new data folder's starter items are in the language the program will
+// speak on it: the stored one, or the one a first start chooses.
+StarterItems starterItemsFor(const QString &dataDir)
+{
+    Settings stored;
+    readSettings(stored);
+    const int language = firstStartLanguage(dataDir).value_or(stored.language);
+    return [language](const QString &project) {
+        const QStringList translated = translatedStarterItems(language, project);
+        return translated.isEmpty() ? starterItems(project) : translated;
+    };
 }
 
 // Activates the window for a second start. On Wayland the compositor lets a
@@ -350,11 +372,25 @@ std::unique_ptr<Frame> startProgram(Store &store, Settings &settings, bool holds
     frame->setBaseScreen(projectList);
     projectList->initialise();
     // What a sync engine brings from another machine is shown as it arrives.
-    projectList->followChangesOnDisk();
+    // The watch on the folder (every file of it watched) is not needed for
+    // the first frame, so it starts once that is painted, and takes in first
+    // what changed since the table was read.
+    QObject::connect(
+        frame.get(), &Frame::firstPainted, projectList,
+        [projectList] { projectList->followChangesOnDisk(); }, Qt::SingleShotConnection);
     // Only under the lock: another Zorvane or zorvane-cli at work would have
-    // its save's temporary file taken away.
-    if (holdsInstanceLock)
-        removeStraySaveFiles(store);
+    // its save's temporary file taken away. The first frame does not need it,
+    // so it waits until that is painted; a write this program queued by then
+    // ends first, so none of its own saves loses its temporary file.
+    if (holdsInstanceLock) {
+        QObject::connect(
+            frame.get(), &Frame::firstPainted, frame.get(),
+            [&store] {
+                finishListWrites(store);
+                removeStraySaveFiles(store);
+            },
+            Qt::SingleShotConnection);
+    }
     return frame;
 }
 
@@ -373,6 +409,8 @@ void runShutdownSequence(Store &store, Settings &settings)
         writeLog("A changed list could not be saved at exit");
     // The last chance to tell that the table or the settings were not kept.
     tellStoreTrouble(nullptr, store, settings);
+    // The set a backup of this run replaced is gone before the program is.
+    finishBackgroundRemovals();
     // The data folder is let go, and with it its log and its language files.
     store.dataDir.clear();
     store.table.projects.reset();
@@ -426,8 +464,9 @@ int zorvaneMain(int argc, char **argv)
                 "zorvane: already running, --data-dir was not applied; close Zorvane first"));
         return 0;
     }
+    setShippedLanguageFolder(shippedDataDir());
     if (const auto folder = line.folderToSetUp()) {
-        const DataDirSetup setup = setUpDataDir(*folder);
+        const DataDirSetup setup = setUpDataDir(*folder, starterItemsFor(*folder));
         if (!setup.ok) {
             printLine(setup.error);
             return 1;
@@ -436,7 +475,6 @@ int zorvaneMain(int argc, char **argv)
             printLine(QStringLiteral("zorvane: the language files and help page were not found "
                                      "in ../share/zorvane beside the program; it shows English"));
     }
-    setShippedLanguageFolder(shippedDataDir());
 
     // What the program holds of its data folder, from here to the end. The
     // commands of zorvane-cli are answered on it from the first event let

@@ -13,6 +13,7 @@
 #include "ui/kit/modal.h"
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
+#include "ui/recurring/recurringscreen.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,6 +79,8 @@ void showChange(Store &store, const RunOutcome &outcome)
             projectList->refresh();
         }
     }
+    for (RecurringScreen *screen : frame->findChildren<RecurringScreen *>())
+        screen->followChanges();
     if (!outcome.heldTextChanged || store.list.textKey != outcome.key)
         return;
     for (ItemListScreen *screen : frame->findChildren<ItemListScreen *>()) {

@@ -3,14 +3,14 @@
 #include "cli/lockwait.h"
 
 #include <QByteArray>
-#include <QLocalServer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class QLocalSocket;
+class QSocketNotifier;
 
 // One running Zorvane per user. The first start holds a lock file and listens
 // on a local socket that only the user may open, both named after the window
@@ -18,7 +18,9 @@ class QLocalSocket;
 // asks the running one over the socket to come to the front, handing on the
 // desktop's activation token it was started with, and ends. The
 // lock is the kernel's (cli/lockwait.h): one whose holder ended, however it
-// ended, is free at once. zorvane-cli holds the same lock for a moment while
+// ended, is free at once. The socket is a plain unix socket served from the
+// event loop (no Qt Network, whose libraries would only slow the start).
+// zorvane-cli holds the same lock for a moment while
 // it works on the files; a start waits for it. While the window runs,
 // zorvane-cli sends its commands over the socket instead.
 class SingleInstance : public QObject {
@@ -60,12 +62,21 @@ signals:
     void raiseRequested(const QString &activationToken);
 
 private:
+    class Peer;
+
     void listen();
-    void serve(QLocalSocket *peer);
+    void acceptPeers();
+    void serve(int fd);
+    void readFrom(Peer *peer);
+    void sendRest(Peer *peer);
+    void drop(Peer *peer);
     static bool askRunningInstanceToRaise();
 
     InstanceLock lock_;
-    std::unique_ptr<QLocalServer> server_;
+    int listenFd_ = -1;
+    QByteArray socketFile_;  // where it listens
+    std::unique_ptr<QSocketNotifier> acceptNotifier_;
+    QSet<Peer *> peers_;
     CommandHandler commandHandler_;
     bool busy_ = false;
 };

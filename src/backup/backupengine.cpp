@@ -4,6 +4,7 @@
 #include "backup/durablecopy.h"
 #include "backup/restorejournal.h"
 #include "backup/restoresettle.h"
+#include "backup/setremoval.h"
 #include "core/clock.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
@@ -14,8 +15,11 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +132,8 @@ QString besideFolder(const QString &folder, QStringView suffix)
 
 constexpr QStringView FillingSuffix = u"-new";
 constexpr QStringView OldSuffix = u"-old";
+// A replaced set on its way out: ".<name>-gone-<process>-<number>".
+constexpr QStringView GoneSuffix = u"-gone-";
 // In a set filled in place, while it is not yet whole.
 constexpr QStringView UnfinishedMark = u".zorvane-unfinished";
 
@@ -188,8 +194,25 @@ void carryForeignEntries(const QString &dataDir, const QString &folder, const QS
     }
 }
 
+// Sends the replaced set at `old`, whose place the new one has durably taken,
+// to the removal thread under a name no other run fills, so that the next
+// backup can fill and swap beside it (in another process too) while it goes.
+// Where it cannot be renamed it is removed here.
+void retireOldSet(const QString &old, const QString &folder)
+{
+    static std::atomic<int> retired {0};
+    const QString gone = besideFolder(folder,
+                                      GoneSuffix.toString() + QString::number(::getpid()) +
+                                          QLatin1Char('-') + QString::number(++retired));
+    if (!lexists(gone) && renamePath(old, gone))
+        removeInBackground(gone);
+    else
+        removeTree(old);
+}
+
 // Puts the complete, durable folder `fresh` in the place of `folder`; false
-// when folder still holds the old set (fresh is then removed).
+// when folder still holds the old set (fresh is then removed). The old set
+// is removed after the caller has its result (retireOldSet).
 bool replaceFolder(const QString &fresh, const QString &folder)
 {
     const QString parent = QFileInfo(folder).absolutePath();
@@ -206,7 +229,7 @@ bool replaceFolder(const QString &fresh, const QString &folder)
         syncFolder(parent);
         // fresh's name now holds the old set; a crash before it is gone
         // leaves it for settleBackupFolder.
-        removeTree(fresh);
+        retireOldSet(fresh, folder);
         return true;
     case Exchange::Failed:
         removeTree(fresh);
@@ -228,8 +251,21 @@ bool replaceFolder(const QString &fresh, const QString &folder)
         return false;
     }
     syncFolder(parent);
-    removeTree(old);
+    retireOldSet(old, folder);
     return true;
+}
+
+// Removes the replaced sets beside folder that a run which ended before
+// their removal left (another process's still at work is only removed twice).
+void removeGoneSets(const QString &folder)
+{
+    const QFileInfo info(folder);
+    const QString prefix = QLatin1Char('.') + info.fileName() + GoneSuffix.toString();
+    for (const QString &name :
+         QDir(info.absolutePath()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (name.startsWith(prefix))
+            removeTree(pathIn(info.absolutePath(), name));
+    }
 }
 
 // The stamp of a new restore: its time, with a number above that of every
@@ -402,9 +438,12 @@ void settleBackupFolder(const QString &given)
 {
     if (given.isEmpty())
         return;
+    // A removal of this process still at work could meet the names reused.
+    finishBackgroundRemovals();
     const QString folder = resolvedFolder(given);
     const QString fresh = besideFolder(folder, FillingSuffix);
     const QString old = besideFolder(folder, OldSuffix);
+    removeGoneSets(folder);
     if (lexists(pathIn(folder, UnfinishedMark.toString())))
         removeTree(folder);
     if (!lexists(folder) && lexists(old)) {

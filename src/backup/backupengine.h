@@ -101,10 +101,12 @@ BackupResult backupToFolder(Store &store, const QString &folder,
 // until the set is whole and durable (the daily backup fills a folder of its
 // own this way, and renames it itself). Else the files are copied into
 // ".<name>-new" beside folder, made durable in one batch, then
-// that folder takes folder's place in one step (renameat2 RENAME_EXCHANGE,
-// then the old set is removed; where the file system cannot exchange, a FAT
-// card, the old folder is renamed to ".<name>-old", the new one to folder,
-// and the old one removed). Folder then holds the set as it stands: the
+// that folder takes folder's place in one step (renameat2 RENAME_EXCHANGE;
+// where the file system cannot exchange, a FAT card, the old folder is
+// renamed to ".<name>-old" and the new one to folder). The old set is then
+// renamed to ".<name>-gone-<process>-<number>" and removed on a thread of its
+// own after this returns (backup/setremoval.h), so the caller can tell the
+// result at once. Folder then holds the set as it stands: the
 // files of projects deleted since are not carried over. Whatever else the
 // old folder held, not the program's (neither of its table nor of the new
 // one, nor a temporary file), is carried into the new one, so nothing of the
@@ -119,7 +121,9 @@ BackupResult backupDataFolder(const QString &dataDir, const QString &folder,
 // ".<name>-old" beside it means the old set was renamed away, which happens
 // only once ".<name>-new" is complete, so that one takes the name (else the
 // old one goes back); with folder in place a "-old" is removed, and so is
-// any "-new" (an unfinished fill, or the old set after an exchange).
+// any "-new" (an unfinished fill, or the old set after an exchange), and
+// every "-gone-" set whose removal a kill cut off. It first waits for the
+// removals this process handed to its thread (finishBackgroundRemovals).
 // backupDataFolder and restoreFromFolder run it first.
 void settleBackupFolder(const QString &folder);
 
@@ -131,11 +135,13 @@ void settleBackupFolder(const QString &folder);
 // batch synced; then the journal is written, and each data file is moved into
 // restore-kept/<stamp>/ and its staged file renamed into its place; then the
 // folders are synced and the journal removed, and restore-kept keeps the
-// newest RestoresKept dated folders. A rename that fails puts back what was
-// switched. The changed lists not yet on disk (writeBackUnsavedLists) and a
-// changed project table are saved first, so the kept files are what the user
-// last saw; while such a list cannot be written, nothing is restored. A
-// restore cut off earlier is settled first (settleInterruptedRestore).
+// newest RestoresKept dated folders (the older ones are removed on the
+// removal thread, backup/setremoval.h, after this returns). A rename that
+// fails puts back what was switched. The changed lists not yet on disk
+// (writeBackUnsavedLists) and a changed project table are saved first, so the
+// kept files are what the user last saw; while such a list cannot be written,
+// nothing is restored. A restore cut off earlier is settled first
+// (settleInterruptedRestore).
 BackupResult restoreFromFolder(Store &store, const QString &folder,
                                const BackupProgressCallback &progress = {});
 

@@ -95,8 +95,9 @@ BackupSetRule::BackupSetRule(const std::optional<QStringList> &projects)
     if (!projects)
         return;
     ownNames_.insert(comparable(ProjectTableFileName.toString()));
+    ownNames_.insert(comparable(ProjectEventsFileName.toString()));
     for (const QString &project : *projects) {
-        for (const QStringView suffix : {ListSuffix, ArchiveSuffix, HistorySuffix})
+        for (const QStringView suffix : {ListSuffix, ArchiveSuffix, HistorySuffix, RecurringSuffix})
             ownNames_.insert(comparable(project + suffix.toString() + QStringLiteral(".txt")));
     }
 }

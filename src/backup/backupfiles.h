@@ -7,7 +7,8 @@
 #include <optional>
 
 // Which files of a folder are the program's own set, the one a backup copies
-// and a restore brings back: "proj.dat" and, for each project of the table
+// and a restore brings back: "proj.dat", the projects' lifecycle file
+// ("proj_events.dat") and, for each project of the table
 // (the folder's own "proj.dat": the data folder's for a backup, the backup's
 // for a restore), its list, archive and history ("<name>.txt",
 // "<name>_Archive.txt", "<name>_History.txt"), each matched ignoring case and

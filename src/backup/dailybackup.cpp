@@ -76,7 +76,11 @@ DailyBackupJob prepareDailyBackup(Store &store, const QString &root, int kept)
     return job;
 }
 
-DailyBackupResult copyDailyBackup(const DailyBackupJob &job, const BackupProgressCallback &progress)
+namespace {
+
+// copyDailyBackup up to the dated folder's rename, without the removal of
+// the older ones.
+DailyBackupResult copyDatedFolder(const DailyBackupJob &job, const BackupProgressCallback &progress)
 {
     DailyBackupResult result = job.decided;
     if (!job.needsCopy())
@@ -111,7 +115,21 @@ DailyBackupResult copyDailyBackup(const DailyBackupJob &job, const BackupProgres
         result.outcome = DailyBackupOutcome::Failed;
         return result;
     }
-    removeOldBackups(job.root, job.kept);
+    return result;
+}
+
+void pruneAfter(const DailyBackupJob &job, const DailyBackupResult &result)
+{
+    if (result.outcome == DailyBackupOutcome::Made)
+        removeOldBackups(job.root, job.kept);
+}
+
+}  // namespace
+
+DailyBackupResult copyDailyBackup(const DailyBackupJob &job, const BackupProgressCallback &progress)
+{
+    const DailyBackupResult result = copyDatedFolder(job, progress);
+    pruneAfter(job, result);
     return result;
 }
 
@@ -120,7 +138,12 @@ DailyBackupResult makeDailyBackup(Store &store, const QString &root, int kept)
     return copyDailyBackup(prepareDailyBackup(store, root, kept));
 }
 
-DailyBackupRun::DailyBackupRun(Store &store, QObject *parent) : QObject(parent), store_(store) { }
+DailyBackupRun *dailyBackupRunOf(Store &store)
+{
+    return store.findChild<DailyBackupRun *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+DailyBackupRun::DailyBackupRun(Store &store) : QObject(&store), store_(store) { }
 
 DailyBackupRun::~DailyBackupRun()
 {
@@ -136,15 +159,20 @@ void DailyBackupRun::start(const QString &root, int kept)
         emit finished(job.decided);
         return;
     }
+    copying_ = true;
     worker_ = std::thread([this, job] {
-        const DailyBackupResult result = copyDailyBackup(job, [this](const BackupProgress &) {
+        const DailyBackupResult result = copyDatedFolder(job, [this](const BackupProgress &) {
             if (stepHook_)
                 stepHook_();
             return !stopping_;
         });
+        copying_ = false;
         // Dropped unread when this object goes first (stop() has joined then).
         QMetaObject::invokeMethod(
-            this, [this, result] { ended(result); }, Qt::QueuedConnection);
+            this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
+        // The older days' removal frees blocks for a while; the data folder
+        // is no longer read, so nothing waits for it but the program's end.
+        pruneAfter(job, result);
     });
 }
 
@@ -153,11 +181,4 @@ void DailyBackupRun::stop()
     stopping_ = true;
     if (worker_.joinable())
         worker_.join();
-}
-
-void DailyBackupRun::ended(const DailyBackupResult &result)
-{
-    if (worker_.joinable())
-        worker_.join();
-    emit finished(result);
 }

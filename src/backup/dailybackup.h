@@ -63,18 +63,27 @@ DailyBackupResult makeDailyBackup(Store &store, const QString &root, int kept = 
 
 // The daily backup as the window makes it: the store's part on the store's
 // thread, the copy on a thread of its own, so that no paint and no input
-// waits for it. While it runs (isRunning) the window answers a command of
-// zorvane-cli with "try again", as it does while store.backupRunning is set;
+// waits for it; the removal of the days no longer kept follows on that thread
+// after finished, and the program's end (stop()) waits for it. It is a child
+// of the store, so whoever holds the store finds it (dailyBackupRunOf): the
+// Backup screen's restore waits while it copies. While it copies (isRunning)
+// the window answers a command of zorvane-cli with "try again", as it does
+// while store.backupRunning is set;
 // that flag itself is left to the Backup screen's runs, whose end puts back
 // the value they found. The window's own writes go on during the copy: every
 // data file is replaced whole by a rename, or grows by lines appended one
 // write each, and the copy reads each file through what it opened, so every
 // copied file is whole; a change written meanwhile is in the data folder as
 // always, and in the next day's backup. The store must outlive this object.
+class DailyBackupRun;
+
+// The daily backup run made for store (nullptr when none was).
+DailyBackupRun *dailyBackupRunOf(Store &store);
+
 class DailyBackupRun : public QObject {
     Q_OBJECT
 public:
-    explicit DailyBackupRun(Store &store, QObject *parent = nullptr);
+    explicit DailyBackupRun(Store &store);
     // Stops a copy that still runs (stop()).
     ~DailyBackupRun() override;
     DailyBackupRun(const DailyBackupRun &) = delete;
@@ -84,10 +93,13 @@ public:
     // missing; once only, later calls do nothing. Without a copy, finished is
     // emitted before it returns.
     void start(const QString &root, int kept = DailyBackupsKept);
-    bool isRunning() const { return worker_.joinable(); }
+    // True while the copy reads the data folder (the older days may still be
+    // being removed after it).
+    bool isRunning() const { return copying_; }
     // Cancels a copy that runs and waits until its thread has ended: a copy
     // cut short is removed and never takes the dated name. The program's end
-    // calls it, so it never waits for a copy it will not keep.
+    // calls it, so it never waits for a copy it will not keep, but does for
+    // the removal of the days no longer kept.
     void stop();
     bool stopping() const { return stopping_; }
 
@@ -97,14 +109,13 @@ public:
     void setStepHook(std::function<void()> hook) { stepHook_ = std::move(hook); }
 
 signals:
-    // On the store's thread, once the copy's thread has ended (isRunning is false).
+    // On the store's thread, once the copy has ended (isRunning is false).
     void finished(const DailyBackupResult &result);
 
 private:
-    void ended(const DailyBackupResult &result);
-
     Store &store_;
     std::thread worker_;
+    std::atomic<bool> copying_ {false};
     std::atomic<bool> stopping_ {false};
     std::function<void()> stepHook_;
     bool started_ = false;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,9 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr qint64 SmallestChunk = 16 * 1024;
+constexpr qint64 LargestChunk = 1024 * 1024;
 
 QByteArray encoded(const QString &path)
 {
@@ -39,8 +43,9 @@ bool writeFully(int fd, const char *bytes, qint64 size)
 CopyResult copyInto(QFile &in, int out, const std::function<bool(qint64)> &keepGoing)
 {
     // A chunk at a time, so a large file is never held whole and keepGoing
-    // is heard every megabyte.
-    constexpr qint64 chunkSize = 1024 * 1024;
+    // is heard every megabyte; a small file gets a buffer of its size (one
+    // byte more, to see its end in one read), as a set is mostly small files.
+    const qint64 chunkSize = std::clamp<qint64>(in.size() + 1, SmallestChunk, LargestChunk);
     QByteArray chunk(chunkSize, Qt::Uninitialized);
     qint64 copied = 0;
     for (;;) {
@@ -83,11 +88,14 @@ bool sameBytes(const QString &a, const QString &b, const std::function<bool(qint
         openRegularFile(second, QIODevice::ReadOnly, FinalLink::Refuse) != FileProblem::None ||
         first.size() != second.size())
         return false;
-    constexpr qint64 chunkSize = 1024 * 1024;
-    QByteArray one(chunkSize, Qt::Uninitialized);
-    QByteArray other(chunkSize, Qt::Uninitialized);
+    // Files that differ mostly do so early: the first chunk is small, and
+    // each next one twice as large, up to a megabyte.
+    const qint64 largest = std::clamp<qint64>(first.size() + 1, SmallestChunk, LargestChunk);
+    QByteArray one(largest, Qt::Uninitialized);
+    QByteArray other(largest, Qt::Uninitialized);
+    qint64 chunkSize = std::min<qint64>(SmallestChunk, largest);
     qint64 compared = 0;
-    for (;;) {
+    for (;; chunkSize = std::min(chunkSize * 2, largest)) {
         const qint64 n = first.read(one.data(), chunkSize);
         if (n < 0 || second.read(other.data(), chunkSize) != n)
             return false;

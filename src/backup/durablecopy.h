@@ -31,9 +31,10 @@ CopyResult copyUnsynced(const QString &source, const QString &target, unsigned m
                         const std::function<bool(qint64)> &keepGoing = {});
 
 // Whether the regular files at a and b (neither through a link in its
-// place) hold the same bytes; false when one cannot be read. After every
-// megabyte keepGoing (when given) hears the bytes compared so far and may
-// return false to stop (false is then returned).
+// place) hold the same bytes; false when one cannot be read. They are read
+// in chunks that start small (files that differ mostly do so early) and grow
+// to a megabyte; after every chunk keepGoing (when given) hears the bytes
+// compared so far and may return false to stop (false is then returned).
 bool sameBytes(const QString &a, const QString &b,
                const std::function<bool(qint64)> &keepGoing = {});
 

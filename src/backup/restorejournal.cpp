@@ -1,6 +1,7 @@
 #include "backup/restorejournal.h"
 
 #include "backup/durablecopy.h"
+#include "backup/setremoval.h"
 #include "core/fileio.h"
 
 #include <QDir>
@@ -135,9 +136,17 @@ QStringList keptFolderNames(const QString &dataDir)
 
 void pruneKeptFolders(const QString &dataDir, int kept)
 {
+    const QString root = restoreKeptPath(dataDir);
     const QStringList names = keptFolderNames(dataDir);
-    for (qsizetype i = 0; i + kept < names.size(); ++i)
-        removeTree(pathIn(restoreKeptPath(dataDir), names.at(i)));
+    for (qsizetype i = 0; i + kept < names.size(); ++i) {
+        const QString folder = pathIn(root, names.at(i));
+        const QString retired = pathIn(root, RetiredPrefix.toString() + names.at(i));
+        struct stat info { };
+        if (!lexists(retired, info) && renamePath(folder, retired))
+            removeInBackground(retired);
+        else
+            removeTree(folder);
+    }
 }
 
 bool switchInStagedFile(const QString &dataDir, const QString &stamp, const QString &target)

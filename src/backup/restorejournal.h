@@ -20,6 +20,11 @@
 //                                     in and synced; while it is there the
 //                                     restore counts as made, and whoever
 //                                     starts next finishes it.
+//   restore-kept/.gone-<stamp>/       a kept folder past the newest
+//                                     RestoresKept, renamed so on its way
+//                                     out and removed on the removal thread
+//                                     (backup/setremoval.h); one that a kill
+//                                     left is removed by the next settle
 //
 // <stamp> is the restore's local time, yyyy-MM-dd_HHmmss, with "_2", "_3"...
 // added when a restore in the same second took that name.
@@ -30,6 +35,7 @@ QString stagingFolderPath(const QString &dataDir, const QString &stamp);
 QString keptFolderPath(const QString &dataDir, const QString &stamp);
 
 inline constexpr QStringView StagingPrefix = u".incoming-";
+inline constexpr QStringView RetiredPrefix = u".gone-";
 
 struct RestoreJournal {
     QString stamp;
@@ -49,7 +55,11 @@ bool removeRestoreJournal(const QString &dataDir);
 // The names of the dated kept folders of restore-kept, oldest first.
 QStringList keptFolderNames(const QString &dataDir);
 
-// Removes the dated kept folders beyond the newest `kept`.
+// Retires the dated kept folders beyond the newest `kept`: each is renamed to
+// ".gone-<stamp>" and removed on the removal thread, so the caller does not
+// wait for freeing a whole set (where the name is taken or the rename fails,
+// it is removed here). The rename is not synced: undone by a crash, it leaves
+// a kept folder that the next prune retires again.
 void pruneKeptFolders(const QString &dataDir, int kept);
 
 inline constexpr int RestoresKept = 5;

@@ -2,6 +2,7 @@
 
 #include "backup/durablecopy.h"
 #include "backup/restorejournal.h"
+#include "backup/setremoval.h"
 #include "core/fileio.h"
 
 #include <QDir>
@@ -9,18 +10,25 @@
 
 namespace {
 
-// The stamps of the staging folders in restore-kept, oldest first.
-QStringList stagingStamps(const QString &dataDir)
+// The folders of restore-kept that a restore works with, from one listing.
+struct KeptEntries {
+    QStringList stagingStamps;  // of the staging folders, oldest first
+    QStringList retired;  // the kept folders a prune renamed for removal
+};
+
+KeptEntries keptEntries(const QString &dataDir)
 {
-    QStringList stamps;
+    KeptEntries entries;
     const QStringList names =
         QDir(restoreKeptPath(dataDir))
             .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : names) {
         if (name.startsWith(StagingPrefix))
-            stamps.append(name.mid(StagingPrefix.size()));
+            entries.stagingStamps.append(name.mid(StagingPrefix.size()));
+        else if (name.startsWith(RetiredPrefix))
+            entries.retired.append(name);
     }
-    return stamps;
+    return entries;
 }
 
 // A restore that never reached its journal changed no data file: what it
@@ -59,7 +67,12 @@ RestoreSettlement settleInterruptedRestore(const QString &dataDir)
     if (dataDir.isEmpty() || !QFileInfo(restoreKeptPath(dataDir)).isDir())
         return settlement;
     removeLeftoverCopies(dataDir);
-    const QStringList stamps = stagingStamps(dataDir);
+    const KeptEntries entries = keptEntries(dataDir);
+    // A prune's removal that the process's end cut off; nothing reads these,
+    // so they go on the removal thread and the start does not wait for them.
+    for (const QString &name : entries.retired)
+        removeInBackground(pathIn(restoreKeptPath(dataDir), name));
+    const QStringList &stamps = entries.stagingStamps;
     if (!QFileInfo(restoreJournalPath(dataDir)).isFile()) {
         for (const QString &stamp : stamps)
             removeUncommitted(dataDir, stamp);

@@ -43,5 +43,7 @@ struct RestoreSettlement {
 // journal, and is None.
 //
 // Also removes the temporary copies a copy cut off leaves beside the data
-// files (".zorvane-copy-" and six letters).
+// files (".zorvane-copy-" and six letters), and hands to the removal thread
+// (backup/setremoval.h) the kept folders a prune renamed for removal
+// (".gone-<stamp>") whose removal the process's end cut off.
 RestoreSettlement settleInterruptedRestore(const QString &dataDir);

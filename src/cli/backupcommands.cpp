@@ -2,11 +2,14 @@
 
 #include "backup/backupengine.h"
 #include "backup/backupmessages.h"
+#include "backup/lastbackup.h"
+#include "core/clock.h"
 #include "core/datapaths.h"
 #include "store/listtext.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -40,7 +43,7 @@ Reply told(int exitCode, const QStringList &lines)
     return reply;
 }
 
-Reply backUp(Store &store, const QString &folder)
+Reply backUp(Store &store, Settings &settings, const QString &folder)
 {
     // What the window's item list shows is what the backup holds.
     if (listTextHeld(store) && store.list.textKind == ListKindList && store.list.listDirty &&
@@ -52,6 +55,10 @@ Reply backUp(Store &store, const QString &folder)
         return failed(QStringLiteral("%1 holds no file to back up; nothing was backed up")
                           .arg(store.dataDir));
     const QStringList lines = backupMessageLines(result);
+    // The Backup screen's Last Backup, which changes only with a backup that
+    // put its whole set in place, as the screen's own does.
+    if (result.complete())
+        writeBackupLast(settings, lastBackupText(localNow(), QLocale::system()));
     if (result.complete() && !result.projectTableUnsaved)
         return told(ExitOk, lines);
     if (result.nothingChanged || result.filesCopied == 0)
@@ -87,12 +94,12 @@ Reply restore(Store &store, const QString &folder, bool *dataRestored)
 
 }  // namespace
 
-Reply runBackupRequest(Store &store, const Request &request, bool *dataRestored)
+Reply runBackupRequest(Store &store, Settings &settings, const Request &request, bool *dataRestored)
 {
     if (sameFolder(request.folder, store.dataDir))
         return failed(QStringLiteral("%1 is the data directory itself; name another folder")
                           .arg(request.folder));
     if (request.command == Command::Restore)
         return restore(store, request.folder, dataRestored);
-    return backUp(store, request.folder);
+    return backUp(store, settings, request.folder);
 }

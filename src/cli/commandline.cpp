@@ -6,6 +6,7 @@
 #include "core/version.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
+#include "store/recurring.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +21,7 @@ struct CommandSyntax {
     const char *usage;  // what follows the command's name
 };
 
-constexpr std::array<CommandSyntax, 13> Commands {{
+constexpr std::array<CommandSyntax, 15> Commands {{
     {"projects", Command::Projects, "[--json]"},
     {"list", Command::List, "PROJECT [--backlog | --active] [--page N] [--json]"},
     {"add", Command::Add, "PROJECT TEXT..."},
@@ -34,6 +35,9 @@ constexpr std::array<CommandSyntax, 13> Commands {{
     {"backup", Command::Backup, "[--to DIR]"},
     {"restore", Command::Restore, "DIR --yes"},
     {"find", Command::Find, "TEXT... [--project PROJECT] [--lists-only] [--json]"},
+    {"stats", Command::Stats, "[PROJECT] [--by day|week] [--csv | --json]"},
+    {"recurring", Command::RecurringList,
+     "PROJECT [add PERIOD TEXT... | remove N | list] [--json]"},
 }};
 
 const CommandSyntax *syntaxOf(const QString &name)
@@ -107,6 +111,42 @@ QString projectNamesForCompletion(const QString &givenDir)
         names += record->nameString() + QLatin1Char('\n');
     }
     return names;
+}
+
+// A period as the command line gives it: day, week:mon,wed (the weekdays'
+// English names or their first three letters), month:DAY, days:N, or the
+// file's own code (d, w13, m31, n10).
+std::optional<RecurringPeriod> periodFromArgument(const QString &argument)
+{
+    static const QStringList weekdays {QStringLiteral("monday"),    QStringLiteral("tuesday"),
+                                       QStringLiteral("wednesday"), QStringLiteral("thursday"),
+                                       QStringLiteral("friday"),    QStringLiteral("saturday"),
+                                       QStringLiteral("sunday")};
+    const QString given = argument.trimmed().toLower();
+    if (given == u"day" || given == u"daily")
+        return RecurringPeriod {};
+    const qsizetype colon = given.indexOf(u':');
+    const QString kind = given.left(colon);
+    const QString value = colon < 0 ? QString() : given.mid(colon + 1);
+    if (colon > 0 && kind == u"week") {
+        RecurringPeriod period;
+        period.every = RecurringEvery::Week;
+        for (const QString &name : value.split(u',', Qt::SkipEmptyParts)) {
+            const QString day = name.trimmed();
+            qsizetype found = -1;
+            for (qsizetype i = 0; i < weekdays.size() && day.size() >= 3; ++i) {
+                if (weekdays[i].startsWith(day))
+                    found = i;
+            }
+            if (found < 0)
+                return std::nullopt;
+            period.weekdays |= uint8_t(1u << found);
+        }
+        return period.weekdays ? std::optional<RecurringPeriod>(period) : std::nullopt;
+    }
+    if (colon > 0 && (kind == u"month" || kind == u"days"))
+        return recurringPeriodFromCode(QString(kind == u"month" ? u'm' : u'n') + value);
+    return recurringPeriodFromCode(given);
 }
 
 // A folder named on the command line, as the window (whose working folder is
@@ -184,9 +224,23 @@ private:
                 return refuse(QStringLiteral("--json goes after the command"));
             if (equals >= 0 ||
                 !(accepts(Command::Projects) || accepts(Command::List) ||
-                  accepts(Command::History) || accepts(Command::Archive) || accepts(Command::Find)))
+                  accepts(Command::History) || accepts(Command::Archive) ||
+                  accepts(Command::Find) || accepts(Command::Stats) ||
+                  accepts(Command::RecurringList)))
                 return false;
+            if (csvAsked_)
+                return refuse(QStringLiteral("--csv and --json exclude each other"));
             jsonAsked_ = true;
+            return true;
+        }
+        if (name == u"--csv") {
+            if (!syntax_)
+                return refuse(QStringLiteral("--csv goes after the command"));
+            if (!accepts(Command::Stats) || equals >= 0)
+                return false;
+            if (jsonAsked_)
+                return refuse(QStringLiteral("--csv and --json exclude each other"));
+            csvAsked_ = true;
             return true;
         }
         if (name == u"--backlog" || name == u"--active") {
@@ -218,7 +272,7 @@ private:
             return true;
         }
         const bool known = name == u"--data-dir" || name == u"--page" || name == u"--since" ||
-            name == u"--format" || name == u"--to" || name == u"--project";
+            name == u"--format" || name == u"--to" || name == u"--project" || name == u"--by";
         if (!known)
             return false;
         if (!syntax_ && name != u"--data-dir")
@@ -256,6 +310,14 @@ private:
             if (value.isEmpty())
                 return refuse(QStringLiteral("--project needs a project's name"));
             request_.project = value;
+            return true;
+        }
+        if (name == u"--by") {
+            if (!accepts(Command::Stats))
+                return false;
+            if (value != u"day" && value != u"week")
+                return refuse(QStringLiteral("--by takes day or week"));
+            request_.byWeek = value == u"week";
             return true;
         }
         if (name == u"--page") {
@@ -297,6 +359,46 @@ private:
 
     // An option the command does not take is unknown to it.
     bool accepts(Command command) const { return syntax_ && syntax_->command == command; }
+
+    // recurring PROJECT [list], add PERIOD TEXT... or remove N; what is wrong, if anything.
+    std::optional<QString> recurringRequest(const QStringList &positional)
+    {
+        if (positional.isEmpty())
+            return QStringLiteral("the project is missing");
+        request_.project = positional.front();
+        const QString action = positional.value(1, QStringLiteral("list"));
+        if (action == u"list") {
+            if (positional.size() > 2)
+                return QStringLiteral("list takes nothing more");
+            return std::nullopt;
+        }
+        if (jsonAsked_)
+            return QStringLiteral("--json goes with list");
+        request_.command = Command::Recurring;
+        if (action == u"add") {
+            if (positional.size() < 3)
+                return QStringLiteral("the period is missing");
+            const std::optional<RecurringPeriod> period = periodFromArgument(positional[2]);
+            if (!period)
+                return QStringLiteral("\"%1\" is no period: give day, week:mon,thu, month:DAY "
+                                      "(1 to 31, 31 the last day) or days:N")
+                    .arg(positional[2]);
+            if (positional.size() < 4)
+                return QStringLiteral("the item's text is missing");
+            request_.words = QStringList {action, recurringPeriodCode(*period)} + positional.mid(3);
+            return std::nullopt;
+        }
+        if (action == u"remove") {
+            bool ok = false;
+            const int number = positional.value(2).toInt(&ok);
+            if (positional.size() != 3 || !ok || number < 1)
+                return QStringLiteral("remove takes the number of one recurring item, as list "
+                                      "shows it");
+            request_.words = QStringList {action, QString::number(number)};
+            return std::nullopt;
+        }
+        return QStringLiteral("\"%1\" is no action of recurring: add, remove or list").arg(action);
+    }
 
     bool refuse(const QString &problem)
     {
@@ -340,6 +442,16 @@ private:
             if (positional.join(QString()).trimmed().isEmpty())
                 return usageError(QStringLiteral("the text to find is missing"), syntax_);
             request_.words = positional;
+            break;
+        case Command::Recurring:
+        case Command::RecurringList:
+            if (auto problem = recurringRequest(positional))
+                return usageError(*problem, syntax_);
+            break;
+        case Command::Stats:
+            if (positional.size() > 1)
+                return usageError(QStringLiteral("only one project is taken"), syntax_);
+            request_.project = positional.value(0);
             break;
         case Command::NewProject:
             if (positional.isEmpty())
@@ -395,6 +507,8 @@ private:
         }
         if (jsonAsked_)
             request_.format = ExportFormat::Json;
+        if (csvAsked_)
+            request_.format = ExportFormat::Csv;
         line.request = request_;
         return line;
     }
@@ -410,6 +524,7 @@ private:
     bool completionAsked_ = false;
     bool formatGiven_ = false;
     bool jsonAsked_ = false;
+    bool csvAsked_ = false;
     bool restoreConfirmed_ = false;
 };
 
@@ -483,6 +598,27 @@ Commands:
                      lists' items numbered as list numbers them, then the
                      archives' lines, then the histories' (newest first).
                      Exit status 1 when nothing is found
+  stats [PROJECT] [--by day|week] [--csv | --json]
+                     completions per day for the last 30 days (today last),
+                     or --by week per week for the last 26 (weeks from Monday
+                     to Sunday, this one last), of every project or of
+                     PROJECT, counted from the histories as the window's
+                     Statistics counts them (an undone completion is left
+                     out), then the open, completed and archived totals;
+                     --csv gives the days or weeks alone as CSV
+  recurring PROJECT [list] [--json]
+                     the project's recurring items, numbered, each with its
+                     period and the day it was last added to the list
+  recurring PROJECT add PERIOD TEXT...
+                     a new recurring item; PERIOD is day, week:mon,wed (the
+                     weekdays' names or first three letters), month:DAY (1 to
+                     31; 31 is the month's last day, as is a day the month
+                     lacks) or days:N. It is added to the list once on every
+                     day it falls due: at the window's first start that day,
+                     when the day changes while it runs, and at once when
+                     today is one of its days
+  recurring PROJECT remove N
+                     removes recurring item N, as list numbers them
   help               this help
 
 ITEM is an item's number as list shows it, or words that match the text of
@@ -493,8 +629,8 @@ of a list the window does not show. A number from a listing made before that
 is refused; several items of one listing are named in one command
 ("done Work 3 5 8").
 
-With --json, projects, list, history, archive and find print one JSON document
-(UTF-8) instead of text. Its fields are kept as they are, for scripts:
+With --json, projects, list, history, archive, find, stats and recurring print
+one JSON document (UTF-8) instead of text. Its fields are kept as they are, for scripts:
   projects  {"projects": [{"name", "open", "completed", "completedToday"}]}
   list      {"project", "items": [{"number", "part" (backlog or active:
             the marker line lies between the two), "state" (open, review or
@@ -508,6 +644,14 @@ With --json, projects, list, history, archive and find print one JSON document
   find      {"found": [{"project", "in" (list, archive or history), "text",
             and for a list's item "number", "part", "state" as list gives
             them}]}
+  stats     {"project" (null for every project), "by" (day or week),
+            "today", "bars": [{"start" (YYYY-MM-DD: the day, or the week's
+            Monday), "week" (YYYY-Www, for --by week), "completed"}],
+            "open", "completed", "archived"}
+  recurring {"project", "recurring": [{"number", "period" (d, w and the
+            weekdays' digits 1 Monday to 7 Sunday, m and the day, n and the
+            days), "every" (the period in words), "lastAdded" (YYYY-MM-DD),
+            "text"}]}
 export --format json gives every item as list does.
 
 backup and restore print the message the window's box shows ("Backup

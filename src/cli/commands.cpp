@@ -3,8 +3,10 @@
 #include "cli/backupcommands.h"
 #include "cli/formats.h"
 #include "cli/itemnumbers.h"
+#include "cli/statsoutput.h"
 #include "core/clock.h"
 #include "core/fileio.h"
+#include "i18n/recurringtexts.h"
 #include "i18n/refusalreasons.h"
 #include "i18n/strings.h"
 #include "store/itemops.h"
@@ -13,10 +15,15 @@
 #include "store/listwriteback.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
+#include "store/recurring.h"
 #include "store/search.h"
+#include "store/statistics.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <limits>
@@ -157,6 +164,10 @@ public:
             if (request_.project.isEmpty() || findProject())
                 find();
             break;
+        case Command::Stats:
+            if (request_.project.isEmpty() || findProject())
+                stats();
+            break;
         default:
             if (findProject() && noLinkedFile(project_, filesOfTheCommand()))
                 projectCommand();
@@ -210,6 +221,10 @@ private:
             return {ListSuffix, HistorySuffix};
         case Command::Archive:
             return {ListSuffix, HistorySuffix, ArchiveSuffix};
+        case Command::RecurringList:
+            return {RecurringSuffix};
+        case Command::Recurring:
+            return {RecurringSuffix, ListSuffix};
         default:
             return {ListSuffix};
         }
@@ -246,8 +261,158 @@ private:
         case Command::Backup:
         case Command::Restore:
         case Command::Find:
+        case Command::Stats:
+            break;
+        case Command::RecurringList:
+            recurringList();
+            break;
+        case Command::Recurring:
+            recurringChange();
             break;
         }
+    }
+
+    std::optional<std::vector<RecurringItem>> recurringItems()
+    {
+        std::optional<std::vector<RecurringItem>> items = readRecurringItems(store_, project_);
+        if (!items)
+            fail(QStringLiteral("the recurring items of %1 cannot be read (%2)")
+                     .arg(name(), projectFilePath(store_, project_, RecurringSuffix)));
+        return items;
+    }
+
+    // The readable items, numbered from 1 in the file's order: what list
+    // shows and remove takes.
+    static std::vector<const RecurringItem *> numbered(const std::vector<RecurringItem> &items)
+    {
+        std::vector<const RecurringItem *> shown;
+        for (const RecurringItem &item : items) {
+            if (item.readable())
+                shown.push_back(&item);
+        }
+        return shown;
+    }
+
+    static QString periodWords(const RecurringPeriod &period)
+    {
+        return recurringPeriodWords(int(period.every), period.weekdays,
+                                    period.every == RecurringEvery::Month ? period.dayOfMonth
+                                                                          : period.days);
+    }
+
+    void recurringList()
+    {
+        const std::optional<std::vector<RecurringItem>> items = recurringItems();
+        if (!items)
+            return;
+        const std::vector<const RecurringItem *> shown = numbered(*items);
+        if (jsonAsked()) {
+            QJsonArray array;
+            int number = 0;
+            for (const RecurringItem *item : shown) {
+                array.append(QJsonObject {
+                    {QStringLiteral("number"), ++number},
+                    {QStringLiteral("period"), recurringPeriodCode(item->period)},
+                    {QStringLiteral("every"), periodWords(item->period)},
+                    {QStringLiteral("lastAdded"), item->lastAdded.toString(Qt::ISODate)},
+                    {QStringLiteral("text"), item->text}});
+            }
+            reply_.out = QJsonDocument(QJsonObject {{QStringLiteral("project"), name()},
+                                                    {QStringLiteral("recurring"), array}})
+                             .toJson(QJsonDocument::Indented);
+            return;
+        }
+        if (shown.empty()) {
+            print(QStringLiteral("%1 has no recurring items").arg(name()));
+            return;
+        }
+        qsizetype width = 0;
+        for (const RecurringItem *item : shown)
+            width = std::max(width, periodWords(item->period).size());
+        const int numberWidth = std::max<int>(2, int(QString::number(shown.size()).size()));
+        int number = 0;
+        for (const RecurringItem *item : shown) {
+            print(QStringLiteral("%1  %2  %3  ")
+                      .arg(++number, numberWidth)
+                      .arg(periodWords(item->period).leftJustified(width),
+                           item->lastAdded.toString(Qt::ISODate)) +
+                  item->text);
+        }
+    }
+
+    // add or remove; each reads the file afresh and saves it at once. An
+    // item that falls due today goes into the list at once, as when the
+    // window's recurring list closes.
+    void recurringChange()
+    {
+        std::optional<std::vector<RecurringItem>> items = recurringItems();
+        if (!items)
+            return;
+        const QString action = request_.words.value(0);
+        if (action == u"remove") {
+            const int number = request_.words.value(1).toInt();
+            const std::vector<const RecurringItem *> shown = numbered(*items);
+            if (number < 1 || number > int(shown.size())) {
+                fail(QStringLiteral("%1 has no recurring item %2; they are listed by: "
+                                    "zorvane-cli recurring %3")
+                         .arg(name())
+                         .arg(number)
+                         .arg(quoted(name())));
+                return;
+            }
+            const auto gone = items->begin() + (shown[size_t(number - 1)] - items->data());
+            items->erase(gone);
+            if (!saveRecurringItems(store_, project_, *items))
+                fail(QStringLiteral("the recurring items of %1 could not be saved; nothing "
+                                    "was removed")
+                         .arg(name()));
+            return;
+        }
+        RecurringItem item;
+        item.period = recurringPeriodFromCode(request_.words.value(1)).value_or(RecurringPeriod {});
+        item.text = entryText(request_.words.mid(2));
+        if (item.text.isEmpty()) {
+            fail(QStringLiteral("the item text is empty"));
+            return;
+        }
+        if (request_.words.mid(2).join(QLatin1Char(' ')).size() > item.text.size())
+            note(QStringLiteral("the item was cut to its first %1 characters")
+                     .arg(item.text.size()));
+        const QDate today = localNow().date();
+        item.lastAdded = startingLastAdded(item.period, today);
+        const bool there = std::any_of(items->begin(), items->end(), [&](const RecurringItem &old) {
+            return old.readable() && old.period == item.period && old.text == item.text;
+        });
+        if (!there) {
+            items->push_back(item);
+            if (!saveRecurringItems(store_, project_, *items)) {
+                fail(QStringLiteral("the recurring items of %1 could not be saved; nothing "
+                                    "was added")
+                         .arg(name()));
+                return;
+            }
+        }
+        checkDailyStatistics(store_, settings_);
+        const RecurringAdded added = addDueRecurringItems(store_, project_, today);
+        outcome_.heldTextChanged = added.heldListChanged;
+        if (added.added > 0) {
+            print(QStringLiteral("It falls due today: added to the list of %1").arg(name()));
+            countersSavedAfter(QStringLiteral("the list of %1 holds it").arg(name()));
+        } else if (added.failed) {
+            partlyStored(QStringLiteral("the recurring item is stored"),
+                         {QStringLiteral("it falls due today and could not be added to the "
+                                         "list; the window adds it at its next start")});
+        }
+    }
+
+    // The figures of the Statistics screen, of every project or of one.
+    void stats()
+    {
+        const bool one = !request_.project.isEmpty();
+        const CompletionStats figures =
+            statisticsOf(store_, one ? store_.keyOf(project_) : QString());
+        reply_.out =
+            statsOutput(figures, one ? name() : QString(), request_.byWeek, request_.format);
     }
 
     // The project named exactly so, else the one named so ignoring case.
@@ -305,15 +470,15 @@ private:
             FoundItem item;
             item.project = source.name;
             item.kind = source.kind;
-            const QStringView line = index.line(at.file, at.line);
+            const QString line = index.line(at.file, at.line);
             if (source.kind != ListKindList) {
-                item.item.text = line.toString();
+                item.item.text = line;
                 found.push_back(item);
                 continue;
             }
             auto marker = markers.find(at.file);
             if (marker == markers.end())
-                marker = markers.emplace(at.file, markerLineOf(index, at.file)).first;
+                marker = markers.emplace(at.file, index.markerLine(at.file)).first;
             item.item.line = at.line;
             item.item.number = at.line < marker->second ? at.line + 1 : at.line;
             item.item.active = at.line > marker->second;
@@ -352,18 +517,6 @@ private:
             print(item.project.leftJustified(width) + QStringLiteral("  ") + where +
                   item.item.text);
         }
-    }
-
-    // The first line that is the marker, where a load finds it; after the last
-    // line when there is none (a load adds it there).
-    static int markerLineOf(const FindIndex &index, int file)
-    {
-        const int lines = index.lineCount(file);
-        for (int line = 0; line < lines; ++line) {
-            if (index.line(file, line) == BacklogMarker)
-                return line;
-        }
-        return lines;
     }
 
     // The counters as the project list shows them; completedToday counts
@@ -960,7 +1113,8 @@ Reply runRequest(Store &store, Settings &settings, const Request &request, RunOu
 {
     RunOutcome ignored;
     if (request.command == Command::Backup || request.command == Command::Restore)
-        return runBackupRequest(store, request, &(outcome ? *outcome : ignored).dataRestored);
+        return runBackupRequest(store, settings, request,
+                                &(outcome ? *outcome : ignored).dataRestored);
     // The files a command replaces share their folder: it is synced once, as
     // the command ends and before its reply goes out.
     const FolderSyncs folderSyncs;

@@ -1,3 +1,4 @@
+#include "backup/setremoval.h"
 #include "cli/commandline.h"
 #include "cli/runner.h"
 #include "core/shippeddata.h"
@@ -66,5 +67,7 @@ int main(int argc, char **argv)
     const Reply told =
         printed ? reply : reportLost(reply, request && changesData(request->command), error);
     write(stderr, told.err);
+    // The set a backup replaced goes once its result is told.
+    finishBackgroundRemovals();
     return told.exitCode;
 }

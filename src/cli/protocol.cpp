@@ -57,7 +57,7 @@ QByteArray requestMessage(const Request &request)
         out << quint8(request.command) << request.dataDir << request.project << request.words
             << quint8(request.part) << qint32(request.page) << request.since
             << quint8(request.format) << request.items << request.id << request.folder
-            << request.listsOnly;
+            << request.listsOnly << request.byWeek;
     });
     return QByteArray(CommandTag) + framed(body);
 }
@@ -105,7 +105,9 @@ std::optional<Request> decodeRequest(const QByteArray &body)
         in >> request.folder;
     if (!in.atEnd())
         in >> request.listsOnly;
-    if (in.status() != QDataStream::Ok || command > quint8(Command::Find) ||
+    if (!in.atEnd())
+        in >> request.byWeek;
+    if (in.status() != QDataStream::Ok || command > quint8(Command::RecurringList) ||
         part > quint8(ListPart::Active) || format > quint8(ExportFormat::Json))
         return std::nullopt;
     request.command = Command(command);

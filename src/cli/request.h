@@ -23,6 +23,11 @@ enum class Command : uint8_t {
     Backup,  // the data files into a backup folder
     Restore,  // the data files from a backup folder, replacing them
     Find,  // the lines of the lists, archives and histories that hold the words
+    Stats,  // completions per day or week, and the totals (store/statistics.h)
+    // recurring PROJECT add PERIOD TEXT... or remove N: words holds "add", the
+    // period's code (store/recurring.h) and the text's words, or "remove" and N.
+    Recurring,
+    RecurringList,  // recurring PROJECT [list]: the project's recurring items
 };
 
 // Which part of a list `list` shows.
@@ -53,6 +58,8 @@ struct Request {
     QString folder;
     // find: the lists alone, not the archives and histories.
     bool listsOnly = false;
+    // stats: per week (--by week), not per day.
+    bool byWeek = false;
     // Made afresh (random) for each run of zorvane-cli, the same in all its
     // tries: a request that a window carried out and died before answering
     // is found by it in the journal (cli/replyjournal.h) and not carried out
@@ -71,6 +78,7 @@ inline bool changesData(Command command)
     case Command::Import:
     case Command::NewProject:
     case Command::Restore:
+    case Command::Recurring:
         return true;
     case Command::Projects:
     case Command::List:
@@ -78,6 +86,8 @@ inline bool changesData(Command command)
     case Command::Export:
     case Command::ShowArchive:
     case Command::Find:
+    case Command::Stats:
+    case Command::RecurringList:
     // Made once more, a backup replaces the one it made with the same files.
     case Command::Backup:
         break;

@@ -20,6 +20,6 @@ struct WindowAnswer {
 
 // Sends message (a request message) to the window listening at socketPath and
 // waits up to replyTimeoutMs for its answer. It uses the plain POSIX socket
-// calls that Qt's local server answers, so zorvane-cli needs no Qt module
-// beyond Qt Core to talk to a window.
+// calls, as the window's server does (app/singleinstance.h), so zorvane-cli
+// needs no Qt module beyond Qt Core to talk to a window.
 WindowAnswer askWindow(const QString &socketPath, const QByteArray &message, int replyTimeoutMs);

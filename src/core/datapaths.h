@@ -7,6 +7,13 @@
 // store/projectfiles.h.
 inline constexpr QStringView ProjectTableFileName = u"proj.dat";
 inline constexpr QStringView LogFileName = u"Zorvane.log";
+// When each project was created and deleted, one event a line: what tells a
+// project deleted elsewhere from one whose files have not arrived yet
+// (store/projectevents.h). Synced and backed up with the data files.
+inline constexpr QStringView ProjectEventsFileName = u"proj_events.dat";
+// The lines a merge kept in doubt (store/mergedoubts.h): this machine's own,
+// never synced, merged or backed up.
+inline constexpr QStringView MergeDoubtsFileName = u".zorvane-merge-doubts";
 
 // The path of a file in the data directory: the directory, '/', the file name.
 // Empty when there is no data directory.

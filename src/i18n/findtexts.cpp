@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t TextCount = std::size_t(FindText::NothingFound) + 1;
+constexpr std::size_t TextCount = std::size_t(FindText::Reading) + 1;
 
 using FindTexts = std::array<const char16_t *, TextCount>;
 
@@ -15,10 +15,11 @@ using FindTexts = std::array<const char16_t *, TextCount>;
 // "archive" follow the project's name on a found line's row, so they are
 // written as a word in running text is.
 constexpr std::array<FindTexts, 4> findTexts {{
-    {u"Find", u"list", u"archive", u"Nothing found"},
-    {u"Suchen", u"Liste", u"Archiv", u"Nichts gefunden"},
-    {u"Cerca", u"elenco", u"archivio", u"Nessun risultato"},
-    {u"Rechercher", u"liste", u"archive", u"Aucun résultat"},
+    {u"Find", u"list", u"archive", u"Nothing found", u"Reading the lists\u2026 %1\u00A0%"},
+    {u"Suchen", u"Liste", u"Archiv", u"Nichts gefunden", u"Listen werden gelesen\u2026 %1\u00A0%"},
+    {u"Cerca", u"elenco", u"archivio", u"Nessun risultato",
+     u"Lettura degli elenchi\u2026 %1\u00A0%"},
+    {u"Rechercher", u"liste", u"archive", u"Aucun résultat", u"Lecture des listes\u2026 %1\u00A0%"},
 }};
 
 }  // namespace

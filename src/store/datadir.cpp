@@ -32,7 +32,7 @@ bool storeInstallDir(const QString &path)
 
 // Each starter project gets its three files only when none of them is there,
 // so nothing the user already has is touched.
-void writeStarterLists(const QString &dataDir)
+void writeStarterLists(const QString &dataDir, const StarterItems &starters)
 {
     const Store store(dataDir);
     for (const QString &project : starterProjects()) {
@@ -41,7 +41,7 @@ void writeStarterLists(const QString &dataDir)
         const QString history = projectFilePath(store, project, HistorySuffix);
         if (QFileInfo::exists(list) || QFileInfo::exists(archive) || QFileInfo::exists(history))
             continue;
-        const QStringList items = starterItems(project);
+        const QStringList items = starters(project);
         QList<QStringView> lines(items.begin(), items.end());
         lines.prepend(BacklogMarker);
         createNewFile(list, listFileBytes(lines));
@@ -52,7 +52,7 @@ void writeStarterLists(const QString &dataDir)
 
 }  // namespace
 
-DataDirSetup setUpDataDir(const QString &dir)
+DataDirSetup setUpDataDir(const QString &dir, const StarterItems &items)
 {
     if (dir.trimmed().isEmpty())
         return failed(QStringLiteral("no folder given"));
@@ -67,6 +67,6 @@ DataDirSetup setUpDataDir(const QString &dir)
         return failed(QStringLiteral("cannot write the settings store"));
 
     if (!QFileInfo::exists(dataFilePath(path, ProjectTableFileName)))
-        writeStarterLists(path);
+        writeStarterLists(path, items);
     return DataDirSetup {true, {}};
 }

@@ -8,8 +8,11 @@
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/listwriter.h"
+#include "store/mergedoubts.h"
+#include "store/projectevents.h"
 #include "store/projectfiles.h"
 #include "store/projecttable.h"
+#include "store/recurring.h"
 #include "store/tablemerge.h"
 
 #include <QDir>
@@ -156,10 +159,12 @@ bool mergeListFileCopy(Store &store, const QString &projectName, const QString &
                        const SplitText &copy)
 {
     const QSet<QString> done = completedInHistories(store, projectName);
+    const QString key = projectKey(projectName);
     if (heldListIs(store, projectName)) {
         takeInHeldFileChange(store, nullptr);
         const SplitText ours = splitListText(heldListAsStored(store));
         const LineMerge merged = mergeListCopy(ours.lines, copy.lines, done);
+        noteMergeDoubts(store, key, ours.lines, copy.lines, merged.lines, done);
         if (!sameLines(merged.lines, ours.lines))
             holdChangedListText(store, textOf(merged.lines));
         return writeHeldListNow(store);
@@ -167,6 +172,7 @@ bool mergeListFileCopy(Store &store, const QString &projectName, const QString &
     const std::optional<QString> text = fileText(path);
     const SplitText file = splitListText(text.value_or(QString()));
     const LineMerge merged = mergeListCopy(file.lines, copy.lines, done);
+    noteMergeDoubts(store, key, file.lines, copy.lines, merged.lines, done);
     if (text && sameLines(merged.lines, file.lines))
         return true;
     if (!saveText(path, textOf(merged.lines)))
@@ -174,6 +180,90 @@ bool mergeListFileCopy(Store &store, const QString &projectName, const QString &
     recountOpenItems(store, projectName);
     saveProjectData(store);
     return true;
+}
+
+// Takes `completions` of the line `text` out of the project's list, less
+// those the list lost since a merge left it `inList` times there: the
+// completions another machine made whose history lines arrived after its
+// list had been merged. True when the list changed.
+bool takeOutCompletedElsewhere(Store &store, int project, const MergeDoubt &doubt, int completions)
+{
+    const QString name = store.projectRecord(project)->nameString();
+    const bool held = heldListIs(store, name);
+    const QString path = projectFilePath(store, project, ListSuffix);
+    std::optional<QString> text;
+    if (held) {
+        takeInHeldFileChange(store, nullptr);
+        text = heldListAsStored(store);
+    } else {
+        text = fileText(path);
+    }
+    if (!text)
+        return false;
+    const SplitText list = splitListText(*text);
+    const int there = linesNamed(list.lines, doubt.text);
+    int left = std::min(there, completions - std::max(0, doubt.inList - there));
+    if (left <= 0)
+        return false;
+    if (tracing())
+        writeLog("a completion from elsewhere carried out after a merge: " + logText(doubt.text));
+    QList<QStringView> kept;
+    for (const QStringView line : list.lines) {
+        if (left > 0 && doubtText(line) == doubt.text)
+            --left;
+        else
+            kept.append(line);
+    }
+    if (held) {
+        holdChangedListText(store, textOf(kept));
+        writeHeldListNow(store);
+        return true;
+    }
+    if (!saveText(path, textOf(kept)))
+        return false;
+    recountOpenItems(store, name);
+    saveProjectData(store);
+    return true;
+}
+
+// The lines merges kept in doubt whose project's history now shows them
+// completed are settled (mergedoubts.h); so are those whose project is gone.
+// A doubt whose history did not move since costs a stat. A list changed is
+// told in `taken`.
+void settleMergeDoubts(Store &store, TakenInChanges &taken)
+{
+    std::vector<MergeDoubt> &doubts = heldMergeDoubts(store);
+    bool settled = false;
+    for (auto it = doubts.begin(); it != doubts.end();) {
+        const int project = store.projectIndexOf(it->key);
+        if (project == NoProject) {
+            it = doubts.erase(it);
+            settled = true;
+            continue;
+        }
+        const QString history = projectFilePath(store, project, HistorySuffix);
+        const FileIdentity identity = fileIdentityAt(history);
+        if (identity == it->history) {
+            ++it;
+            continue;
+        }
+        it->history = identity;
+        const std::optional<QString> text = fileText(history);
+        const int completions = text ? completionsOf(splitListText(*text).lines, it->text) : 0;
+        if (completions == 0) {
+            ++it;
+            continue;
+        }
+        const MergeDoubt doubt = *it;
+        it = doubts.erase(it);
+        settled = true;
+        if (takeOutCompletedElsewhere(store, project, doubt, completions)) {
+            taken.tableChanged = true;
+            taken.listChanged = taken.listChanged || heldListIs(store, doubt.key);
+        }
+    }
+    if (settled)
+        saveMergeDoubts(store);
 }
 
 bool mergeTableFileCopy(Store &store, const QString &copyPath)
@@ -200,12 +290,17 @@ bool mergeTableFileCopy(Store &store, const QString &copyPath)
     return table.projectsDirty == 0;
 }
 
-// A record whose list file is gone was deleted on another machine whose
-// table did not reach this one before its files' deletion did: it goes too
-// (unless its list is held here), and what is left of its files goes to the
-// trash. Never when every record's list is gone: that is a folder not there,
-// not deletions. A project deleted here while its list changed elsewhere
-// came back with its list alone: its history and archive begin again, empty.
+// A record whose list file is not there is one of two: a project deleted
+// on another machine whose table did not reach this one before its files'
+// deletion did, or a new one whose table reached it before its files. The
+// lifecycle file (projectevents.h) tells them apart: latest deleted, it goes
+// (unless its list is held here) and what is left of its files goes to the
+// trash; latest created, it waits for its list. With no event, it waits
+// while its history or archive is there (arriving with the list, or going
+// after it) and goes once neither is. Never when every record's list is
+// gone: that is a folder not there, not deletions. A project deleted here
+// while its list changed elsewhere came back with its list alone: its
+// history and archive begin again, empty.
 bool dropProjectsDeletedElsewhere(Store &store)
 {
     ProjectTable &table = store.table;
@@ -218,16 +313,23 @@ bool dropProjectsDeletedElsewhere(Store &store)
         if (key.isEmpty() || (store.list.listText && store.list.textKey == key))
             continue;
         const bool hasList = fileIdentityAt(projectFilePath(store, project, ListSuffix)).size >= 0;
+        QStringList there;
         for (const QStringView suffix : {HistorySuffix, ArchiveSuffix}) {
             const QString path = projectFilePath(store, project, suffix);
-            const bool there = fileIdentityAt(path).size >= 0;
-            if (hasList && !there)
+            const bool found = fileIdentityAt(path).size >= 0;
+            if (hasList && !found)
                 createNewFile(path, listFileBytes({}));
-            else if (!hasList && there)
-                leftovers.append(path);
+            else if (!hasList && found)
+                there.append(path);
         }
-        if (!hasList)
-            gone.push_back(key);
+        if (hasList)
+            continue;
+        const std::map<QString, ProjectLife> &lives = projectLives(store);
+        const auto life = lives.find(key);
+        if (life == lives.end() ? !there.isEmpty() : !life->second.deleted)
+            continue;
+        gone.push_back(key);
+        leftovers += there;
     }
     if (gone.empty() || int(gone.size()) == table.projectCount)
         return false;
@@ -240,6 +342,42 @@ bool dropProjectsDeletedElsewhere(Store &store)
     for (const QString &path : leftovers)
         discardProjectFile(store, path);
     return true;
+}
+
+// A project whose latest event is its creation and whose list is there, but
+// which the table lacks: a table that reached a machine before the new
+// project's files did dropped it, and that table went on to the others. It
+// is put back, counted from its list (its completion counts begin again).
+bool restoreProjectsCreatedElsewhere(Store &store)
+{
+    ProjectTable &table = store.table;
+    if (!table.projects)
+        return false;
+    bool restored = false;
+    for (const auto &[key, life] : projectLives(store)) {
+        if (life.deleted || store.projectIndexOf(key) != NoProject)
+            continue;
+        const QString path = projectFilePath(store, life.name, ListSuffix);
+        if (path.isEmpty() || fileIdentityAt(path).size < 0)
+            continue;
+        // Its files are there, so only a name the program could not have
+        // made (a language file's, one too long) is refused.
+        const ProjectNameProblem problem = checkNewProjectName(store, life.name);
+        if ((problem != ProjectNameProblem::None && problem != ProjectNameProblem::AlreadyExists) ||
+            cutProjectName(life.name) != life.name)
+            continue;
+        if (tracing())
+            writeLog("a project created elsewhere put back: " + logText(life.name));
+        ProjectRecord record;
+        record.setName(life.name);
+        record.openCount = std::max(0, itemsInListFile(path));
+        table.projects->push_back(record);
+        table.projectCount = int(table.projects->size());
+        table.projectsDirty = 1;
+        table.countedLists[key] = fileIdentityAt(path);
+        restored = true;
+    }
+    return restored;
 }
 
 // The open counts of the projects whose list file moved since it was last
@@ -278,7 +416,8 @@ bool recountMovedLists(Store &store, bool &corrected)
         }
     }
     table.countedLists = std::move(counted);
-    return dropProjectsDeletedElsewhere(store) || changed;
+    const bool dropped = dropProjectsDeletedElsewhere(store);
+    return restoreProjectsCreatedElsewhere(store) || dropped || changed;
 }
 
 }  // namespace
@@ -293,6 +432,12 @@ TakenInChanges takeInChangesFromDisk(Store &store)
         taken.tableChanged = takeInTableFileChange(store, false);
         taken.listChanged = takeInHeldFileChange(store, &taken.keptTwice);
         taken.tableChanged = recountMovedLists(store, taken.countsCorrected) || taken.tableChanged;
+        settleMergeDoubts(store, taken);
+        // What a write-back's merge kept twice, merged from elsewhere too.
+        if (!store.keptTwiceUntold.isEmpty()) {
+            taken.keptTwice = std::exchange(store.keptTwiceUntold, {}) + taken.keptTwice;
+            taken.listChanged = true;
+        }
         // The merged list's count is the table's too.
         if (taken.listChanged && store.table.projectsDirty)
             taken.tableChanged = true;
@@ -335,6 +480,8 @@ bool mergeConflictCopy(Store &store, const QString &copyPath)
             const QString path = dataFilePath(store.dataDir, *original);
             if (*original == ProjectTableFileName)
                 return mergeTableFileCopy(store, copyPath);
+            if (*original == ProjectEventsFileName)
+                return mergeProjectEventsCopy(store, copyPath);
             if (!original->endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ||
                 isLanguageFileName(*original))
                 return false;
@@ -343,6 +490,8 @@ bool mergeConflictCopy(Store &store, const QString &copyPath)
                 return false;
             const SplitText copy = splitListText(*copyText);
             const QString stem = original->chopped(4);
+            if (stem.endsWith(RecurringSuffix, Qt::CaseInsensitive))
+                return mergeRecurringFileCopy(path, *copyText);
             for (const QStringView suffix : {HistorySuffix, ArchiveSuffix}) {
                 if (stem.endsWith(suffix, Qt::CaseInsensitive))
                     return mergeLineFileCopy(store, path, copy);
@@ -354,10 +503,12 @@ bool mergeConflictCopy(Store &store, const QString &copyPath)
 
 std::vector<MergedCopy> mergeConflictCopies(Store &store, QStringList names)
 {
-    // 0: history or archive, 1: list, 2: proj.dat.
+    // 0: history, archive or the lifecycle file, 1: list, 2: proj.dat.
     const auto rank = [](const QString &original) {
         if (original == ProjectTableFileName)
             return 2;
+        if (original == ProjectEventsFileName)
+            return 0;
         const QString stem = original.chopped(std::min<qsizetype>(original.size(), 4));
         return stem.endsWith(HistorySuffix, Qt::CaseInsensitive) ||
                 stem.endsWith(ArchiveSuffix, Qt::CaseInsensitive)

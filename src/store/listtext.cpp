@@ -4,6 +4,7 @@
 #include "core/guard.h"
 #include "core/log.h"
 #include "store/linemerge.h"
+#include "store/linescan.h"
 #include "store/listwriteback.h"
 #include "store/projectfiles.h"
 
@@ -13,17 +14,11 @@
 #include <QSysInfo>
 #include <QtEndian>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <iterator>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <optional>
 
 namespace {
 
@@ -73,106 +68,45 @@ bool containsSorted(const std::vector<int> &lines, int line)
     return std::binary_search(lines.begin(), lines.end(), line);
 }
 
-// What one walk over the units finds, written straight into the held index:
-// every line start, the lines that begin with the done mark and the lines that
-// hold five hyphens in a row.
-struct IndexWalk {
-    std::vector<qsizetype> &starts;
-    std::vector<int> &doneLines;
-    std::vector<int> &hyphenLines;
-};
-
-void noteLineStart(const char16_t *units, qsizetype at, qsizetype size, IndexWalk &index)
+void noteLineStart(const char16_t *units, qsizetype at, qsizetype size, LineIndex &index)
 {
     index.starts.push_back(at);
     if (at < size && units[at] == DoneMark.unicode())
         index.doneLines.push_back(int(index.starts.size() - 1));
 }
 
-// A hyphen at `p`: a line with one that ends five in a row holds a marker.
-void noteHyphen(const char16_t *units, qsizetype p, IndexWalk &index)
-{
-    if (p < 4 || units[p - 1] != u'-' || units[p - 2] != u'-' || units[p - 3] != u'-' ||
-        units[p - 4] != u'-')
-        return;
-    const int line = int(index.starts.size() - 1);
-    if (index.hyphenLines.empty() || index.hyphenLines.back() != line)
-        index.hyphenLines.push_back(line);
-}
-
-// Walks units from `from` to `size` one by one; false at a U+0000, a lone CR or a lone LF.
-bool walkUnits(const char16_t *units, qsizetype from, qsizetype size, IndexWalk &index)
+// Walks units from `from` to `size` one by one, the line that holds `from`
+// beginning at the last start of the index; false at a U+0000, a lone CR or
+// a lone LF. For the few units a line appended brings.
+bool walkUnits(const char16_t *units, qsizetype from, qsizetype size, LineIndex &index)
 {
     for (qsizetype at = from; at < size; ++at) {
         const char16_t c = units[at];
         if (c == Cr) {
             if (at + 1 >= size || units[at + 1] != Lf)
                 return false;
+            // The line ending here may be the last one of the text, seen
+            // (as a marker, too) when it was indexed without its line end.
+            const qsizetype start = index.starts.back();
+            const int line = int(index.starts.size() - 1);
+            if (at - start == BacklogMarker.size() &&
+                QStringView(units + start, at - start) == BacklogMarker &&
+                (index.markerLines.empty() || index.markerLines.back() != line))
+                index.markerLines.push_back(line);
             ++at;
             noteLineStart(units, at + 1, size, index);
         } else if (c == Lf || c == 0) {
             return false;
-        } else if (c == u'-') {
-            noteHyphen(units, at, index);
         }
     }
     return true;
 }
 
-#if defined(__SSE2__)
-// The same eight units at a time (SSE2 is part of every x86-64), jumping to
-// the next unit that matters, so a list is walked at close to the speed of
-// reading it. Returns where it stopped (less than a block before the end), or
-// -1 where walkUnits would give false.
-qsizetype walkBlocks(const char16_t *units, qsizetype size, IndexWalk &index)
-{
-    const __m128i lowLimit = _mm_set1_epi16(short(Cr));
-    const __m128i hyphen = _mm_set1_epi16(short(u'-'));
-    const __m128i zero = _mm_setzero_si128();
-    qsizetype at = 0;
-    while (at + 8 <= size) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
-        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(block, lowLimit), zero);
-        const int hits = _mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi16(block, hyphen)));
-        if (hits == 0) {
-            at += 8;
-            continue;
-        }
-        at += std::countr_zero(unsigned(hits)) / 2;
-        const char16_t c = units[at];
-        if (c == Cr) {
-            if (at + 1 >= size || units[at + 1] != Lf)
-                return -1;
-            at += 2;
-            noteLineStart(units, at, size, index);
-            continue;
-        }
-        if (c == Lf || c == 0)
-            return -1;
-        if (c == u'-')
-            noteHyphen(units, at, index);
-        ++at;
-    }
-    return at;
-}
-#endif
-
 // Indexes units from scratch. False when they hold a U+0000, a lone CR or a
 // lone LF: such a text is put right (normalizedText) before it is indexed.
-bool indexLines(QStringView units, IndexWalk &index)
+bool indexLines(QStringView units, LineIndex &index)
 {
-    index.starts.clear();
-    index.doneLines.clear();
-    index.hyphenLines.clear();
-    index.starts.reserve(size_t(units.size() / 32 + 2));
-    noteLineStart(units.utf16(), firstLineStart(units), units.size(), index);
-    qsizetype from = 0;
-#if defined(__SSE2__)
-    from = walkBlocks(units.utf16(), units.size(), index);
-    if (from < 0)
-        return false;
-#endif
-    return walkUnits(units.utf16(), from, units.size(), index);
+    return indexLineEnds(units.utf16(), units.size(), index);
 }
 
 // U+0000 dropped, a lone CR or LF (and a CR LF with U+0000 between) made CR LF.
@@ -200,16 +134,16 @@ QString normalizedText(QStringView text)
     return out;
 }
 
-IndexWalk heldIndex(ListText &list)
+LineIndex heldIndex(ListText &list)
 {
-    return IndexWalk {list.lineStarts, list.doneLines, list.hyphenLines};
+    return LineIndex {list.lineStarts, list.doneLines, list.hyphenLines};
 }
 
 // Indexes the held text, putting its line ends right first when they need it.
 // Only a text just loaded or set can need that, so no mark is ever lost by it.
 void indexHeldText(ListText &list)
 {
-    IndexWalk index = heldIndex(list);
+    LineIndex index = heldIndex(list);
     if (!indexLines(heldUnits(list), index)) {
         const QString normal = normalizedText(heldUnits(list));
         HeldText &whole = list.listText;
@@ -424,13 +358,19 @@ QString eightBitText(const QByteArray &bytes)
 // The units of a file with the loader's rules: UTF-16LE after FF FE or when a
 // zero byte shows it, a last odd byte ignored, trailing U+0000 dropped, and a
 // last line without line end given one; with room to grow. nullptr: the file
-// cannot be read.
-std::shared_ptr<TextUnits> readTextFile(QIODevice &file)
+// cannot be read. With `index`, a file with the byte-order mark (every file
+// the program writes) is indexed as it is read, and *indexed tells whether
+// that index holds; otherwise the text is indexed once it is held.
+std::shared_ptr<TextUnits> readTextFile(QIODevice &file, LineIndex *index = nullptr,
+                                        bool *indexed = nullptr)
 {
+    if (indexed)
+        *indexed = false;
     const qint64 size = file.size();
     if (size < 0 || size > MaxListFileBytes)
         return nullptr;
     std::shared_ptr<TextUnits> units;
+    std::optional<LineScan> scan;
     char head[2] = {0, 0};
     const qint64 headSize = std::min<qint64>(size, 2);
     if (!readFully(file, head, headSize))
@@ -441,9 +381,19 @@ std::shared_ptr<TextUnits> readTextFile(QIODevice &file)
         units = std::make_shared<TextUnits>(count, count + roomFor(count));
         char16_t *into = units->data();
         into[0] = ByteOrderMark;
-        if (!readFully(file, reinterpret_cast<char *>(into + 1), (count - 1) * 2))
-            return nullptr;
-        unitsFromLittleEndian(into + 1, count - 1);
+        if (index) {
+            index->starts.reserve(size_t(count / 32 + 2));
+            scan.emplace(into, *index);
+        }
+        for (qsizetype have = 1; have < count;) {
+            const qsizetype more = std::min(ListReadUnits, count - have);
+            if (!readFully(file, reinterpret_cast<char *>(into + have), more * 2))
+                return nullptr;
+            unitsFromLittleEndian(into + have, more);
+            have += more;
+            if (scan)
+                scan->take(have);
+        }
     } else {
         QByteArray bytes(head, headSize);
         bytes.resize(size);
@@ -456,6 +406,9 @@ std::shared_ptr<TextUnits> readTextFile(QIODevice &file)
     qsizetype end = all.size();
     while (end > 0 && all[end - 1].unicode() == 0)
         --end;
+    // Trailing U+0000 (the handheld's terminators) were scanned with the rest:
+    // that index holds them, so the text is indexed again once it is held.
+    const bool scannedPastTheEnd = end < all.size();
     units->truncate(end);
     if (end == 0) {
         units->appendInRoom(QStringView(&ByteOrderMark, 1));
@@ -464,18 +417,9 @@ std::shared_ptr<TextUnits> readTextFile(QIODevice &file)
     const QChar last = units->view().back();
     if (end > firstLineStart(units->view()) && last != QChar(Lf) && last != QChar(Cr))
         units->appendInRoom(LineBreak);
+    if (scan && indexed && !scannedPastTheEnd)
+        *indexed = scan->finish(units->size());
     return units;
-}
-
-// Where the file open as `file` stands now.
-FileIdentity identityOf(const QFile &file)
-{
-    struct stat status { };
-    if (::fstat(file.handle(), &status) != 0)
-        return {};
-    return FileIdentity {qint64(status.st_size),
-                         qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
-                         quint64(status.st_ino)};
 }
 
 // All of the units as one kept text: a text as it was read.
@@ -513,6 +457,10 @@ bool loadListFile(Store &store, int project, int kind)
         openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, FinalLink::Refuse);
     std::shared_ptr<TextUnits> units;
     FileIdentity base;
+    std::vector<qsizetype> starts;
+    std::vector<int> doneLines, markerLines;
+    LineIndex index {starts, doneLines, markerLines};
+    bool indexed = false;
     if (problem == FileProblem::Missing) {
         if (kind != ListKindList)
             return false;
@@ -520,13 +468,18 @@ bool loadListFile(Store &store, int project, int kind)
     } else {
         if (problem != FileProblem::None)
             return false;
-        base = identityOf(file);
-        units = readTextFile(file);
+        base = fileIdentityOf(file);
+        units = readTextFile(file, &index, &indexed);
         if (!units)
             return false;
     }
     const bool fromFile = base.size >= 0;
     holdUnits(store.list, std::move(units), store.keyOf(project), kind, base);
+    if (indexed) {
+        store.list.lineStarts = std::move(starts);
+        store.list.doneLines = std::move(doneLines);
+        store.list.hyphenLines = std::move(markerLines);
+    }
     if (fromFile)
         store.list.baseText = wholeText(store.list.listText.units);
     return true;
@@ -769,7 +722,7 @@ DiskVersion diskVersionAgainst(const QString &path, const FileIdentity &baseIden
     if (openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, FinalLink::Refuse) !=
         FileProblem::None)
         return disk;
-    disk.identity = identityOf(file);
+    disk.identity = fileIdentityOf(file);
     disk.units = readTextFile(file);
     if (!disk.units)
         return disk;
@@ -950,7 +903,7 @@ bool holdFileWithOurMarks(Store &store, const DiskVersion &disk)
         return false;
     std::vector<qsizetype> fileStarts;
     std::vector<int> fileDone, fileHyphens;
-    IndexWalk fileIndex {fileStarts, fileDone, fileHyphens};
+    LineIndex fileIndex {fileStarts, fileDone, fileHyphens};
     if (!indexLines(disk.units->view(), fileIndex))
         return false;
     const char16_t *file = disk.units->data();
@@ -1029,7 +982,8 @@ QString heldFilePath(Store &store)
 // Takes in what another program wrote into the held text's file since it was
 // read or last written: a text not changed here is held as the file holds it,
 // a changed list is merged with it (base, ours, theirs) and stays changed.
-// The lines kept twice are added to keptTwice. True when the held text changed.
+// The lines kept twice are added to keptTwice (null: to the store's
+// keptTwiceUntold). True when the held text changed.
 bool takeInHeldListFile(Store &store, QStringList *keptTwice)
 {
     ListText &list = store.list;
@@ -1055,8 +1009,8 @@ bool takeInHeldListFile(Store &store, QStringList *keptTwice)
         return true;
     std::vector<int> dropped;
     MergedText merged = mergedWith(list.baseText, keptText(list, dropped), *disk.units);
-    if (keptTwice)
-        *keptTwice += merged.keptTwice;
+    // A merge made on the way to a write-back is told by the next take-in.
+    (keptTwice ? *keptTwice : store.keptTwiceUntold) += merged.keptTwice;
     holdTakenIn(store, merged.units, disk.identity, disk.units, !merged.sameAsTheirs);
     return true;
 }
@@ -1178,7 +1132,11 @@ int getListData(Store &store, int project, int kind)
             makeRoomForAnotherText(store, project);
             if (!loadListFile(store, project, kind))
                 return 0;
-            list.listItemCount = getListItemCount(store, kind);
+            // The loader indexed the text as it read it (the common case);
+            // the count takes that index rather than walking the text again.
+            list.markerLine = 0;
+            ensureIndexed(list);
+            list.listItemCount = countLines(list, kind);
             ProjectRecord *record = store.projectRecord(project);
             if (kind == ListKindList && record && record->openCount != list.listItemCount) {
                 record->openCount = list.listItemCount;
@@ -1591,6 +1549,70 @@ std::optional<QString> readListFileText(const Store &store, int project, int kin
         [] { return std::optional<QString> {}; });
 }
 
+char16_t *UnitBuffer::reserve(qsizetype units)
+{
+    if (units > capacity_) {
+        capacity_ = std::max(units, capacity_ + capacity_ / 2);
+        units_.reset(new char16_t[size_t(capacity_)]);
+    }
+    size_ = 0;
+    return units_.get();
+}
+
+bool readListFileInto(QIODevice &file, UnitBuffer &into, bool *asStored)
+{
+    if (asStored)
+        *asStored = false;
+    const qint64 size = file.size();
+    if (size < 0 || size > MaxListFileBytes)
+        return false;
+    char head[2] = {0, 0};
+    const qint64 headSize = std::min<qint64>(size, 2);
+    if (!readFully(file, head, headSize))
+        return false;
+    qsizetype count = 0;
+    char16_t *units = nullptr;
+    if (headSize == 2 && head[0] == '\xFF' && head[1] == '\xFE') {
+        // Straight into the block, as readTextFile reads it into the held one.
+        count = qsizetype(size / 2);
+        units = into.reserve(count + 2);
+        units[0] = ByteOrderMark;
+        if (!readFully(file, reinterpret_cast<char *>(units + 1), (count - 1) * 2))
+            return false;
+        unitsFromLittleEndian(units + 1, count - 1);
+        if (asStored)
+            *asStored = true;
+    } else {
+        // 8-bit text and UTF-16 without its mark are rare: the loader's own way.
+        if (!file.seek(0))
+            return false;
+        const std::shared_ptr<TextUnits> read = readTextFile(file);
+        if (!read)
+            return false;
+        count = read->size();
+        units = into.reserve(count + 2);
+        std::copy_n(read->data(), count, units);
+        into.setSize(count);
+        return true;
+    }
+    const QStringView all(units, count);
+    qsizetype end = all.size();
+    while (end > 0 && all[end - 1].unicode() == 0)
+        --end;
+    if (end == 0) {
+        units[0] = ByteOrderMark;
+        into.setSize(1);
+        return true;
+    }
+    const char16_t last = units[end - 1];
+    if (end > firstLineStart(all.first(end)) && last != Lf && last != Cr) {
+        units[end++] = Cr;
+        units[end++] = Lf;
+    }
+    into.setSize(end);
+    return true;
+}
+
 namespace {
 
 int lineCount(ListText &list)
@@ -1610,7 +1632,7 @@ void appendLine(ListText &list, QStringView line)
     if (!list.listText)
         return;
     ensureIndexed(list);
-    IndexWalk index = heldIndex(list);
+    LineIndex index = heldIndex(list);
     const qsizetype from = heldUnits(list).size();
     const int lastLine = unitLineCount(list) - 1;
     if (from > index.starts.back() || markOf(list, lastLine).unit != 0)

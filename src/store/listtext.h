@@ -5,15 +5,21 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 #include <span>
 
 inline constexpr QStringView BacklogMarker = u"-----";
 inline constexpr int ListItemMaxUnits = 259;  // a line copy is cut to this many units
+// The units a list file is read in at a time (2 MB), each indexed as it
+// arrives: few enough that they are still in the processor's cache then,
+// enough that the reads themselves cost next to nothing.
+inline constexpr qsizetype ListReadUnits = 1024 * 1024;
 
 // Loads a project's list (kind 0, with the marker added when missing and
 // openCount recounted), history (1) or archive (2) into store.list. A changed
@@ -26,6 +32,29 @@ int getListData(Store &store, int project, int kind);
 // holding it: the held text stays as it is. nullopt when the file does not
 // exist, cannot be read or is no regular file (a symbolic link is not followed).
 std::optional<QString> readListFileText(const Store &store, int project, int kind);
+
+// A block of units that one reader fills again and again: reading many files
+// into it touches no fresh memory after the first.
+class UnitBuffer {
+public:
+    // Room for `units` units at least; what was held before is not kept.
+    char16_t *reserve(qsizetype units);
+    const char16_t *data() const { return units_.get(); }
+    qsizetype size() const { return size_; }
+    void setSize(qsizetype size) { size_ = size; }
+    QStringView view() const { return QStringView(units_.get(), size_); }
+
+private:
+    std::unique_ptr<char16_t[]> units_;
+    qsizetype size_ = 0;
+    qsizetype capacity_ = 0;
+};
+
+// The units of the list, history or archive file open as `file` (from its
+// start), read and decoded as getListData reads it, into `into`; false when
+// it cannot be read; `asStored` is set when unit n of it is the file's bytes
+// 2n and 2n + 1 (UTF-16 with its mark). Safe on any thread.
+bool readListFileInto(QIODevice &file, UnitBuffer &into, bool *asStored = nullptr);
 
 // Counts the held text's lines (CRs less one) and finds the marker; for kind 0
 // appends the marker line when there is none.
@@ -138,7 +167,8 @@ void appendListLine(Store &store, QStringView line);  // CR LF first when the la
 // as the file now holds it; a changed list is merged with it (base, ours,
 // theirs), stays changed and becomes the merge, its undo steps gone with the
 // old lines. The lines changed differently on both sides, kept twice, are
-// added to keptTwice (may be null). True when the held text changed; an
+// added to keptTwice (null: they wait in the store's keptTwiceUntold for the
+// next takeInChangesFromDisk to tell). True when the held text changed; an
 // unmoved file costs a stat. Every write-back of a list does this first.
 bool takeInHeldFileChange(Store &store, QStringList *keptTwice);
 

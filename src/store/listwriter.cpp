@@ -101,14 +101,31 @@ bool saveKeptText(const QString &path, const KeptText &text)
                                   [&text](QIODevice &file) { return writeKeptText(file, text); });
 }
 
+namespace {
+
+FileIdentity identityOfStatus(const struct stat &status)
+{
+    return FileIdentity {qint64(status.st_size),
+                         qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
+                         quint64(status.st_ino)};
+}
+
+}  // namespace
+
 FileIdentity fileIdentityAt(const QString &path)
 {
     struct stat status { };
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return {};
-    return FileIdentity {qint64(status.st_size),
-                         qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
-                         quint64(status.st_ino)};
+    return identityOfStatus(status);
+}
+
+FileIdentity fileIdentityOf(const QFile &file)
+{
+    struct stat status { };
+    if (::fstat(file.handle(), &status) != 0)
+        return {};
+    return identityOfStatus(status);
 }
 
 ListWriter::~ListWriter()

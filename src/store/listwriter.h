@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+class QFile;
 class QIODevice;
 
 // Writes the pieces into device as UTF-16LE; false on a short or failed write.
@@ -38,6 +39,8 @@ struct ListWrite {
 // Where the file at path stands now (not following a symbolic link in its
 // place); size -1 when there is none.
 FileIdentity fileIdentityAt(const QString &path);
+// Where the file open as `file` stands now; size -1 when that cannot be told.
+FileIdentity fileIdentityOf(const QFile &file);
 
 // A closing write the writer thread could not do: what it was to store, where.
 using FailedClosingWrite = ListWrite;

@@ -37,11 +37,13 @@ bool isStickyFolder(const QString &path)
         (status.st_mode & S_ISVTX) != 0;
 }
 
-// The files whose atomic saves may have left a temporary file: "proj.dat" and
-// the list file of every record held.
+// The files whose atomic saves may have left a temporary file: "proj.dat",
+// the projects' lifecycle file, the lines merges kept in doubt and the list
+// file of every record held.
 QStringList savedFileNames(const Store &store)
 {
-    QStringList names {ProjectTableFileName.toString()};
+    QStringList names {ProjectTableFileName.toString(), ProjectEventsFileName.toString(),
+                       MergeDoubtsFileName.toString()};
     const ProjectTable &table = store.table;
     if (!table.projects)
         return names;

@@ -10,6 +10,9 @@
 inline constexpr QStringView ListSuffix = u"";
 inline constexpr QStringView HistorySuffix = u"_History";
 inline constexpr QStringView ArchiveSuffix = u"_Archive";
+// Its recurring items (store/recurring.h), a file only a project that has some
+// has; it goes with the project as the three do.
+inline constexpr QStringView RecurringSuffix = u"_Recurring";
 
 // The path of "<dataDir>/<name><suffix>.txt", or an empty string when there is
 // no data directory or the name could lead outside it (empty, ".", "..", or

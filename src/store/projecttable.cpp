@@ -11,6 +11,7 @@
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/listwriter.h"
+#include "store/projectevents.h"
 #include "store/projectfiles.h"
 #include "store/store.h"
 #include "store/tablemerge.h"
@@ -330,7 +331,8 @@ QString projectFileName(const QString &name, QStringView suffix)
     return name + suffix.toString() + QStringLiteral(".txt");
 }
 
-constexpr QStringView ProjectSuffixes[] = {ListSuffix, ArchiveSuffix, HistorySuffix};
+constexpr QStringView ProjectSuffixes[] = {ListSuffix, ArchiveSuffix, HistorySuffix,
+                                           RecurringSuffix};
 
 // One of a held record's own three files.
 bool isFileOfARecord(Store &store, const QString &fileName)
@@ -680,6 +682,14 @@ int createNewProject(Store &store, const QString &name)
     removeLeftoversOfANewProject(store, cut);
     if (!createProjectFiles(store, cut))
         return 0;
+    // Its creation is recorded before its record, so that a machine the
+    // table reaches first waits for its files; a project is never made
+    // without it.
+    if (!noteProjectEvent(store, ProjectEvent::Created, cut)) {
+        for (const QStringView suffix : {ListSuffix, ArchiveSuffix, HistorySuffix})
+            QFile::remove(projectFilePath(store, cut, suffix));
+        return 0;
+    }
 
     ProjectTable &table = store.table;
     if (!table.projects)
@@ -710,14 +720,24 @@ void removeProject(Store &store, ProjectRows *rows, int index)
         const QStringList files = filesOnlyRecordUses(store, record);
         ProjectRecord &deleted = (*table.projects)[record];
         const ProjectRecord kept = deleted;
-        deleted.name[0] = 0;
+        // The deletion is recorded first, so that a machine its files'
+        // deletion reaches before the table lets the record go instead of
+        // waiting for them; withdrawn when the table cannot be saved.
+        qint64 eventsBefore = -1;
         table.projectsDirty = 1;
+        if (!noteProjectEvent(store, ProjectEvent::Deleted, kept.nameString(), &eventsBefore)) {
+            store.trouble.tableSaveFailureToTell = !store.trouble.tableSaveFailing;
+            store.trouble.tableSaveFailing = true;
+            return;
+        }
+        deleted.name[0] = 0;
         // The table is saved before the files go, so a record on disk never
         // outlives its files. A table that could not be saved still holds the
         // record: the project stays, files and all (the failure is noted to tell).
         const QString key = projectKey(kept.nameString());
         saveProjectData(store);
         if (table.projectsDirty) {
+            withdrawProjectEvent(store, eventsBefore);
             // The merge with another machine's table may have dropped the
             // deleted record: the project is put back all the same.
             if (record < table.projects->size() && (*table.projects)[record].isDeleted())
@@ -731,7 +751,9 @@ void removeProject(Store &store, ProjectRows *rows, int index)
         }
         if (store.projectIndexOf(key) != NoProject) {
             // Another machine went on counting in it meanwhile: its changed
-            // files come back with it, so none goes to the trash.
+            // files come back with it, so none goes to the trash, and it
+            // lives on.
+            noteProjectEvent(store, ProjectEvent::Created, kept.nameString());
             getProjectData(store, rows);
             return;
         }

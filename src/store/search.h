@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/heldtext.h"
 #include "store/store.h"
 
 #include <QByteArray>
@@ -7,6 +8,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -71,7 +76,7 @@ struct FindSource {
     QString key;  // the project's key
     QString name;  // the project's name as the table holds it
     QString fileName;  // the file's name in the data folder
-    bool held = false;  // the list as the store holds it, not its file
+    bool held = false;  // the list as the store holds it (or as it waits to be saved), not its file
 };
 
 // A found line: file `file` of the index (FindIndex::source), line `line` of
@@ -82,11 +87,30 @@ struct FoundLine {
     int line = -1;
 };
 
+class FindArena;
+
 // The lines of every list, archive and history of a store, folded once, so
-// every search after costs a scan of folded bytes. The held list counts as it
-// stands, unsaved changes included.
+// every search after costs a scan of folded bytes. Only the folded bytes are
+// kept, with where each line lies in its file: a line is read back from the
+// file when it is shown. The held list, and a list that waits to be saved
+// after a failed write, count as they stand: their text is kept.
+//
+// A build is made in three steps, so that the reading can run on a thread of
+// its own: plan (on the store's thread: which files, where, and the held
+// texts), read (any thread: nothing of the store is touched) and install
+// (the store's thread again).
 class FindIndex {
 public:
+    struct File;
+    // What one build or refresh reads.
+    struct Job {
+        std::vector<File> files;
+        std::vector<int> places;  // for a refresh: the place in the index of each file
+        bool whole = true;
+        std::atomic<int> read {0};  // files read so far
+        std::atomic<bool> stop {false};  // set to give up
+    };
+
     // Reads every project's files: the lists first, then the archives, then
     // the histories, each group in table order with the project whose key is
     // firstKey first. With listsOnly the archives and histories are left out.
@@ -98,13 +122,30 @@ public:
     // Lets go of everything read, giving the memory back.
     void clear();
 
+    // The three steps of build and refresh: planBuild and planRefresh on the
+    // store's thread (planRefresh: nullptr when nothing is to be read),
+    // readJob on any, install on the store's thread; a job given up (stop)
+    // is not installed.
+    std::unique_ptr<Job> planBuild(Store &store, const QString &firstKey, bool listsOnly);
+    std::unique_ptr<Job> planRefresh(Store &store, const QStringList &changedNames,
+                                     bool heldChanged, bool tableChanged);
+    static void readJob(Job &job);
+    void install(std::unique_ptr<Job> job);
+
     int fileCount() const { return int(files_.size()); }
-    const FindSource &source(int file) const { return files_[size_t(file)].source; }
+    const FindSource &source(int file) const;
     int lineCount(int file) const;
-    // Line `line` of file `file` as it stands, marks included.
-    QStringView line(int file, int line) const;
-    // The units read and folded, for the memory goal.
-    qsizetype unitsHeld() const;
+    // Line `line` of file `file` as it stands, marks included; read back from
+    // its file (a file changed since it was read gives its line of that
+    // number now, until the change is followed).
+    QString line(int file, int line) const;
+    // Lines are read back from the files as they stand from now on (a file
+    // kept open for the next line is opened again).
+    void readBackAfresh();
+    // The first marker line of a list file; its line count when there is none.
+    int markerLine(int file) const;
+    // The bytes the index holds, for the memory goal.
+    qsizetype bytesHeld() const;
 
     // The lines of each file that hold every word of the query, ascending;
     // with `within` (a former result of a query that this one narrows) only
@@ -113,22 +154,45 @@ public:
     std::vector<std::vector<int>> search(const FindQuery &query,
                                          const std::vector<std::vector<int>> *within) const;
 
-    struct File {
-        FindSource source;
-        QString text;
-        std::vector<std::pair<quint32, quint32>> lines;  // start and end in text
-        QByteArray folded;  // every line's folded bytes, each followed by '\n'
-        std::vector<quint32> foldedStarts;  // where each line's bytes begin; one more at the end
-    };
+    FindIndex();
+    ~FindIndex();
+    FindIndex(const FindIndex &) = delete;
+    FindIndex &operator=(const FindIndex &) = delete;
 
 private:
-    void rebuildHeld(Store &store, File &file);
-    void buildFiles(Store &store, std::vector<File *> &toRead);
-
+    struct ReadBack;
     std::vector<File> files_;
     QString firstKey_;
     bool listsOnly_ = false;
+    std::unique_ptr<ReadBack> readBack_;
 };
+
+// One file of the index: where it lies, and its folded lines in memory the
+// index holds (its arena).
+struct FindIndex::File {
+    FindSource source;
+    QString path;  // the file read, and read back from
+    FileIdentity identity;  // where it stood when it was read
+    QString text;  // a held text's units; empty for a file on disk
+    bool unitsAtTwice = false;  // UTF-16 on disk: unit n lies at byte 2n
+    int lines = 0;
+    int markerLine = -1;
+    const quint32 *unitStarts =
+        nullptr;  // where each line begins in the units; one more at the end
+    const quint32 *foldedStarts = nullptr;  // where each line's bytes begin; one more at the end
+    const char *folded = nullptr;  // every line's folded bytes, each followed by '\n'
+    // The units outside ASCII where the folded bytes lie, ascending by place:
+    // what the accents a query asks for are checked against.
+    const quint32 *specialAt = nullptr;
+    const char16_t *specialUnits = nullptr;
+    quint32 specials = 0;
+    std::shared_ptr<FindArena> memory;
+};
+
+// For tests: while held, a reading on a thread of its own (see
+// Finder::readInBackground) waits before it reads anything; closing the
+// Finder still stops it at once.
+void holdFindReading(bool hold);
 
 // Find as a screen or the command line uses it: the index while it is open,
 // the query and what it found, in the order shown (open lists, archives,
@@ -136,15 +200,29 @@ private:
 class Finder {
 public:
     explicit Finder(Store &store) : store_(store) { }
+    ~Finder();
 
     // From now on the files are searched (see FindIndex::build for the
     // order); the index is built by the first search for something, so the
     // first search is the one that reads the files.
     void open(const QString &firstKey = {}, bool listsOnly = false);
-    // Lets go of the index and the results.
+    // Lets go of the index and the results; a build under way is stopped
+    // and waited for.
     void close();
     bool isOpen() const { return open_; }
     bool isBuilt() const { return built_; }
+
+    // From now on the index is read on a thread of its own: a search that
+    // needs it starts the reading and finds nothing until it is read; then
+    // `ready` is called on that thread, and the owner calls takeRead() on its
+    // own. Changes followed meanwhile are read after it, the same way.
+    void readInBackground(std::function<void()> ready);
+    bool isReading() const { return job_ != nullptr; }
+    // How much of the reading under way is done, from 0 to 1.
+    double readingDone() const;
+    // Installs what the thread read and searches for the query; false when
+    // nothing was read yet.
+    bool takeRead();
 
     // Searches for `text`; a query that narrows the last one only looks at
     // what that one found.
@@ -162,6 +240,8 @@ public:
 
 private:
     void search(bool narrow);
+    void startReading(std::unique_ptr<FindIndex::Job> job);
+    void stopReading();
 
     Store &store_;
     FindIndex index_;
@@ -174,4 +254,12 @@ private:
     std::vector<std::vector<int>> hits_;
     std::vector<qsizetype> rowStarts_;  // the first row of each file's hits; one more at the end
     int count_ = 0;
+    // Reading in the background.
+    std::function<void()> ready_;
+    std::unique_ptr<FindIndex::Job> job_;
+    std::unique_ptr<std::thread> reader_;
+    std::atomic<bool> jobDone_ {false};
+    QStringList pendingNames_;
+    bool pendingHeld_ = false;
+    bool pendingTable_ = false;
 };

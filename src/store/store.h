@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -24,6 +25,13 @@ enum ListKind { ListKindList = 0, ListKindHistory = 1, ListKindArchive = 2 };
 QString projectKey(const QString &name);
 
 // FileIdentity (where a file stood when it was read or written): store/heldtext.h.
+
+// A project's latest event in the lifecycle file (store/projectevents.h).
+struct ProjectLife {
+    bool deleted = false;  // else created
+    QString name;  // as it was created or deleted
+    QString time;  // the event's stamp, as the file holds it
+};
 
 // Where the list of one project stands, as the store sees it at this moment.
 enum class ListState {
@@ -46,8 +54,9 @@ struct ListText {
     std::vector<qsizetype> lineStarts;
     // The lines whose own first unit is the done mark, ascending.
     std::vector<int> doneLines;
-    // The lines whose own units hold five hyphens in a row, ascending: the
-    // first of them that is still in the text is the marker line.
+    // The lines that may be the marker line, ascending: those whose own units
+    // are five hyphens, and those a hyphen mark went in front of; the first
+    // of them that reads "-----" and is still in the text is the marker line.
     std::vector<int> hyphenLines;
     int listDirty = 0;
     int listItemCount = 0;
@@ -92,6 +101,19 @@ struct ProjectTable {
     // last put right from it: a list that arrived from elsewhere apart from
     // the table is counted again, an unmoved one costs a stat.
     std::map<QString, FileIdentity> countedLists;
+    // The projects' lifecycle file (store/projectevents.h) as last read:
+    // where it stood, and each project's latest event by key.
+    FileIdentity eventsIdentity;
+    std::map<QString, ProjectLife> lives;
+};
+
+// A line a two-way merge of a list's conflict copy kept though one side
+// lacked it and no history showed it completed (store/mergedoubts.h).
+struct MergeDoubt {
+    QString key;  // its project's
+    QString text;  // without a review mark, as a history line names it
+    int inList = 0;  // how often the merged list held it
+    FileIdentity history;  // where the history stood when last looked at
 };
 
 // Where the shown list stands: the page model's state (ui/pagemodel).
@@ -143,6 +165,11 @@ public:
     // True while a backup or restore copies this folder's files: work on the
     // data that arrives meanwhile (a command of zorvane-cli) waits for the copy.
     bool backupRunning = false;
+    // Lines a merge of the held list with its file kept twice on the way to
+    // a write-back, for the next take-in to tell (takeInChangesFromDisk).
+    QStringList keptTwiceUntold;
+    // The lines merges kept in doubt, this machine's own; nullopt: not read yet.
+    std::optional<std::vector<MergeDoubt>> mergeDoubts;
 
     // The record at row `project`; nullptr for no project (no table held, or
     // a row outside 0 to projectCount - 1).

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/version.h"
+#include "i18n/startertexts.h"
 #include "store/datadir.h"
 #include "store/listtext.h"
 #include "store/projecttable.h"
@@ -35,12 +36,38 @@
 
 #include <memory>
 
+#include <cstring>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace testsupport;
 
 namespace {
+
+// A plain connection to the socket at path, as any program of the user's may
+// open; -1 when it cannot be had.
+int connectTo(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 &&
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendBytes(int fd, const QByteArray &bytes)
+{
+    return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+}
 
 QStringList logLines(const QString &path)
 {
@@ -335,6 +362,12 @@ private slots:
         const QByteArray list = readBytes(data->path("Home.txt"));
         start(holdsLock);
         QCOMPARE(store->table.projectCount, 2);
+        // The sweep waits for the first paint: the window comes up first.
+        for (const QString &name : strays)
+            QVERIFY2(QFileInfo::exists(data->path(name)), qPrintable(name));
+        QSignalSpy painted(frame.get(), &Frame::firstPainted);
+        frame->show();
+        QTRY_VERIFY(painted.count() > 0);
         for (const QString &name : strays)
             QVERIFY2(QFileInfo::exists(data->path(name)) != holdsLock, qPrintable(name));
         for (const QString &name : kept)
@@ -630,6 +663,8 @@ private slots:
 
     // The first start speaks the system's language when there is a language
     // file for it; a language once stored is kept whatever the system says.
+    // The starter lists of the new data folder are in that language, as many
+    // items as the default table counts.
     void firstStartTakesTheSystemsLanguage_data()
     {
         QTest::addColumn<QString>("lang");
@@ -677,6 +712,19 @@ private slots:
         QCOMPARE(program->exitCode(), 0);
         const QSettings settings(home.storeFile(), QSettings::IniFormat);
         QCOMPARE(settings.value(SettingsKey::Lang).toInt(), language);
+        for (const QString &project : starterProjects()) {
+            const QStringList english = starterItems(project);
+            QStringList items = translatedStarterItems(language, project);
+            QCOMPARE(items.isEmpty(), language == 0);
+            if (language == 0)
+                items = english;
+            QCOMPARE(items.size(), english.size());
+            if (language != 0)
+                QVERIFY(std::none_of(items.begin(), items.end(),
+                                     [&](const QString &item) { return english.contains(item); }));
+            items.prepend(QStringLiteral("-----"));
+            QCOMPARE(readBytes(home.dataDir() + '/' + project + ".txt"), utf16File(items));
+        }
     }
 
     void versionOptionPrintsTheProjectVersion()
@@ -773,6 +821,77 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 60000);
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
+    }
+
+    // What comes over the socket is taken in whatever pieces it arrives, each
+    // connection on its own: one that stalls halfway holds up no other, and
+    // what is no raise request raises nothing. The socket is the user's alone,
+    // and goes with the instance.
+    void raiseRequestIsReadHoweverItArrives_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<QStringList>("tokens");
+        QTest::newRow("whole") << QByteArrayList {"raise\ntoken abc\n"} << QStringList {"abc"};
+        QTest::newRow("byte by byte") << [] {
+            QByteArrayList bytes;
+            for (const char c : QByteArray("raise\ntoken abc\n"))
+                bytes.append(QByteArray(1, c));
+            return bytes;
+        }() << QStringList {"abc"};
+        QTest::newRow("no token line, then closed")
+            << QByteArrayList {"rai", "se\n"} << QStringList {""};
+        QTest::newRow("no token") << QByteArrayList {"raise\ntoken a b\n"} << QStringList {""};
+        QTest::newRow("something else") << QByteArrayList {"hello\n"} << QStringList {};
+        QTest::newRow("command tag cut off") << QByteArrayList {"zorvane-c"} << QStringList {};
+    }
+
+    void raiseRequestIsReadHoweverItArrives()
+    {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(QStringList, tokens);
+        ProgramHome home;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.runtime()));
+        const auto restore = qScopeGuard([&runtime] { qputenv("XDG_RUNTIME_DIR", runtime); });
+        auto first = std::make_unique<SingleInstance>();
+        QVERIFY(first->claim());
+        struct stat socketFile { };
+        QCOMPARE(::lstat(QFile::encodeName(SingleInstance::socketPath()).constData(), &socketFile),
+                 0);
+        QVERIFY(S_ISSOCK(socketFile.st_mode));
+        QCOMPARE(socketFile.st_mode & (S_IRWXG | S_IRWXO), 0u);
+        QSignalSpy raised(first.get(), &SingleInstance::raiseRequested);
+
+        const int stalled = connectTo(SingleInstance::socketPath());
+        QVERIFY(stalled >= 0);
+        const auto stalledGone = qScopeGuard([stalled] { ::close(stalled); });
+        QVERIFY(sendBytes(stalled, "raise\ntok"));
+        const int peer = connectTo(SingleInstance::socketPath());
+        QVERIFY(peer >= 0);
+        for (const QByteArray &piece : pieces) {
+            QVERIFY(sendBytes(peer, piece));
+            // Read by the window before the next piece is sent.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        ::close(peer);
+        // One more start afterwards: once it is told, everything before it was read.
+        const int last = connectTo(SingleInstance::socketPath());
+        QVERIFY(last >= 0);
+        QVERIFY(sendBytes(last, "raise\ntoken last\n"));
+        ::close(last);
+        QTRY_COMPARE_WITH_TIMEOUT(raised.size(), tokens.size() + 1, 30000);
+        QStringList received;
+        for (const QList<QVariant> &signal : std::as_const(raised))
+            received.append(signal.first().toString());
+        // The closing of a peer and the next connection may be taken in either order.
+        QStringList expected = tokens + QStringList {"last"};
+        received.sort();
+        expected.sort();
+        QCOMPARE(received, expected);
+        // Gone with the server, so no later start finds a socket without a window.
+        first.reset();
+        QVERIFY(!QFileInfo::exists(SingleInstance::socketPath()));
     }
 
     void withoutRuntimeFolderTheRuleHoldsQuietlyInAFolderOfTheUser()

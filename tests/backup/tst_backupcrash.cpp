@@ -4,12 +4,16 @@
 // settle runs (settleInterruptedRestore for the data folder, settleBackupFolder
 // for the backup folder), and what the run writes to must hold byte for byte
 // either the set from before it or the one an uninterrupted run leaves, with
-// nothing of the run left behind.
+// nothing of the run left behind. The backup is also run into a real FAT
+// volume (a loop-mounted image), where the folder swap cannot exchange and
+// takes two renames through the "-old" folder.
 
 #include "backup/backupengine.h"
+#include "backup/durablecopy.h"
 #include "backup/restorejournal.h"
 #include "backup/restoresettle.h"
 
+#include "support/fatvolume.h"
 #include "support/projectfixture.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
@@ -20,14 +24,29 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <optional>
+
 using namespace testsupport;
 
 namespace {
 
+// The backup folder's place is in the test's own folder, or on the volume
+// whose path is given.
 struct Scene {
+    explicit Scene(const QString &volume = {})
+    {
+        if (!volume.isEmpty())
+            onVolume.emplace(volume + QStringLiteral("/scene-XXXXXX"));
+    }
     QTemporaryDir root;
+    std::optional<QTemporaryDir> onVolume;
     QString data() const { return root.filePath(QStringLiteral("data")); }
-    QString backup() const { return root.filePath(QStringLiteral("place/Zorvane_Backup")); }
+    QString place() const
+    {
+        return (onVolume ? *onVolume : root).filePath(QStringLiteral("place"));
+    }
+    QString backup() const { return place() + QStringLiteral("/Zorvane_Backup"); }
 };
 
 // The data folder holds Home, Work and Gone, the backup Home, Work, Trip and
@@ -99,18 +118,26 @@ QStringList entriesBelow(const QString &folder)
 class BackupCrashTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<FatVolume> fat;
+
 private slots:
+    void initTestCase() { fat = std::make_unique<FatVolume>(); }
+    void cleanupTestCase() { fat.reset(); }
+
     void killedAtEveryStepLeavesTheOldSetOrTheNew_data()
     {
         QTest::addColumn<QString>("direction");
         QTest::addColumn<bool>("many");
         QTest::addColumn<bool>("first");
+        QTest::addColumn<bool>("onFat");
         // Above SyncEachUpTo files the batch is one syncfs(), up to it one fdatasync() each.
-        QTest::newRow("restore of 13 files") << "restore" << true << false;
-        QTest::newRow("restore of 1 file") << "restore" << false << false;
-        QTest::newRow("backup of 10 files") << "backup" << true << false;
-        QTest::newRow("backup of 1 file") << "backup" << false << false;
-        QTest::newRow("first backup of 10 files") << "backup" << true << true;
+        QTest::newRow("restore of 13 files") << "restore" << true << false << false;
+        QTest::newRow("restore of 1 file") << "restore" << false << false << false;
+        QTest::newRow("backup of 10 files") << "backup" << true << false << false;
+        QTest::newRow("backup of 1 file") << "backup" << false << false << false;
+        QTest::newRow("first backup of 10 files") << "backup" << true << true << false;
+        QTest::newRow("backup of 10 files on FAT") << "backup" << true << false << true;
+        QTest::newRow("backup of 1 file on FAT") << "backup" << false << false << true;
     }
 
     void killedAtEveryStepLeavesTheOldSetOrTheNew()
@@ -118,6 +145,21 @@ private slots:
         QFETCH(QString, direction);
         QFETCH(bool, many);
         QFETCH(bool, first);
+        QFETCH(bool, onFat);
+        QString volume;
+        if (onFat) {
+            if (!fat->mounted()) {
+                if (fat->failedBesidesPermission() && qgetenv("CI") == "true")
+                    QFAIL(qPrintable("No FAT volume: " + fat->why()));
+                QSKIP(qPrintable("No FAT volume: " + fat->why()));
+            }
+            volume = fat->path();
+            // The swap there is the one of two renames.
+            const Scene probe(volume);
+            QVERIFY(QDir().mkpath(probe.place() + "/a") && QDir().mkpath(probe.place() + "/b"));
+            QCOMPARE(exchangeFolders(probe.place() + "/a", probe.place() + "/b"),
+                     Exchange::NotSupported);
+        }
         const bool restore = direction == u"restore";
         const auto target = [restore](const Scene &scene) {
             return restore ? scene.data() : scene.backup();
@@ -127,7 +169,7 @@ private slots:
         FolderFiles newSet;
         int steps = 0;
         {
-            Scene scene;
+            Scene scene(volume);
             writeScene(scene, many, first);
             oldSet = folderFiles(target(scene));
             const QList<QByteArray> told = runDriver(direction, scene, -1).split(' ');
@@ -135,6 +177,8 @@ private slots:
             QCOMPARE(told[2], QByteArray("complete"));
             steps = told[1].toInt();
             newSet = folderFiles(target(scene));
+            // The replaced set is gone before the process is.
+            QCOMPARE(entriesBelow(scene.place()).filter(u"Zorvane_Backup-"), QStringList());
         }
         QVERIFY(steps > 0);
         QVERIFY(oldSet != newSet);
@@ -143,7 +187,7 @@ private slots:
         int old = 0;
         int fresh = 0;
         for (int n = 0; n < steps; ++n) {
-            Scene scene;
+            Scene scene(volume);
             writeScene(scene, many, first);
             const QByteArray told = runDriver(direction, scene, n);
             QVERIFY2(told.isEmpty(), "not killed at step " + QByteArray::number(n) + ": " + told);
@@ -171,8 +215,7 @@ private slots:
                                                         QDir::AllEntries | QDir::Hidden);
                 QVERIFY2(left.isEmpty(), where + ": " + left.join(", ").toUtf8());
             } else {
-                QCOMPARE(entriesBelow(scene.root.filePath("place")).filter(u"Zorvane_Backup-"),
-                         QStringList());
+                QCOMPARE(entriesBelow(scene.place()).filter(u"Zorvane_Backup-"), QStringList());
             }
         }
         qInfo("crash test: %s, %d kills, one at each step: %d left the old set, %d the new",

@@ -2,6 +2,7 @@
 #include "backup/backupfiles.h"
 #include "backup/restorejournal.h"
 #include "backup/restoresettle.h"
+#include "backup/setremoval.h"
 
 #include "core/clock.h"
 #include "store/listtext.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -218,11 +220,12 @@ private slots:
         writeBytes(data->path("Project 05.txt"), QByteArray());
         writeFiles(data->dir(), filesFrom({"lg_DE.txt=de", "Zorvane.log=log"}));
         const Files before = filesIn(data->dir());
-        QCOMPARE(before.size(), 1 + 20 * 3 + 2);
+        // proj.dat, the projects' lifecycle, three files a project, the language file and the log.
+        QCOMPARE(before.size(), 2 + 20 * 3 + 2);
 
         const BackupResult backedUp = backupToFolder(data->store, backup);
         QVERIFY(backedUp.complete());
-        QCOMPARE(backedUp.filesCopied, 61);
+        QCOMPARE(backedUp.filesCopied, 62);
         Files expectedBackup = before;
         expectedBackup.remove("lg_DE.txt");
         expectedBackup.remove("Zorvane.log");
@@ -236,7 +239,7 @@ private slots:
 
         const BackupResult restored = restoreFromFolder(data->store, backup);
         QCOMPARE(restored.outcome, BackupOutcome::Finished);
-        QCOMPARE(restored.filesCopied, 61);
+        QCOMPARE(restored.filesCopied, 62);
         QCOMPARE(filesIn(data->dir()), before);
     }
 
@@ -698,6 +701,8 @@ private slots:
         if (expected.value("Big.txt") == "big")
             expected["Big.txt"] = BigFile;
         QCOMPARE(filesIn(backup), expected);
+        // The set a finished backup replaced goes on the removal thread.
+        finishBackgroundRemovals();
         QCOMPARE(entriesBelow(elsewhere->path()).size(), around.size() + (expected.size() - 2));
     }
 
@@ -748,9 +753,14 @@ private slots:
     // directions; what a sync engine or a cut-off save leaves never does.
     void onlyTheTablesFilesTakePart()
     {
-        const QStringList set {
-            "proj.dat", "Bulg_Trip.txt", "Bulg_Trip_Archive.txt", "Bulg_Trip_History.txt",
-            "HOME.TXT", "Home.txt",      "Home_History.txt"};
+        const QStringList set {"proj.dat",
+                               "proj_events.dat",
+                               "Bulg_Trip.txt",
+                               "Bulg_Trip_Archive.txt",
+                               "Bulg_Trip_History.txt",
+                               "HOME.TXT",
+                               "Home.txt",
+                               "Home_History.txt"};
         const QStringList others {"Gone.txt",
                                   "Notes.txt",
                                   "lg_DE.txt",
@@ -799,6 +809,8 @@ private slots:
                           {".zorvane-copy-AbCdEf", "scratch"}});
         writeFiles(backup + "/photos", filesFrom({"a.jpg=jpeg"}));
         QVERIFY(QFile::link(QStringLiteral("photos/a.jpg"), backup + "/link.jpg"));
+        // A set replaced before whose removal a kill cut off.
+        writeFiles(elsewhere->filePath(".Zorvane_Backup-gone-1-1"), filesFrom({"Home.txt=older"}));
 
         QVERIFY(backupToFolder(data->store, backup).complete());
         QCOMPARE(entriesBelow(backup),
@@ -809,7 +821,8 @@ private slots:
         QCOMPARE(readBytes(backup + "/Notes.txt"), QByteArray("mine too"));
         QCOMPARE(readBytes(backup + "/photos/a.jpg"), QByteArray("jpeg"));
         QCOMPARE(QFileInfo(backup + "/link.jpg").symLinkTarget(), backup + "/photos/a.jpg");
-        QCOMPARE(entriesBelow(elsewhere->path()).filter(u"Zorvane_Backup-"), QStringList());
+        // The replaced set goes on a thread of its own once the result is told.
+        QTRY_COMPARE(entriesBelow(elsewhere->path()).filter(u"Zorvane_Backup-"), QStringList());
     }
 
     void aFolderUnderANameOfTheSetGivesWayToTheFile()
@@ -886,6 +899,10 @@ private slots:
             << QStringList {".Zorvane_Backup-new=B"} << "";
         QTest::newRow("the first fill in place cut off")
             << QStringList {"Zorvane_Backup=B", "Zorvane_Backup/.zorvane-unfinished="} << "";
+        QTest::newRow("the replaced sets' removal cut off")
+            << QStringList {"Zorvane_Backup=B", ".Zorvane_Backup-gone-1-1=A",
+                            ".Zorvane_Backup-gone-77-3=A"}
+            << "B";
     }
 
     void settlingTheBackupFolder()
@@ -916,7 +933,9 @@ private slots:
 
     // The restores that finished keep the newest five kept folders (by their
     // stamp, then by the number a restore in the same second added), and
-    // what else restore-kept holds stays.
+    // what else restore-kept holds stays. The restore does not wait for
+    // freeing the oldest: it is renamed on its way out and removed on the
+    // removal thread once the restore has returned.
     void restoreKeptHoldsTheNewestFiveRestores()
     {
         pinClock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
@@ -926,11 +945,24 @@ private slots:
         for (int i = 0; i < 11; ++i)
             QVERIFY(restoreFromFolder(data->store, backup).complete());
         pinClock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 10)));
+        finishBackgroundRemovals();
+        holdBackgroundRemovals(true);
+        auto letGo = qScopeGuard([] { holdBackgroundRemovals(false); });
         QVERIFY(restoreFromFolder(data->store, backup).complete());
-        QCOMPARE(QDir(data->path("restore-kept"))
-                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList({"2024-05-06_070809_10", "2024-05-06_070809_11", "2024-05-06_070809_8",
-                              "2024-05-06_070809_9", "2024-05-06_070810", "mine"}));
+        const auto keptEntries = [this] {
+            return QDir(data->path("restore-kept"))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList kept {"2024-05-06_070809_10", "2024-05-06_070809_11",
+                                "2024-05-06_070809_8",  "2024-05-06_070809_9",
+                                "2024-05-06_070810",    "mine"};
+        QCOMPARE(keptEntries(), QStringList {".gone-2024-05-06_070809_7"} + kept);
+        QCOMPARE(filesIn(data->path("restore-kept/.gone-2024-05-06_070809_7")),
+                 filesFrom({"Home.txt=saved"}));
+
+        holdBackgroundRemovals(false);
+        finishBackgroundRemovals();
+        QCOMPARE(keptEntries(), kept);
         QCOMPARE(filesIn(data->path("restore-kept/2024-05-06_070809_8")),
                  filesFrom({"Home.txt=saved"}));
     }
@@ -970,6 +1002,10 @@ private slots:
                        ".zorvane-copy-AbCdEf=left by a copy", ".zorvane-copy-notes=not ours"}));
         writeFiles(staging, filesFrom({"A.txt=new a", "B.txt=new b"}));
         QVERIFY(QDir().mkpath(kept));
+        // A kept folder retired by an earlier prune, whose removal the
+        // process's end cut off: it goes whatever became of the restore.
+        writeFiles(data->path("restore-kept/.gone-2024-05-01_101010"),
+                   filesFrom({"A.txt=older a"}));
         if (halfSwitched) {
             QVERIFY(QFile::rename(data->path("A.txt"), kept + "/A.txt"));
             QVERIFY(QFile::rename(staging + "/A.txt", data->path("A.txt")));
@@ -981,6 +1017,7 @@ private slots:
 
         const RestoreSettlement settled = settleInterruptedRestore(data->dir());
         QCOMPARE(int(settled.outcome), outcome);
+        finishBackgroundRemovals();
         Files expected = filesFrom(dataAfter);
         expected.insert(".zorvane-copy-notes", "not ours");
         QCOMPARE(filesIn(data->dir()), expected);

@@ -142,9 +142,16 @@ private slots:
     }
 
     // The copy is held at its first step: the thread that started it goes on
-    // serving its events (a timer keeps firing) all the while.
+    // serving its events (a timer keeps firing) all the while. The days no
+    // longer kept go after the result, on that thread; the end waits for it.
     void theCopyRunsBesideTheEventLoop()
     {
+        for (int day = 1; day <= DailyBackupsKept; ++day) {
+            startOn(QDate(2024, 2, 28).addDays(day));
+            QCOMPARE(makeDailyBackup(data->store, root).outcome, DailyBackupOutcome::Made);
+        }
+        QStringList kept = foldersIn(root).mid(1);
+        kept.append(QStringLiteral("2024-03-07"));
         startOn(QDate(2024, 3, 7));
         DailyBackupRun run(data->store);
         Latch latch;
@@ -169,7 +176,8 @@ private slots:
         QCOMPARE(finished->outcome, DailyBackupOutcome::Made);
         QCOMPARE(QDir(finished->folder).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"Home.txt", "proj.dat"}));
-        QCOMPARE(foldersIn(root), QStringList {"2024-03-07"});
+        run.stop();
+        QCOMPARE(foldersIn(root), kept);
     }
 
     // The program ends while the copy is held: the copy stops, what it made is

@@ -36,6 +36,11 @@ const QList<Direction> &directions()
         {"ui/pagemodel", LowerFolders},
         {"ui/kit", LowerFolders + QStringList {"ui/pagemodel"} + WidgetsModules},
         {"ui/*", LowerFolders + QStringList {"ui/pagemodel", "ui/kit", "ui/*"} + WidgetsModules},
+        // Statistics: a screen over the store's counting, drawn with the kit; it opens no other.
+        {"ui/stats", QStringList {"core", "store", "i18n", "ui/kit"} + WidgetsModules},
+        // The recurring list: its rows on the kit, its texts through the entry dialog.
+        {"ui/recurring",
+         QStringList {"core", "store", "i18n", "ui/kit", "ui/entrydialog"} + WidgetsModules},
         // zorvane-cli: Qt Core only, so it speaks to the window's socket without Qt Network;
         // its backup and restore are the engine's.
         {"cli", {"core", "store", "i18n", "backup"}},
@@ -65,9 +70,24 @@ QString folderOf(const QString &path)
         return parts[0];
     if (parts.size() < 3)
         return QStringLiteral("ui");
-    if (parts[1] == QLatin1String("kit") || parts[1] == QLatin1String("pagemodel"))
-        return QStringLiteral("ui/") + parts[1];
+    // The kit, the page model and a screen folder with a row of its own have
+    // theirs; every other screen folder is "ui/*".
+    const QString own = QStringLiteral("ui/") + parts[1];
+    for (const Direction &direction : directions()) {
+        if (direction.folder == own)
+            return own;
+    }
     return QStringLiteral("ui/*");
+}
+
+// The screen folder ("ui/find") a path of src/ lies in; empty for any other.
+QString screenFolderOf(const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() < 3 || parts[0] != QLatin1String("ui") || parts[1] == QLatin1String("kit") ||
+        parts[1] == QLatin1String("pagemodel"))
+        return {};
+    return QStringLiteral("ui/") + parts[1];
 }
 
 // A unit is a header and its source with the same path stem: "ui/kit/fonts".
@@ -174,7 +194,13 @@ QStringList wrongDirections(const QList<Include> &includes, const QtHeaders &qt)
         if (!direction || to.isEmpty() || to == QLatin1String("QtCore") ||
             (!include.angled && !directionOf(to)))
             continue;
-        if (to == from || direction->mayInclude.contains(to))
+        // A screen folder is named by a row as itself or as one of "ui/*",
+        // whether or not it has a row of its own.
+        const QString screen = include.angled ? QString() : screenFolderOf(include.target);
+        if (to == from || direction->mayInclude.contains(to) ||
+            (!screen.isEmpty() &&
+             (direction->mayInclude.contains(screen) ||
+              direction->mayInclude.contains(QStringLiteral("ui/*")))))
             continue;
         found.append(
             QStringLiteral("%1: %2 may not include %3 (%4)")
@@ -339,6 +365,9 @@ private slots:
                             "#include \"ui/kit/frame.h\"\n#include <QPainter>\n"},
                            {"ui/viewers/viewer.cpp",
                             "#include \"ui/about/about.h\"\n#include \"x.moc\"\n"},
+                           {"ui/stats/stats.cpp",
+                            "#include \"ui/kit/chart.h\"\n#include \"store/list.h\"\n"},
+                           {"ui/about/menu.cpp", "#include \"ui/stats/stats.h\"\n"},
                            {"cli/commands.cpp",
                             "#include \"store/list.h\"\n#include \"i18n/texts.h\"\n"},
                            {"app/main.cpp",
@@ -366,6 +395,9 @@ private slots:
         QTest::newRow("the kit includes a screen")
             << SourceTree {{"ui/kit/frame.cpp", "#include \"ui/itemlist/rows.h\"\n"}}
             << "src/ui/kit/frame.cpp:1: ui/kit may not include ui/*";
+        QTest::newRow("the statistics screen opens another screen")
+            << SourceTree {{"ui/stats/stats.cpp", "#include \"ui/about/about.h\"\n"}}
+            << "src/ui/stats/stats.cpp:1: ui/stats may not include ui/*";
         QTest::newRow("a screen includes the start-up code")
             << SourceTree {{"ui/about/about.cpp", "#include \"app/application.h\"\n"}}
             << "src/ui/about/about.cpp:1: ui/* may not include app";

@@ -1,6 +1,7 @@
 #include "clifolder.h"
 
 #include "backup/backuptarget.h"
+#include "backup/lastbackup.h"
 #include "backup/restorejournal.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
@@ -213,10 +214,12 @@ private slots:
 
     // The files themselves, without a window: backup copies the data files
     // into the folder named, restore puts them back and keeps what it
-    // replaced, each saying what the Backup screen's box says.
+    // replaced, each saying what the Backup screen's box says. The backup's
+    // time is the Backup screen's Last Backup; a restore leaves it.
     void backupAndRestoreWorkOnTheFilesAsTheBackupScreenDoes()
     {
         use({{"Work", Work}});
+        QCOMPARE(readBackupLast(), QString(NoLastBackup));
         const Snapshot before = folder->snapshot();
         const QTemporaryDir backups;
         const QString to = backups.filePath("mine");
@@ -225,6 +228,8 @@ private slots:
         QCOMPARE(backup.out, "Backup finished.\nBackup folder: " + to + "\n");
         QCOMPARE(backup.err, QString());
         QCOMPARE(folderFiles(to), before);
+        QCOMPARE(readBackupLast(), QStringLiteral("05.03.2026 14:07"));
+        pinClock(QDateTime(QDate(2026, 3, 6), QTime(9, 30)));
 
         QCOMPARE(cli({"add", "Work", "after the backup"}).exitCode, 0);
         const Snapshot changed = folder->snapshot();
@@ -243,6 +248,7 @@ private slots:
                  qPrintable(told[2]));
         QCOMPARE(folder->snapshot(), before);
         QCOMPARE(changedNames(folderFiles(told[2].section(": ", 1)), changed), QStringList());
+        QCOMPARE(readBackupLast(), QStringLiteral("05.03.2026 14:07"));
     }
 
     // Where there is no backup, or the folder named is the data itself, a
@@ -1134,7 +1140,7 @@ private slots:
                 << name << "zorvane-cli hi"
                 << (zsh ? QStringList {"projects", "list", "add", "done", "move-to-end", "archive",
                                        "history", "export", "import", "new-project", "backup",
-                                       "restore", "find", "help"}
+                                       "restore", "find", "stats", "recurring", "help"}
                         : QStringList {"history"});
             QTest::addRow("%s: the restore's options", shell)
                 << name << "zorvane-cli restore /backups --"
@@ -1143,6 +1149,25 @@ private slots:
                 << name << "zorvane-cli list Work --"
                 << QStringList {"--active", "--backlog", "--data-dir",
                                 "--help",   "--json",    "--page"};
+            QTest::addRow("%s: the statistics' options", shell)
+                << name << "zorvane-cli stats Work --"
+                << QStringList {"--by", "--csv", "--data-dir", "--help", "--json"};
+            QTest::addRow("%s: the statistics by day or week", shell)
+                << name << "zorvane-cli stats --by " << QStringList {"day", "week"};
+            QTest::addRow("%s: the statistics of a project", shell)
+                << name << "zorvane-cli stats --by week W"
+                << (zsh ? all : QStringList {"Work", week});
+            QTest::addRow("%s: the recurring items of a project", shell)
+                << name << "zorvane-cli recurring W" << (zsh ? all : QStringList {"Work", week});
+            QTest::addRow("%s: the recurring items' actions", shell)
+                << name << "zorvane-cli recurring Work " << QStringList {"add", "list", "remove"};
+            QTest::addRow("%s: the recurring items' options", shell)
+                << name << "zorvane-cli recurring Work --"
+                << QStringList {"--data-dir", "--help", "--json"};
+            if (name != u"fish")
+                QTest::addRow("%s: a recurring item's period", shell)
+                    << name << "zorvane-cli recurring Work add "
+                    << QStringList {"day", "days:", "month:", "week:"};
             QTest::addRow("%s: no project after the project", shell)
                 << name << "zorvane-cli done Work " << QStringList {};
         }

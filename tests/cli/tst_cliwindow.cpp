@@ -8,20 +8,24 @@
 #include "cli/commands.h"
 #include "cli/lockwait.h"
 #include "cli/protocol.h"
+#include "core/clock.h"
 #include "i18n/undotexts.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
 #include "store/projecttable.h"
+#include "support/eventloop.h"
 #include "support/faultshim.h"
 #include "support/itemplace.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
+#include "ui/backup/backupscreen.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/itemlist/itemmenu.h"
 #include "ui/itemlist/itemrows.h"
 #include "ui/kit/display.h"
 #include "ui/kit/frame.h"
+#include "ui/kit/mnemonics.h"
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
 
@@ -31,7 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
@@ -113,11 +117,12 @@ std::unique_ptr<QProcess> startProgram(const QString &binary, const QStringList 
 // Runs every command as a zorvane-cli process of its own, all at once, and
 // waits, serving this process's events (a window here answers them), until
 // every one has ended.
-std::vector<Finished> runCommands(const QList<QStringList> &commands)
+std::vector<Finished> runCommands(const QList<QStringList> &commands,
+                                  const QProcessEnvironment &extra = {})
 {
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const QStringList &arguments : commands)
-        processes.push_back(startProgram(QStringLiteral(ZORVANE_CLI_BINARY), arguments));
+        processes.push_back(startProgram(QStringLiteral(ZORVANE_CLI_BINARY), arguments, extra));
     QElapsedTimer waited;
     waited.start();
     const auto running = [&processes] {
@@ -150,9 +155,9 @@ std::optional<WindowReply> askInThisProcess(Store &store, Settings &settings,
     return replyBody ? decodeReply(*replyBody) : std::nullopt;
 }
 
-Finished runCommand(const QStringList &arguments)
+Finished runCommand(const QStringList &arguments, const QProcessEnvironment &extra = {})
 {
-    return runCommands({arguments}).front();
+    return runCommands({arguments}, extra).front();
 }
 
 QSet<QString> setOf(const QStringList &list)
@@ -239,7 +244,7 @@ QStringList chooseFromMenu(QMenu *menu, int command)
     QStringList texts;
     QAction *chosen = nullptr;
     for (QAction *action : menu->actions()) {
-        texts.append(action->text());
+        texts.append(withoutMnemonic(action->text()));
         if (command != ItemMenuDismissed && !action->isSeparator() &&
             action->data().toInt() == command)
             chosen = action;
@@ -383,6 +388,28 @@ private slots:
         QCOMPARE(folder->snapshot(), written);
     }
 
+    // A recurring item added through the window that falls due today goes
+    // into the list the item list holds, shown at once; listed as on the files.
+    void recurringThroughTheWindowGoesIntoTheOpenList()
+    {
+        startWindow({{"Work", {"-----", "a", "b"}}});
+        ItemListScreen *screen = openList(0);
+        QTRY_VERIFY(listTextHeld(*store));
+        QVERIFY(!screen->rows()->rowShowsItem(2));
+        const Finished added = runCommand({"recurring", "Work", "add", "day", "Water"});
+        QCOMPARE(added.exitCode, 0);
+        QCOMPARE(heldLine(3), QString("Water"));
+        QVERIFY(screen->rows()->rowShowsItem(2));
+        QCOMPARE(store->projectRecord(0)->openCount, 3);
+        const QString today = localNow().date().toString(Qt::ISODate);
+        QCOMPARE(utf16Lines(readBytes(folder->path("Work_Recurring.txt"))),
+                 QStringList {"d\t" + today + "\tWater"});
+        QCOMPARE(runCommand({"recurring", "Work"}).out, " 1  Every day  " + today + "  Water\n");
+        QCOMPARE(runCommand({"recurring", "Work", "remove", "1"}).exitCode, 0);
+        QVERIFY(!QFileInfo::exists(folder->path("Work_Recurring.txt")));
+        closeList(screen);
+    }
+
     // The reading commands print through the window what they print on the
     // files: a page of the list the item list holds (from the held text) as
     // a page of its file (read in place), and each one's JSON.
@@ -399,7 +426,9 @@ private slots:
                                              {"list", "Work", "--backlog", "--json"},
                                              {"projects", "--json"},
                                              {"history", "Work", "--json"},
-                                             {"archive", "Work"}};
+                                             {"archive", "Work"},
+                                             {"stats", "Work", "--json"},
+                                             {"stats", "--by", "week"}};
         // As zorvane-cli carries them out on the files when no window runs.
         QStringList onFiles;
         for (const QStringList &arguments : commands) {
@@ -706,6 +735,52 @@ private slots:
         QCOMPARE(folder->countersOnDisk("Work").open, 2);
     }
 
+    // The time of a backup through the window is the Last Backup of the
+    // window's Backup screen: stored in the window's settings, not in those
+    // of the command (here a settings folder of its own, without a store,
+    // the data folder named by --data-dir).
+    void backupThroughTheWindowIsTheLastBackupItsBackupScreenShows()
+    {
+        startWindow({{"Work", {"-----", "a"}}});
+        pinClock(QDateTime(QDate::currentDate(), QTime(14, 7)));
+        const auto unpin = qScopeGuard([] { unpinClock(); });
+        // What the Backup screen shows, opened from the Options menu as a
+        // user opens it and closed again with Escape.
+        QString shown;
+        const auto openBackupScreen = [this, &shown] {
+            shown.clear();
+            runOnceWhen(
+                frame.get(),
+                [this] {
+                    auto *screen = qobject_cast<BackupScreen *>(frame->topScreen());
+                    return screen && screen->isVisible() && !screen->isFinished();
+                },
+                [this, &shown] {
+                    auto *screen = qobject_cast<BackupScreen *>(frame->topScreen());
+                    shown = screen->lastBackupValue()->text();
+                    QTest::keyClick(screen, Qt::Key_Escape);
+                });
+            onNextMenu(frame.get(), [](QMenu *menu) { chooseFromMenu(menu, CommandBackup); });
+            QTest::keyClick(projectList()->rows(), Qt::Key_O, Qt::AltModifier);
+            QTRY_COMPARE(frame->topScreen(), projectList());
+        };
+        openBackupScreen();
+        QCOMPARE(shown, QStringLiteral("...."));
+
+        const QTemporaryDir commandsConfig;
+        QProcessEnvironment elsewhere;
+        elsewhere.insert(QStringLiteral("XDG_CONFIG_HOME"), commandsConfig.path());
+        const QTemporaryDir backups;
+        const Finished backup =
+            runCommand({"--data-dir", folder->dir(), "backup", "--to", backups.path()}, elsewhere);
+        QCOMPARE(backup.exitCode, 0);
+        QCOMPARE(backup.out, "Backup finished.\nBackup folder: " + backups.path() + "\n");
+        openBackupScreen();
+        QCOMPARE(shown, QDate::currentDate().toString("dd.MM.yyyy") + " 14:07");
+        QCOMPARE(QDir(commandsConfig.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
     // A restore would replace the file an open list shows and will write
     // back: it is refused until the list is closed.
     void restoreThroughTheWindowWaitsUntilNoListIsOpen()
@@ -784,8 +859,7 @@ private slots:
             startProgram(QStringLiteral(ZORVANE_BINARY), {}, killedAtTheAnswer);
         QVERIFY(window->waitForStarted(60000));
         // The socket the killed window leaves behind goes with the test.
-        const auto socketGone =
-            qScopeGuard([] { QLocalServer::removeServer(SingleInstance::socketPath()); });
+        const auto socketGone = qScopeGuard([] { QFile::remove(SingleInstance::socketPath()); });
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::socketPath()), 60000);
 
         const Finished run = runCommand(arguments);

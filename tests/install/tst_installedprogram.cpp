@@ -172,6 +172,11 @@ private slots:
 
         // The program carries no copy of its own, so these came from the prefix.
         QVERIFY(!readBytes(installed("bin/zorvane")).contains("<h1 id=\"main\">"));
+        // Nothing of Qt Network is loaded: its libraries (Kerberos, libproxy...)
+        // would only lengthen the start.
+        const QString libraries = loadedLibraries(installed(QStringLiteral("bin/zorvane")));
+        QVERIFY2(libraries.contains(QLatin1String("libQt6Widgets")), qPrintable(libraries));
+        QVERIFY2(!libraries.contains(QLatin1String("libQt6Network")), qPrintable(libraries));
         const QDir shipped(installed(QStringLiteral("share/zorvane")));
         const QStringList languages = shipped.entryList({QStringLiteral("lg_*.txt")});
         QCOMPARE(languages.size(), 3);

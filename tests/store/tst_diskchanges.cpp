@@ -1,15 +1,21 @@
+#include "core/clock.h"
 #include "core/datapaths.h"
 #include "store/diskchanges.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
+#include "store/mergedoubts.h"
+#include "store/projectevents.h"
 #include "store/projecttable.h"
 
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+
 #include <QTest>
+#include <memory>
 
 using namespace testsupport;
 
@@ -114,7 +120,18 @@ Q_DECLARE_METATYPE(WriteBack)
 class TestDiskChanges : public QObject {
     Q_OBJECT
 
+    // The desktop's trash, where what is left of a deleted project goes: this run's.
+    QTemporaryDir dataHome;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir().mkpath(dataHome.filePath("share")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.filePath("share")));
+    }
+
+    void cleanup() { unpinClock(); }
+
     // Done and added here, added there and the file renamed over: every way a
     // list is written back keeps both sides' changes.
     void writeBackMerges_data()
@@ -191,6 +208,24 @@ private slots:
         QCOMPARE(store.list.listDirty, 1);
         QVERIFY(writeHeldListNow(store));
         QCOMPARE(linesIn(folder.list()), QStringList({"a", "xb", "±b2", "-----", "c", "e"}));
+    }
+
+    // A line changed differently here and there, merged on the way to a
+    // write-back before the change was taken in, is told by the next take-in, once.
+    void keptTwiceOnTheWayToAWriteBack()
+    {
+        Folder folder;
+        Store &store = folder.store;
+        getListData(store, store.projectIndexOf(u"home"_qs), ListKindList);
+        replaceByRename(folder.list(), utf16File({"a", "b2", "-----", "c"}));
+        insertAtLineStart(store, 1, QChar(u'x'));
+        store.list.listDirty = 1;
+        QVERIFY(writeHeldListNow(store));
+        QCOMPARE(linesIn(folder.list()), QStringList({"a", "xb", "±b2", "-----", "c"}));
+        const TakenInChanges taken = takeInChangesFromDisk(store);
+        QCOMPARE(taken.keptTwice, QStringList {"b2"});
+        QVERIFY(taken.listChanged);
+        QVERIFY(!takeInChangesFromDisk(store).any());
     }
 
     // Marks set and items added here meet lines changed there: what is
@@ -369,6 +404,187 @@ private slots:
         removeProject(store, nullptr, store.projectIndexOf(u"work"_qs));
         QVERIFY(store.projectIndexOf(u"work"_qs) != NoProject);
         QVERIFY(QFile::exists(folder.list("Work")));
+    }
+
+    // A record that arrived without its list: the lifecycle file's latest
+    // event tells a new project whose files are on their way from one
+    // deleted elsewhere; with none, its other files decide.
+    void recordWithoutItsList_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("historyHere");
+        QTest::addColumn<bool>("kept");
+        const QString created = QStringLiteral("2026-03-01T10:00:00.000Z created Beta");
+        const QString deleted = QStringLiteral("2026-03-01T11:00:00.000Z deleted Beta");
+        const QString again = QStringLiteral("2026-03-01T12:00:00.000Z created BETA");
+        QTest::newRow("created, nothing here yet") << QStringList {created} << false << true;
+        QTest::newRow("created, its history here") << QStringList {created} << true << true;
+        QTest::newRow("deleted, its history left")
+            << QStringList {created, deleted} << true << false;
+        QTest::newRow("deleted at the moment it was made again")
+            << QStringList {created, deleted, "2026-03-01T11:00:00.000Z created Beta"} << false
+            << false;
+        QTest::newRow("made again since") << QStringList {deleted, created, again} << false << true;
+        QTest::newRow("no event, its history here") << QStringList {} << true << true;
+        QTest::newRow("no event, nothing here") << QStringList {} << false << false;
+    }
+    void recordWithoutItsList()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(bool, historyHere);
+        QFETCH(bool, kept);
+        Folder folder;
+        Store &store = folder.store;
+        if (!events.isEmpty())
+            writeBytes(folder.path("proj_events.dat"), utf16File(events));
+        const QString history = folder.path("Beta_History.txt");
+        if (historyHere)
+            writeBytes(history, utf16File({"01.03,10:00 - x k"}));
+        replaceByRename(
+            folder.path("proj.dat"),
+            tableBytes({{"Home", 3, 10, 1, 0}, {"Work", 0, 0, 0, 0}, {"Beta", 1, 0, 0}}));
+        takeInChangesFromDisk(store);
+        QCOMPARE(store.projectIndexOf(u"beta"_qs) != NoProject, kept);
+        QCOMPARE(store.table.projectCount, kept ? 3 : 2);
+        // Gone, what is left of it goes to the trash; waiting, nothing is made for it.
+        QCOMPARE(QFile::exists(history), historyHere && kept);
+        QVERIFY(!QFile::exists(folder.list("Beta")));
+        // Its list arrives: it is counted, and stays.
+        if (kept) {
+            writeBytes(folder.list("Beta"), utf16File({"-----", "k", "l"}));
+            takeInChangesFromDisk(store);
+            QCOMPARE(folder.record("Beta")->openCount, 2);
+        }
+    }
+
+    // A project created elsewhere whose record a table without it dropped
+    // (one that reached a machine before its files did) is put back once its
+    // list is there, counted from it; never one deleted since, nor a file
+    // that is no project's.
+    void createdElsewhereComesBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("back");
+        const QString created = QStringLiteral("2026-03-01T10:00:00.000Z created ");
+        const QString deleted = QStringLiteral("2026-03-01T11:00:00.000Z deleted ");
+        QTest::newRow("created") << "Beta" << QStringList {created + "Beta"} << true;
+        QTest::newRow("created, then deleted")
+            << "Beta" << QStringList {created + "Beta", deleted + "beta"} << false;
+        QTest::newRow("no event") << "Beta" << QStringList {} << false;
+        QTest::newRow("a language file") << "lg_DE" << QStringList {created + "lg_DE"} << false;
+    }
+    void createdElsewhereComesBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, events);
+        QFETCH(bool, back);
+        Folder folder;
+        Store &store = folder.store;
+        folder.writeFiles(name, {"-----", "k", "l"});
+        writeBytes(folder.path("proj_events.dat"), utf16File(events));
+        QCOMPARE(takeInChangesFromDisk(store).tableChanged, back);
+        QCOMPARE(store.projectIndexOf(projectKey(name)) != NoProject, back);
+        if (!back)
+            return;
+        QCOMPARE(folder.record(name)->openCount, 2);
+        saveProjectData(store);
+        QCOMPARE(readBytes(folder.path("proj.dat")),
+                 tableBytes({{"Home", 3, 10, 1, 0}, {"Work", 0, 0, 0, 0}, {name, 2, 0, 0, 0}}));
+        QVERIFY(!takeInChangesFromDisk(store).any());
+    }
+
+    // Creating and deleting a project write their events, each later than
+    // every event the file holds, whatever this machine's clock says; a
+    // conflict copy of the file is merged as the union, in order.
+    void lifecycleEvents()
+    {
+        Folder folder;
+        Store &store = folder.store;
+        const QString events = folder.path("proj_events.dat");
+        const QString elsewhere = QStringLiteral("2026-03-01T11:00:00.000Z created Far");
+        writeBytes(events, utf16File({elsewhere}));
+        pinClock(QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
+        QCOMPARE(createNewProject(store, QStringLiteral("Gamma")), 1);
+        removeProject(store, nullptr, store.projectIndexOf(u"gamma"_qs));
+        QCOMPARE(store.projectIndexOf(u"gamma"_qs), NoProject);
+        const QStringList here {elsewhere, "2026-03-01T11:00:00.001Z created Gamma",
+                                "2026-03-01T11:00:00.002Z deleted Gamma"};
+        QCOMPARE(linesIn(events), here);
+        QVERIFY(projectLives(store).at(u"gamma"_qs).deleted);
+        QVERIFY(!projectLives(store).at(u"far"_qs).deleted);
+
+        const QString copy = folder.path("proj_events.sync-conflict-20261230-223240-NLVDOCU.dat");
+        const QString there = QStringLiteral("2026-03-01T10:30:00.000Z created Delta");
+        writeBytes(copy, utf16File({there, elsewhere}));
+        const std::vector<MergedCopy> merged =
+            ::mergeConflictCopies(store, {copy.section('/', -1)});
+        QCOMPARE(merged.size(), size_t(1));
+        QCOMPARE(merged.front().outcome, MergedCopy::Trashed);
+        QCOMPARE(linesIn(events), QStringList {there} + here);
+        QVERIFY(!QFile::exists(copy));
+    }
+
+    // The copy of a list merged before the history of a completion made on
+    // the copy's side arrived keeps the line, in doubt; once the history
+    // shows it completed, the completion is carried out, also by a later
+    // start of the program. A line no history shows completed stays.
+    void completionArrivingAfterACopysMerge_data()
+    {
+        QTest::addColumn<QString>("historyLine");
+        QTest::addColumn<bool>("startAgain");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QStringList>("list");
+        const QStringList without {"a", "-----", "c", "e"};
+        const QStringList with {"a", "b", "-----", "c", "e"};
+        QTest::newRow("completed there") << "01.03,10:00 - x b" << false << false << without;
+        QTest::newRow("completed there, held here")
+            << "01.03,10:00 - x b" << false << true << without;
+        QTest::newRow("completed there, a start between")
+            << "01.03,10:00 - x b" << true << false << without;
+        QTest::newRow("moved to the end there")
+            << "01.03,10:00 - \u00BB b" << false << false << with;
+        QTest::newRow("another item completed")
+            << "01.03,10:00 - x c" << false << false << QStringList {"a", "b", "-----", "e"};
+    }
+    void completionArrivingAfterACopysMerge()
+    {
+        QFETCH(QString, historyLine);
+        QFETCH(bool, startAgain);
+        QFETCH(bool, held);
+        QFETCH(QStringList, list);
+        auto folder = std::make_unique<Folder>();
+        // Here e was added; there b was completed.
+        writeBytes(folder->list(), utf16File({"a", "b", "-----", "c", "e"}));
+        const QString copy = folder->path("Home.sync-conflict-20261230-223240-NLVDOCU.txt");
+        writeBytes(copy, utf16File({"a", "-----", "c"}));
+        QVERIFY(mergeConflictCopy(folder->store, copy));
+        QCOMPARE(linesIn(folder->list()), QStringList({"a", "b", "-----", "c", "e"}));
+        QVERIFY(QFile::exists(folder->path(".zorvane-merge-doubts")));
+        QVERIFY(!takeInChangesFromDisk(folder->store).any());
+        if (startAgain) {
+            folder->store.mergeDoubts.reset();
+            getProjectData(folder->store, nullptr);
+        }
+        Store &store = folder->store;
+        if (held)
+            getListData(store, store.projectIndexOf(u"home"_qs), ListKindList);
+        // The completion of c the list shows already, as the other machine's
+        // list and history both arrived.
+        if (historyLine.endsWith(u" c"))
+            replaceByRename(folder->list(), utf16File({"a", "b", "-----", "e"}));
+        replaceByRename(folder->path("Home_History.txt"), utf16File({historyLine}));
+        takeInChangesFromDisk(store);
+        QCOMPARE(linesIn(folder->list()), list);
+        QCOMPARE(folder->record("Home")->openCount, int(list.size()) - 1);
+        if (held)
+            QCOMPARE(listLineCount(store), int(list.size()) + 1);  // and the empty last line
+        // A doubt settled goes: a b added again later is not taken for it.
+        QStringList doubts;
+        for (const MergeDoubt &doubt : heldMergeDoubts(store))
+            doubts << doubt.text;
+        doubts.sort();
+        QCOMPARE(doubts, list.contains("b") ? QStringList({"b", "e"}) : QStringList {"e"});
     }
 
     void conflictCopyNames_data()

@@ -77,6 +77,9 @@ private slots:
         QTest::newRow("table") << "proj.dat" << true;
         QTest::newRow("list") << "Home.txt" << true;
         QTest::newRow("history") << "Home_History.txt" << true;
+        QTest::newRow("projects' lifecycle") << "proj_events.dat" << true;
+        QTest::newRow("its conflict copy")
+            << "proj_events.sync-conflict-20261230-223240-NLVDOCU.dat" << true;
         QTest::newRow("upper case") << "NOTES.TXT" << true;
         QTest::newRow("syncthing temporary") << ".syncthing.Home.txt.tmp" << false;
         QTest::newRow("syncthing temporary, Windows style") << "~syncthing~Home.txt.tmp" << false;
@@ -84,6 +87,7 @@ private slots:
         QTest::newRow("copy temporary") << ".zorvane-copy-AbCdEf" << false;
         QTest::newRow("sync folder marker") << ".stignore" << false;
         QTest::newRow("log") << "Zorvane.log" << false;
+        QTest::newRow("lines kept in doubt") << ".zorvane-merge-doubts" << false;
     }
 
     void dataFileNames()

@@ -151,6 +151,9 @@ QList<SavePath> savePaths()
          itemStillOpen},
         {"new project",
          [](ProjectOnDisk &project) {
+             // Its lifecycle line carries the moment it was written (the
+             // fixture runs on the system clock).
+             pinClock(QDateTime(QDate(2026, 3, 14), QTime(9, 26)));
              Store &store = project.store();
              store.table.projectsDirty = 1;
              saveProjectData(store);
@@ -225,6 +228,7 @@ SavePath deletionPath()
 {
     return {"project deletion",
             [](ProjectOnDisk &project) {
+                pinClock(QDateTime(QDate(2026, 3, 14), QTime(9, 26)));
                 Store &store = project.store();
                 writeProjectFiles(project.dir(), QStringLiteral("Garden"),
                                   {QStringLiteral("Dig"), QStringLiteral("-----")});

@@ -401,6 +401,9 @@ void ListTextTest::oddFilesLoadByTheLoaderRulesAndWriteBackWithNothingLost_data(
     QTest::newRow("several trailing terminators")
         << bom + utf16(QStringLiteral("-----\r\na\r\n")) + Nul2 + Nul2
         << b + QStringLiteral("-----\r\na\r\n") << 1 << 0;
+    QTest::newRow("a long run of trailing terminators")
+        << bom + utf16(QStringLiteral("-----\r\na\r\n")) + Nul2.repeated(200)
+        << b + QStringLiteral("-----\r\na\r\n") << 1 << 0;
     QTest::newRow("odd number of bytes")
         << bom + utf16(QStringLiteral("-----\r\na\r\n")) + QByteArray("\x41")
         << b + QStringLiteral("-----\r\na\r\n") << 1 << 0;

@@ -547,7 +547,10 @@ private slots:
                  golden("new-project-list.txt"));
         QVERIFY(QFileInfo::exists(data.path(stored + QStringLiteral("_Archive.txt"))));
         QVERIFY(QFileInfo::exists(data.path(stored + QStringLiteral("_History.txt"))));
-        QCOMPARE(entriesOf(data.dir()).size(), 4);  // and "proj.dat"
+        // And "proj.dat", and the projects' lifecycle file with its creation.
+        QCOMPARE(entriesOf(data.dir()).size(), 5);
+        const QByteArray events = readBytes(data.path(QStringLiteral("proj_events.dat")));
+        QVERIFY(events.endsWith(utf16(QStringLiteral(" created ") + stored + "\r\n")));
     }
 
     void leftoversOfAnInterruptedCreationAreTakenOver_data()
@@ -605,7 +608,7 @@ private slots:
         }
         QCOMPARE(entriesOf(data.dir()),
                  (QStringList {"Shopping.txt", "Shopping_Archive.txt", "Shopping_History.txt",
-                               "proj.dat"}));
+                               "proj.dat", "proj_events.dat"}));
         QCOMPARE(readBytes(data.path("Shopping.txt")), golden("new-project-list.txt"));
         QCOMPARE(readBytes(data.path("Shopping_History.txt")), QByteArray("\xFF\xFE"));
         QCOMPARE(heldNames(store).last(), QStringLiteral("Shopping"));
@@ -663,9 +666,10 @@ private slots:
         removeProject(store, &rows, 1);
         QCOMPARE(heldNames(store), QStringList {"Home"});
         QCOMPARE(entriesOf(data.dir()),
-                 (QStringList {"Home.txt", "Home_Archive.txt", "Home_History.txt", "proj.dat"}));
+                 (QStringList {"Home.txt", "Home_Archive.txt", "Home_History.txt", "proj.dat",
+                               "proj_events.dat"}));
         removeProject(store, &rows, 0);
-        QCOMPARE(entriesOf(data.dir()), QStringList {"proj.dat"});
+        QCOMPARE(entriesOf(data.dir()), (QStringList {"proj.dat", "proj_events.dat"}));
     }
 
     void listFileThatCannotBeWrittenCreatesNoRecord()
@@ -711,7 +715,7 @@ private slots:
                  (QStringList {QStringLiteral("B.txt"), QStringLiteral("B_Archive.txt"),
                                QStringLiteral("B_History.txt"), QStringLiteral("C.txt"),
                                QStringLiteral("C_Archive.txt"), QStringLiteral("C_History.txt"),
-                               QStringLiteral("proj.dat")}));
+                               QStringLiteral("proj.dat"), QStringLiteral("proj_events.dat")}));
     }
 
     // A list let go with "Done" is still on its way to its file when its

@@ -149,10 +149,7 @@ private:
     {
         Store &store = *stores_[r];
         const QStringList names = QDir(dir(r)).entryList(QDir::Files | QDir::Hidden);
-        for (const MergedCopy &copy : mergeConflictCopies(store, names)) {
-            if (copy.outcome == MergedCopy::Trashed)
-                mergedCopies_.insert(projectKey(conflictCopyOriginal(copy.name)->chopped(4)));
-        }
+        mergeConflictCopies(store, names);
         takeInChangesFromDisk(store);
     }
 
@@ -489,13 +486,6 @@ private:
             // Moved on one machine while completed on another, it is in both
             // places the two left it: at the end of the list, and done.
             const bool open = !item.left || item.moved;
-            // Without a base, a conflict copy of the list merged before the
-            // history line of a completion arrived brings the item back: seen,
-            // counted and told, not taken for a lost change.
-            if (!open && inList == 1 && mergedCopies_.contains(item.project)) {
-                ++completionsBack;
-                continue;
-            }
             if (inList > 1 || (!item.left && inList != 1) || (!open && inList != 0))
                 return QStringLiteral("\"%1\" is %2 times in the list of %3")
                     .arg(text)
@@ -529,12 +519,6 @@ private:
     std::map<std::pair<int, QString>, Version> versions_;
     std::map<QString, Expected> expected_;
     std::map<QString, QStringList> historyLines_;
-    QSet<QString> mergedCopies_;  // projects whose list had a conflict copy merged
-
-public:
-    int completionsBack = 0;
-
-private:
     QSet<QString> deleted_;
     QStringList log_;
     int made_ = 0;
@@ -559,6 +543,31 @@ private slots:
 
     void cleanup() { unpinClock(); }
 
+    // Schedules that once went wrong, each kept as it was found.
+    void fixedSchedules_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        // A project deleted on one machine before its list reached another.
+        QTest::newRow("deleted before its list arrived") << 10u;
+        // A deleted project's record brought back by the two-way merge of a
+        // table's conflict copy.
+        QTest::newRow("deleted, its record back from a copy") << 473u;
+        // A new project's table, then its history, reached a machine before
+        // its list did.
+        QTest::newRow("created, its table ahead of its list") << 1180u;
+        // A list's conflict copy merged before the history of an archive
+        // made on the copy's other side arrived.
+        QTest::newRow("archived, its history behind its list's copy") << 1511u;
+    }
+    void fixedSchedules()
+    {
+        QFETCH(quint32, seed);
+        QDir(dataHome.filePath("share/Trash")).removeRecursively();
+        Simulation simulation(seed);
+        const QString wrong = simulation.run(24);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong + "\n  steps: " + simulation.steps()));
+    }
+
     // ZORVANE_REPLICA_SCHEDULES sets how many (1000 by default); a failing
     // schedule is printed with its seed (ZORVANE_REPLICA_SEED replays it alone).
     void randomSchedules()
@@ -569,23 +578,18 @@ private slots:
         const bool one = qEnvironmentVariableIsSet("ZORVANE_REPLICA_SEED");
         const quint32 firstSeed =
             one ? quint32(qEnvironmentVariableIntValue("ZORVANE_REPLICA_SEED")) : 1;
-        int completionsBack = 0;
         for (int i = 0; i < (one ? 1 : schedules); ++i) {
             const quint32 seed = firstSeed + quint32(i);
             // Each schedule's copies have the names of the last one's.
             QDir(dataHome.filePath("share/Trash")).removeRecursively();
             Simulation simulation(seed);
             const QString wrong = simulation.run(24);
-            completionsBack += simulation.completionsBack;
             if (!wrong.isEmpty())
                 QFAIL(qPrintable(
                     QStringLiteral("schedule %1 (ZORVANE_REPLICA_SEED=%1): %2\n  steps: %3")
                         .arg(seed)
                         .arg(wrong, simulation.steps())));
         }
-        qInfo("%d schedules; completed items a two-way merge of a list's conflict copy brought "
-              "back: %d",
-              one ? 1 : schedules, completionsBack);
     }
 };
 

@@ -1,11 +1,14 @@
 #include "store/itemops.h"
 #include "store/listtext.h"
+#include "store/listwriteback.h"
 #include "store/projecttable.h"
 #include "store/search.h"
 #include "support/projectfixture.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <random>
@@ -60,6 +63,10 @@ private slots:
     void resultsComeListsFirstThenArchivesThenHistoriesNewestFirst();
     void ownProjectComesFirstAndListsOnlyLeavesTheRestOut();
     void heldListCountsAsItStandsWithItsUnsavedChange();
+    void listWaitingToBeSavedIsSearchedAsItWaits();
+    void shownLineIsReadBackFromItsFile_data();
+    void shownLineIsReadBackFromItsFile();
+    void readingInTheBackgroundFindsOnceTakenAndStopsOnClose();
     void narrowedSearchFindsWhatAFullSearchFinds();
     void changedFileIsReadAgain();
     void indexIsBuiltByTheFirstSearchAndGoesOnClose();
@@ -278,6 +285,113 @@ void SearchTest::heldListCountsAsItStandsWithItsUnsavedChange()
     QVERIFY(store.list.listDirty);
 }
 
+// A closing write that failed leaves the list waiting: its file (here a
+// folder in its place) holds nothing of it, what waits is searched.
+void SearchTest::listWaitingToBeSavedIsSearchedAsItWaits()
+{
+    DataDirFixture data;
+    writeTwoProjects(data);
+    Store &store = data.store;
+    const QString key = store.keyOf(0);
+    setListWritesInBackground(store, true);
+    getListData(store, 0, ListKindList);
+    appendListLine(store, u"Fresh goat cheese");
+    store.list.listDirty = 1;
+    QVERIFY(QFile::remove(data.path("Home.txt")));
+    QVERIFY(QDir(data.dir()).mkpath(QStringLiteral("Home.txt/keep")));
+    QVERIFY(closeListText(store, 0));
+    QTRY_VERIFY(listWaitsToBeSaved(store, key));
+    QVERIFY(!listTextHeld(store));
+
+    Finder finder(store);
+    finder.open();
+    finder.setQuery(u"goat");
+    // As the write stores it: without its done line.
+    QCOMPARE(foundLines(finder),
+             QStringList({"Home.txt:2: \u00B1Milk the goat", "Home.txt:3: Fresh goat cheese"}));
+    QVERIFY(finder.index().source(0).held);
+    QCOMPARE(finder.index().markerLine(0), 1);
+    setListWritesInBackground(store, false);
+}
+
+void SearchTest::shownLineIsReadBackFromItsFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("line");
+    const QString cafe = QStringLiteral("Caf\u00E9 cr\u00E8me");
+    QTest::newRow("UTF-16") << utf16File({"-----", "x", cafe}) << cafe;
+    QTest::newRow("UTF-8") << QByteArray("-----\r\nx\r\n" + cafe.toUtf8() + "\r\n") << cafe;
+    QTest::newRow("Latin-1, no last line end")
+        << QByteArray("-----\nx\n" + cafe.toLatin1()) << cafe;
+    // UTF-16 without its mark; CR, U+0000, LF is one line end.
+    const QString zeros = QStringLiteral("-----\r\nx\r") + QChar(0) +
+        QStringLiteral("\ncr\u00E8me") + QChar(0) + QStringLiteral("\r\n");
+    auto raw = [](const QString &units) {
+        return QByteArray(reinterpret_cast<const char *>(units.utf16()), units.size() * 2);
+    };
+    QTest::newRow("UTF-16, last line without its end, zeros after")
+        << raw(QChar(0xFEFF) + QStringLiteral("-----\r\nx\r\n") + cafe + QChar(0) + QChar(0))
+        << cafe;
+    QTest::newRow("UTF-16, lone CRs")
+        << raw(QChar(0xFEFF) + QStringLiteral("-----\rx\r") + cafe + QStringLiteral("\r")) << cafe;
+    QTest::newRow("zeros") << QByteArray(reinterpret_cast<const char *>(zeros.utf16()),
+                                         zeros.size() * 2)
+                           << QStringLiteral("cr\u00E8me") + QChar(0);
+}
+
+// Only the folded bytes are held: a shown line comes from its file, as the
+// loader reads it; once the file changed, the line of that number as it is.
+void SearchTest::shownLineIsReadBackFromItsFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, line);
+    DataDirFixture data;
+    writeBytes(data.path("Home.txt"), bytes);
+    writeBytes(data.path("proj.dat"), projectTableOf({"Home"}));
+    getProjectData(data.store, nullptr);
+    Finder finder(data.store);
+    finder.open();
+    finder.setQuery(u"creme");
+    QCOMPARE(finder.count(), 1);
+    QCOMPARE(finder.at(0).line, 2);
+    QCOMPARE(finder.index().line(0, 2), line);
+    QCOMPARE(finder.index().line(0, 1), QStringLiteral("x"));
+    QCOMPARE(finder.index().markerLine(0), 0);
+    writeBytes(data.path("Home.txt"), utf16File({"-----", "A much longer line than before", "y"}));
+    finder.setQuery(u"cr\u00E8me");
+    QCOMPARE(finder.count(), 1);
+    QCOMPARE(finder.index().line(0, 2), QStringLiteral("y"));
+}
+
+// The window reads on a thread of its own: nothing is found until what it
+// read is taken, changes followed meanwhile are read after it, and closing
+// stops it.
+void SearchTest::readingInTheBackgroundFindsOnceTakenAndStopsOnClose()
+{
+    DataDirFixture data;
+    writeTwoProjects(data);
+    Finder finder(data.store);
+    std::atomic<int> ready {0};
+    finder.readInBackground([&ready] { ++ready; });
+    finder.open();
+    finder.setQuery(u"goat");
+    QVERIFY(!finder.isBuilt());
+    QCOMPARE(finder.count(), 0);
+    writeBytes(data.path("Work_Archive.txt"), utf16File({"A goat"}));
+    finder.followChanges({QStringLiteral("Work_Archive.txt")}, false, false);
+    QTRY_VERIFY((finder.takeRead(), finder.isBuilt() && !finder.isReading()));
+    QCOMPARE(finder.count(), 2);
+    QCOMPARE(ready.load(), 2);
+
+    finder.close();
+    finder.open();
+    finder.setQuery(u"goat");
+    finder.close();
+    QVERIFY(!finder.isReading());
+    QCOMPARE(finder.count(), 0);
+    QCOMPARE(finder.index().fileCount(), 0);
+}
+
 // Typing on narrows by what was found; whatever the path, the lines found
 // are those a search from scratch finds.
 void SearchTest::narrowedSearchFindsWhatAFullSearchFinds()
@@ -342,7 +456,7 @@ void SearchTest::indexIsBuiltByTheFirstSearchAndGoesOnClose()
     finder.setQuery(u"m");
     QVERIFY(finder.isBuilt());
     QCOMPARE(finder.index().fileCount(), 6);
-    QVERIFY(finder.index().unitsHeld() > 0);
+    QVERIFY(finder.index().bytesHeld() > 0);
     finder.close();
     QCOMPARE(finder.index().fileCount(), 0);
     QCOMPARE(finder.count(), 0);

@@ -37,14 +37,18 @@ namespace {
 constexpr int MeetMs = 60000;
 
 // The .stignore the README tells the user to put into the shared folder on
-// each machine: the program's temporary files, what a restore kept, the log.
-constexpr QByteArrayView StIgnore = "// the temporary files of Zorvane's saves and copies\n"
-                                    "*.txt.??????\n"
-                                    "proj.dat.??????\n"
-                                    ".zorvane-copy-*\n"
-                                    "// what a restore kept, and the log: this machine's own\n"
-                                    "restore-kept\n"
-                                    "Zorvane.log\n";
+// each machine: the program's temporary files, what a restore kept, the
+// lines a merge keeps in doubt, the log.
+constexpr QByteArrayView StIgnore =
+    "// the temporary files of Zorvane's saves and copies\n"
+    "*.txt.??????\n"
+    "proj.dat.??????\n"
+    "proj_events.dat.??????\n"
+    ".zorvane-copy-*\n"
+    "// what a restore kept, the lines a merge keeps in doubt, and the log: this machine's own\n"
+    "restore-kept\n"
+    ".zorvane-merge-doubts*\n"
+    "Zorvane.log\n";
 
 // The line the window's log gets once it has taken in what it found at its start.
 constexpr QByteArrayView StartLookedAt = "changes from disk taken in";
@@ -113,7 +117,9 @@ private:
                  name.endsWith(QStringLiteral(".tmp"))) ||
                 (name.startsWith(QStringLiteral("~syncthing~")) &&
                  name.endsWith(QStringLiteral(".tmp")));
-            if (!engines && name != QStringLiteral("Zorvane.log"))
+            // The log and the lines a merge keeps in doubt are each machine's own.
+            if (!engines && name != QStringLiteral("Zorvane.log") &&
+                name != QStringLiteral(".zorvane-merge-doubts"))
                 files.insert(name, readBytes(path));
         }
         return files;

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/version.h"
+#include "i18n/screentexts.h"
 #include "ui/about/donateaddress.h"
 #include "ui/about/systemsound.h"
 #include "ui/kit/display.h"
@@ -41,8 +42,6 @@ constexpr int CreditsTapBottom = 120;
 constexpr int DonateTapTop = 124;
 constexpr int DonateTapBottom = 144;
 
-const QString Tagline = QStringLiteral("Long lists, a page at a time");
-
 QRect textLine(int top)
 {
     return QRect(ScaleX(TextLeft), ScaleY(top), ScaleX(TextWidth), ScaleY(TextHeight));
@@ -50,8 +49,8 @@ QRect textLine(int top)
 
 QString linkText(AboutScreen::Link link)
 {
-    return link == AboutScreen::Link::Credits ? QStringLiteral("Credits")
-                                              : QStringLiteral("Donate");
+    return screenText(link == AboutScreen::Link::Credits ? ScreenText::Credits
+                                                         : ScreenText::Donate);
 }
 
 QPoint linkCorner(AboutScreen::Link link)
@@ -71,8 +70,9 @@ AboutScreen::AboutScreen(Settings &settings, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     linkFont_.setUnderline(true);
     // The texts it paints, for a screen reader; the links are read as it reaches them.
-    setAccessibleDescription(QStringList {QStringLiteral("Zorvane"), versionLine(), Tagline,
-                                          linkText(Link::Credits), linkText(Link::Donate)}
+    setAccessibleDescription(QStringList {QStringLiteral("Zorvane"), versionLine(),
+                                          screenText(ScreenText::Tagline), linkText(Link::Credits),
+                                          linkText(Link::Donate)}
                                  .join(u'\n'));
 }
 
@@ -87,7 +87,7 @@ QString AboutScreen::creditsText()
 
 QString AboutScreen::versionLine()
 {
-    return QStringLiteral("Version: ") + QString::fromLatin1(ZorvaneVersionText);
+    return screenText(ScreenText::Version) + QString::fromLatin1(ZorvaneVersionText);
 }
 
 AboutScreen::Link AboutScreen::linkAt(QPoint point)
@@ -123,7 +123,7 @@ void AboutScreen::paintEvent(QPaintEvent *)
     painter.drawText(textLine(NameTop), centred, QStringLiteral("Zorvane"));
     painter.setFont(smallFont_);
     painter.drawText(textLine(VersionTop), centred, versionLine());
-    painter.drawText(textLine(TaglineTop), centred, Tagline);
+    painter.drawText(textLine(TaglineTop), centred, screenText(ScreenText::Tagline));
 
     paintLink(painter, Link::Credits);
     paintLink(painter, Link::Donate);
@@ -138,9 +138,9 @@ void AboutScreen::paintLink(QPainter &painter, Link link)
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     if (link != focused_ || !hasFocus())
         return;
-    painter.setPen(QPen(opaque(FixedColour::aboutLink), 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(area.adjusted(-ScaleX(2), 0, ScaleX(1), -1));
+    // The ring lies where a dotted frame around the link would: the kit's
+    // ring is drawn one pixel inside the rectangle it is given.
+    paintFocusRing(painter, area.adjusted(-ScaleX(2) - 1, -1, ScaleX(1) + 1, 1));
 }
 
 void AboutScreen::mousePressEvent(QMouseEvent *event)

@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
 constexpr int BarSteps = 1000;
+constexpr int WaitTickMs = 20;
 
 // Bytes tell the time a copy takes better than files do; a data folder of
 // empty files has only its files to count.
@@ -59,6 +61,21 @@ bool BackupProgressWindow::report(const BackupProgress &progress)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     return !cancelled_;
+}
+
+bool BackupProgressWindow::waitUntil(const std::function<bool()> &over)
+{
+    // Wakes the wait below when no other event comes.
+    QTimer tick;
+    tick.start(WaitTickMs);
+    while (!over()) {
+        if (!report(BackupProgress {}))
+            return false;
+        QCoreApplication::processEvents(
+            QEventLoop::WaitForMoreEvents |
+            (dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents));
+    }
+    return true;
 }
 
 void BackupProgressWindow::open()

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QProgressDialog;
@@ -29,6 +30,11 @@ public:
 
     // What the engine calls; it returns false once the work is to stop.
     BackupProgressCallback callback();
+
+    // Shows the progress as the engine's reports do (the window after the
+    // delay, Cancel) until over() holds, looking again whenever an event
+    // arrives and every few milliseconds; false when cancelled first.
+    bool waitUntil(const std::function<bool()> &over);
 
     // Stops the work at the engine's next report (the program is closing).
     void cancel() { cancelled_ = true; }

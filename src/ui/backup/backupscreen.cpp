@@ -1,14 +1,16 @@
 #include "ui/backup/backupscreen.h"
 
 #include "backup/backupmessages.h"
+#include "backup/dailybackup.h"
+#include "backup/lastbackup.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "i18n/backuptexts.h"
+#include "i18n/screentexts.h"
 #include "i18n/strings.h"
 #include "store/projecttable.h"
 #include "store/store.h"
 #include "ui/backup/backupprogress.h"
-#include "ui/backup/lastbackup.h"
 #include "ui/backup/picturebutton.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
@@ -27,6 +29,7 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -53,18 +56,41 @@ constexpr int NormalFace = 142;
 constexpr int PressedFace = 144;
 constexpr int DisabledFace = 143;
 
-// The target names are fixed: a path on the user's own machine is not a text
-// the language files translate.
-const QString StorageCardEntry = QStringLiteral("To Storage Card");
-const QString DocumentsFolderEntry = QStringLiteral("To Documents Folder");
-
 const QString Caption = QStringLiteral("Zorvane");
 
-// The closed target list cuts a name that does not fit with "...", so a
-// cut name never reads as another word.
+// The closed target list draws a name that does not fit (a font wider than
+// Tahoma, a longer translation) a few pixels smaller, and cuts one that still
+// does not with "...", so a cut name never reads as another word.
 class TargetList : public QComboBox {
 public:
     using QComboBox::QComboBox;
+
+    struct ShownName {
+        QFont font;
+        QString text;
+    };
+
+    ShownName shownName() const
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        // The style draws the name a pixel in from each side of its field.
+        const int room =
+            style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+                .width() -
+            2;
+        // The list has no room to grow into, unlike a label: a name may go down
+        // to two thirds of the font before it is cut.
+        QFont shown = font();
+        const int smallest = shown.pixelSize() * 2 / 3;
+        const auto cut = [&] {
+            return QFontMetrics(shown).elidedText(option.currentText, Qt::ElideRight, room);
+        };
+        while (shown.pixelSize() > smallest && cut() != option.currentText)
+            shown.setPixelSize(shown.pixelSize() - 1);
+        return {shown, cut()};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -73,10 +99,9 @@ protected:
         QStyleOptionComboBox option;
         initStyleOption(&option);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                    QStyle::SC_ComboBoxEditField, this);
-        option.currentText =
-            fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+        const ShownName shown = shownName();
+        option.currentText = shown.text;
+        painter.setFont(shown.font);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
 };
@@ -155,8 +180,8 @@ BackupScreen::BackupScreen(Store &store, Settings &settings, ProjectRows *projec
 
     targets_->setObjectName(QStringLiteral("backupTarget"));
     targets_->setFont(screenFont());
-    targets_->addItem(StorageCardEntry, TargetStorageCard);
-    targets_->addItem(DocumentsFolderEntry, TargetDocumentsFolder);
+    targets_->addItem(screenText(ScreenText::ToStorageCard), TargetStorageCard);
+    targets_->addItem(screenText(ScreenText::ToDocumentsFolder), TargetDocumentsFolder);
     targets_->setCurrentIndex(settings_.backupTarget == TargetDocumentsFolder ? 1 : 0);
 
     backup_->setObjectName(QStringLiteral("backupButton"));
@@ -173,6 +198,23 @@ BackupScreen::BackupScreen(Store &store, Settings &settings, ProjectRows *projec
 }
 
 BackupScreen::~BackupScreen() = default;
+
+bool BackupScreen::focusNextPrevChild(bool next)
+{
+    QWidget *const order[] = {targets_, backup_, restore_};
+    constexpr int count = int(std::size(order));
+    int at = 0;
+    while (at < count && !order[at]->hasFocus())
+        ++at;
+    for (int step = 1; step <= count; ++step) {
+        QWidget *candidate = order[((at % count) + (next ? step : count - step)) % count];
+        if (candidate->isEnabled() && candidate->isVisible()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
 
 Screen::SoftKey BackupScreen::leftSoftKey() const
 {
@@ -217,6 +259,10 @@ void BackupScreen::layOut()
             std::max(std::min(moved.right(), right), moved.left() + ScaleX(MinimumWidthUnits)));
         beside->setGeometry(moved);
     };
+    // A label wider than its place is drawn a few pixels smaller first, so the
+    // list beside it keeps the room its names need.
+    place(targetLabel_, TargetLabelPlace);
+    fitText(targetLabel_);
     row(targetLabel_, TargetLabelPlace, targets_, TargetListPlace);
     // A list whose names are wider than its place takes the room up to the right edge.
     if (targets_->sizeHint().width() > targets_->width() && targets_->geometry().right() < right)
@@ -248,6 +294,11 @@ void BackupScreen::layOut()
     }
     // The open list shows the whole names even where the closed one is narrower.
     targets_->view()->setMinimumWidth(targets_->view()->sizeHintForColumn(0) + ScaleX(8));
+}
+
+QString BackupScreen::shownTarget() const
+{
+    return static_cast<const TargetList *>(targets_)->shownName().text;
 }
 
 void BackupScreen::keepTarget()
@@ -305,8 +356,19 @@ BackupResult BackupScreen::run(BackupDirection direction)
     running_ = &progress;
     backup_->setEnabled(false);
     restore_->setEnabled(false);
-    const BackupResult result =
-        backupData(store_, settings_.backupTarget, direction, places_(), progress.callback());
+    BackupResult result;
+    // The daily backup copies the data folder on its own thread: a restore
+    // meanwhile would leave that day's folder part old, part restored.
+    const DailyBackupRun *daily = dailyBackupRunOf(store_);
+    if (direction == BackupDirection::Restore && daily && daily->isRunning() &&
+        !progress.waitUntil([daily] { return !daily->isRunning(); })) {
+        result.outcome = BackupOutcome::Cancelled;
+        result.nothingChanged = true;
+        result.folder = backupFolderPath(settings_.backupTarget, places_());
+    } else {
+        result =
+            backupData(store_, settings_.backupTarget, direction, places_(), progress.callback());
+    }
     running_ = nullptr;
     backup_->setEnabled(true);
     restore_->setEnabled(true);

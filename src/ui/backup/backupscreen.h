@@ -45,6 +45,9 @@ public:
     bool programClosing() override;
 
     QComboBox *targetList() const { return targets_; }
+    // What the closed target list shows of the chosen name: cut with "..." only
+    // where even a smaller font leaves it too wide.
+    QString shownTarget() const;
     QLabel *lastBackupValue() const { return lastValue_; }
     PictureButton *backupButton() const { return backup_; }
     PictureButton *restoreButton() const { return restore_; }
@@ -58,6 +61,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Tab and Shift+Tab go round the target list and the two buttons only.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void layOut();

@@ -37,6 +37,8 @@ void PictureButton::paintEvent(QPaintEvent *)
     painter.setFont(textFont());
     painter.setPen(opaque(PictureButtonText));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shownText());
+    if (hasFocus())
+        paintFocusRing(painter, rect());
 }
 
 int PictureButton::textRoom() const

@@ -102,9 +102,9 @@ EntryDialog::EntryDialog(Store &store, QWidget *owner, int parameter, const QStr
 
     edit_->setObjectName(QStringLiteral("entryEdit"));
     // The dialog shows no prompt: a screen reader names the field by what it asks for.
-    edit_->setAccessibleName(accessibleText(parameter < 0       ? AccessibleText::NewProject
-                                                : editLine >= 0 ? AccessibleText::EditItem
-                                                                : AccessibleText::NewItem));
+    edit_->setAccessibleName(accessibleText(parameter == NewProject ? AccessibleText::NewProject
+                                                : editLine >= 0     ? AccessibleText::EditItem
+                                                                    : AccessibleText::NewItem));
     edit_->setFont(tahomaFont(12.5, QFont::DemiBold));
     // An item that is edited keeps the length it has: only a list file made
     // elsewhere holds a longer one, and the edit must not cut it.
@@ -116,6 +116,7 @@ EntryDialog::EntryDialog(Store &store, QWidget *owner, int parameter, const QStr
     editColours.setColor(QPalette::Text, QColor::fromRgba(currentPalette().text));
     edit_->setPalette(editColours);
     edit_->installEventFilter(this);
+    keepFocusRing(*edit_);
     setFocusProxy(edit_);
 
     reason_->setObjectName(QStringLiteral("entryRefusal"));
@@ -182,6 +183,11 @@ void EntryDialog::confirm(int id)
         return;
     }
     const QString text = takenText(edit_->text());
+    if (parameter_ == EntryTextOnly) {
+        entered_ = text;
+        finish(id);
+        return;
+    }
     if (parameter_ != NewProject) {
         addStringToEnd(store_, parameter_, text);
         finish(id);

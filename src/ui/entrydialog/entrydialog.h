@@ -14,6 +14,10 @@ class Store;
 // Most UTF-16 code units of the entered text that are used.
 inline constexpr int EntryTextLimit = 98;
 
+// The parameter of a dialog that stores nothing: the text it takes is handed
+// back (enteredText), for a screen that keeps it elsewhere (a recurring item).
+inline constexpr int EntryTextOnly = -2;
+
 // The one-line entry that floats over the current screen: a new project's
 // name (parameter -1) or a new item appended to project `parameter`, of
 // store, or with editLine set the new text of that line of the project's
@@ -42,6 +46,8 @@ public:
     QString refusal() const;
     // What confirming an edit did (NoItem until then, and for an addition).
     ItemChange itemChange() const { return change_; }
+    // The text confirmed in an EntryTextOnly dialog (cut as an item is).
+    QString enteredText() const { return entered_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -58,6 +64,7 @@ private:
     int parameter_;
     int editLine_ = -1;
     ItemChange change_ = ItemChange::NoItem;
+    QString entered_;
     QImage backdrop_;
     QLineEdit *edit_ = nullptr;
     QLabel *reason_ = nullptr;

@@ -19,13 +19,7 @@
 namespace {
 
 constexpr int RowUnits = 40;
-constexpr int WheelStep = 120;  // one notch of a mouse wheel, in eighths of a degree
 constexpr int WheelRows = 3;
-
-int rowHeight()
-{
-    return ScaleY(RowUnits);
-}
 
 // "05.03,14:07 - " in front of every history line the item actions write.
 constexpr qsizetype StampUnits = 14;
@@ -58,12 +52,19 @@ FindRows::FindRows(const Finder &finder, QWidget *parent)
     setObjectName(QStringLiteral("findRows"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setRowScroll(RowScroll::WholeRows);
+}
+
+int FindRows::rowPitch() const
+{
+    return ScaleY(RowUnits);
 }
 
 void FindRows::resultsChanged()
 {
-    top_ = 0;
-    selection_ = finder_.count() > 0 ? 0 : -1;
+    setRowTotal(finder_.count());
+    setRowScrollValue(0);
+    setCurrentRow(finder_.count() > 0 ? 0 : -1);
     update();
     rowsUpdated();
 }
@@ -74,59 +75,43 @@ void FindRows::resultsRefreshed()
         resultsChanged();
         return;
     }
-    select(std::max(selection_, 0));
-    update();
+    setRowTotal(finder_.count());
+    select(std::max(currentRow(), 0));
 }
 
-int FindRows::rowsPerPage() const
+void FindRows::showReading(int percent)
 {
-    return std::max(1, height() / rowHeight());
+    if (percent == reading_)
+        return;
+    reading_ = percent;
+    update();
 }
 
 void FindRows::select(int row)
 {
-    const int count = finder_.count();
-    if (count == 0) {
-        selection_ = -1;
-        update();
-        rowsUpdated();
-        return;
-    }
-    selection_ = std::clamp(row, 0, count - 1);
-    keepSelectionInView();
-    update();
-    rowsUpdated();
+    setRowTotal(finder_.count());
+    selectHeldRow(std::clamp(row, 0, std::max(0, finder_.count() - 1)));
 }
 
-void FindRows::moveBy(int rows)
+void FindRows::move(RowMove move)
 {
     if (finder_.count() > 0)
-        select(std::max(selection_, 0) + rows);
-}
-
-void FindRows::keepSelectionInView()
-{
-    const int page = rowsPerPage();
-    if (selection_ < top_)
-        top_ = selection_;
-    else if (selection_ >= top_ + page)
-        top_ = selection_ - page + 1;
-    top_ = std::clamp(top_, 0, std::max(0, finder_.count() - 1));
+        select(rowAfter(move));
 }
 
 QRect FindRows::rowRect(int row) const
 {
-    if (row < top_ || row >= finder_.count() || row >= top_ + rowsPerPage() + 1)
+    const int top = firstRowInView();
+    if (row < top || row >= finder_.count() || row >= top + rowsPerPage() + 1)
         return {};
-    return QRect(0, (row - top_) * rowHeight(), width(), rowHeight());
+    return heldRowRect(row);
 }
 
 int FindRows::rowAt(QPoint point) const
 {
-    if (point.x() < 0 || point.x() >= width() || point.y() < 0)
+    if (point.x() < 0 || point.x() >= width())
         return -1;
-    const int row = top_ + point.y() / rowHeight();
-    return row < finder_.count() ? row : -1;
+    return heldRowAt(point);
 }
 
 FindRows::RowTexts FindRows::rowTexts(int row) const
@@ -137,7 +122,7 @@ FindRows::RowTexts FindRows::rowTexts(int row) const
         return texts;
     const FindIndex &index = finder_.index();
     const FindSource &source = index.source(found.file);
-    const QStringView line = index.line(found.file, found.line);
+    const QString line = index.line(found.file, found.line);
     texts.done = line.startsWith(DoneMark);
     texts.review = !texts.done && line.startsWith(ReviewMark);
     QStringView shown = searchedPart(line);
@@ -163,38 +148,20 @@ FindRows::RowTexts FindRows::rowTexts(int row) const
     return texts;
 }
 
-int FindRows::shownRowCount() const
+RowInfo FindRows::heldRowInfo(int row) const
 {
-    return std::clamp(finder_.count() - top_, 0, rowsPerPage());
-}
-
-RowInfo FindRows::shownRowInfo(int index) const
-{
-    if (index < 0 || index >= shownRowCount())
-        return {};
-    const RowTexts texts = rowTexts(top_ + index);
+    const RowTexts texts = rowTexts(row);
     return {.text = texts.text, .done = texts.done, .review = texts.review};
 }
 
-int FindRows::shownSelection() const
+bool FindRows::heldRowCut(int row) const
 {
-    const int index = selection_ - top_;
-    return selection_ >= 0 && index >= 0 && index < shownRowCount() ? index : -1;
-}
-
-int FindRows::shownLastPage() const
-{
-    return std::max(0, finder_.count() - 1) / rowsPerPage();
-}
-
-bool FindRows::shownRowCut(int index) const
-{
-    const QRect row = shownRowRect(index);
-    if (row.isEmpty())
+    const QRect rect = rowRect(row);
+    if (rect.isEmpty())
         return false;
-    const RowTexts texts = rowTexts(top_ + index);
+    const RowTexts texts = rowTexts(row);
     return textIsCut(texts.text, texts.done ? fonts().doneFont : fonts().itemFont,
-                     rowTextRect(row, ScaleX(10), row.y() + ScaleX(1), false).width());
+                     rowTextRect(rect, ScaleX(10), rect.y() + ScaleX(1), false).width());
 }
 
 void FindRows::paintEvent(QPaintEvent *)
@@ -204,29 +171,26 @@ void FindRows::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), opaque(colours.background));
     const int count = finder_.count();
     if (count == 0) {
-        if (finder_.query().isEmpty())
+        if (finder_.query().isEmpty() || (!finder_.isBuilt() && reading_ < 0))
             return;
-        const QRect note = QRect(ScaleX(10), 0, width() - ScaleX(20), rowHeight());
+        const QRect note = QRect(ScaleX(10), 0, width() - ScaleX(20), rowPitch());
         painter.setFont(fonts().itemFont);
         painter.setPen(opaque(colours.text));
         painter.drawText(note, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         findText(FindText::NothingFound));
+                         reading_ >= 0 ? findText(FindText::Reading).arg(reading_)
+                                       : findText(FindText::NothingFound));
         return;
     }
-    const int page = rowsPerPage();
-    for (int row = top_; row < count && row <= top_ + page; ++row)
-        paintRow(painter, row, rowRect(row));
+    paintHeldRows(painter);
     ::paintPageIndicator(
-        painter,
-        {.currentPage = top_ / page, .lastPage = (count - 1) / page, .colour = colours.text},
+        painter, {.currentPage = shownPage(), .lastPage = shownLastPage(), .colour = colours.text},
         rect(), width());
 }
 
-void FindRows::paintRow(QPainter &painter, int row, const QRect &r) const
+void FindRows::paintHeldRow(QPainter &painter, int row, const QRect &r, bool selected) const
 {
     const Palette &colours = currentPalette();
     const RowTexts texts = rowTexts(row);
-    const bool selected = row == selection_;
     QColor textColour;
     QColor placeColour;
     if (selected) {
@@ -289,11 +253,7 @@ void FindRows::mouseReleaseEvent(QMouseEvent *event)
 
 void FindRows::wheelEvent(QWheelEvent *event)
 {
-    wheelTravel_ += event->angleDelta().y();
-    const int notches = wheelTravel_ / WheelStep;
-    wheelTravel_ -= notches * WheelStep;
-    if (notches != 0) {
-        top_ = std::clamp(top_ - notches * WheelRows, 0, std::max(0, finder_.count() - 1));
+    if (wheelScrollsRows(event, WheelRows)) {
         update();
         rowsUpdated();
     }
@@ -302,7 +262,7 @@ void FindRows::wheelEvent(QWheelEvent *event)
 
 void FindRows::resizeEvent(QResizeEvent *)
 {
-    if (selection_ >= 0)
-        keepSelectionInView();
+    if (currentRow() >= 0)
+        scrollToRow(currentRow());
     rowsUpdated();
 }

@@ -25,12 +25,18 @@ public:
     // there are rows.
     void resultsRefreshed();
 
-    int selection() const { return selection_; }
+    // While the files are read for longer than a frame: how much of them,
+    // shown where the rows go; -1 once they are read.
+    void showReading(int percent);
+    int shownReading() const { return reading_; }
+
+    int selection() const { return currentRow(); }
     // Selects row `row` (clamped to the rows there are) and scrolls it into view.
     void select(int row);
-    void moveBy(int rows);
-    int rowsPerPage() const;
-    int firstShown() const { return top_; }
+    // The keys' moves, as in every row view.
+    void move(RowMove move);
+    int rowsPerPage() const { return rowsPerView(); }
+    int firstShown() const { return firstRowInView(); }
 
     QRect rowRect(int row) const;  // empty when the row is not in view
     int rowAt(QPoint point) const;  // -1 where no row is
@@ -44,15 +50,6 @@ public:
     };
     RowTexts rowTexts(int row) const;
 
-    // The rows in view, from the first one shown.
-    int shownRowCount() const override;
-    QRect shownRowRect(int index) const override { return rowRect(top_ + index); }
-    RowInfo shownRowInfo(int index) const override;
-    int shownSelection() const override;
-    int shownPage() const override { return top_ / rowsPerPage(); }
-    int shownLastPage() const override;
-    bool shownRowCut(int index) const override;
-
 signals:
     void activated(int row);
 
@@ -63,13 +60,13 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-private:
-    void paintRow(QPainter &painter, int row, const QRect &rect) const;
-    void keepSelectionInView();
+    int rowPitch() const override;
+    RowInfo heldRowInfo(int row) const override;
+    bool heldRowCut(int row) const override;
+    void paintHeldRow(QPainter &painter, int row, const QRect &rect, bool selected) const override;
 
+private:
     const Finder &finder_;
-    int selection_ = -1;
-    int top_ = 0;
     int pressedRow_ = -1;
-    int wheelTravel_ = 0;
+    int reading_ = -1;
 };

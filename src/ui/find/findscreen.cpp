@@ -18,6 +18,8 @@ namespace {
 
 constexpr int FieldUnits = 24;
 constexpr int FieldMarginUnits = 4;
+constexpr int FrameMs = 16;
+constexpr int ReadingStepMs = 100;
 
 }  // namespace
 
@@ -35,16 +37,50 @@ FindScreen::FindScreen(Store &store, Screen *opener, const QString &firstKey, QW
     fieldColours.setColor(QPalette::Text, Qt::black);
     field_->setPalette(fieldColours);
     field_->installEventFilter(this);
+    keepFocusRing(*field_);
     setFocusProxy(field_);
+    // The files are read on a thread of their own, so the field takes every
+    // key meanwhile; what was read is taken in here, on the screen's thread.
+    finder_.readInBackground(
+        [this] { QMetaObject::invokeMethod(this, &FindScreen::takeRead, Qt::QueuedConnection); });
     finder_.open(firstKey);
+    readingTimer_.setSingleShot(true);
+    connect(&readingTimer_, &QTimer::timeout, this, &FindScreen::showReading);
     connect(field_, &QLineEdit::textChanged, this, &FindScreen::search);
     connect(rows_, &FindRows::activated, this, &FindScreen::go);
 }
 
-// What Find read goes with it.
+// What Find read goes with it; a reading under way is stopped first.
 FindScreen::~FindScreen()
 {
     finder_.close();
+}
+
+void FindScreen::takeRead()
+{
+    const bool refreshed = finder_.isBuilt();
+    if (!finder_.takeRead())
+        return;
+    if (!finder_.isReading()) {
+        readingTimer_.stop();
+        rows_->showReading(-1);
+    }
+    if (refreshed)
+        rows_->resultsRefreshed();
+    else
+        rows_->resultsChanged();
+}
+
+// A reading that lasts beyond a frame says how far it is, and again every
+// tenth of a second.
+void FindScreen::showReading()
+{
+    if (finder_.isBuilt() || !finder_.isReading()) {
+        rows_->showReading(-1);
+        return;
+    }
+    rows_->showReading(int(finder_.readingDone() * 100));
+    readingTimer_.start(ReadingStepMs);
 }
 
 Screen::SoftKey FindScreen::leftSoftKey() const
@@ -64,6 +100,9 @@ void FindScreen::command(int id)
 void FindScreen::search()
 {
     finder_.setQuery(field_->text());
+    if (!finder_.isBuilt() && finder_.isReading() && !readingTimer_.isActive() &&
+        rows_->shownReading() < 0)
+        readingTimer_.start(FrameMs);
     rows_->resultsChanged();
 }
 
@@ -117,16 +156,10 @@ bool FindScreen::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     switch (key->key()) {
     case Qt::Key_Up:
-        rows_->moveBy(-1);
-        return true;
     case Qt::Key_Down:
-        rows_->moveBy(1);
-        return true;
     case Qt::Key_PageUp:
-        rows_->moveBy(-rows_->rowsPerPage());
-        return true;
     case Qt::Key_PageDown:
-        rows_->moveBy(rows_->rowsPerPage());
+        rows_->move(*rowMoveOf(key));
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
@@ -26,7 +27,10 @@ struct FoundPlace {
 // lists, archives and histories that holds what is typed, searched again as
 // the user types. The field keeps the keyboard focus; Up, Down, Page Up and
 // Page Down move through the found lines, Enter or a click goes to one,
-// Escape goes back. Opened over the project list, or over an item list whose
+// Escape goes back. The files are read on a thread of their own once there is
+// something to find: the field takes every key meanwhile, a line says how far
+// the reading is once it lasts beyond a frame, and the rows come when it is
+// done; leaving Find stops it. Opened over the project list, or over an item list whose
 // project then comes first: openScreen is not used, since the opener reads
 // chosen() once runModal returns.
 class FindScreen : public Screen {
@@ -64,6 +68,8 @@ protected:
 private:
     void search();
     void go(int row);
+    void takeRead();
+    void showReading();
 
     Store &store_;
     Screen *opener_;
@@ -71,4 +77,5 @@ private:
     QLineEdit *field_;
     FindRows *rows_;
     std::optional<FoundPlace> chosen_;
+    QTimer readingTimer_;
 };

@@ -13,6 +13,7 @@
 #include "ui/kit/messagebox.h"
 #include "ui/kit/modal.h"
 #include "ui/pagemodel/pagemodel.h"
+#include "ui/recurring/recurringscreen.h"
 
 #include <QMetaObject>
 
@@ -234,6 +235,21 @@ void ItemListGestures::itemMenuAt(QPoint globalPoint)
     }
     if (command == ItemUndo) {
         undoLast();
+        return;
+    }
+    if (command == ItemRecurringList) {
+        // Once the menu's own events are over, as Find: the screen runs a loop of its own.
+        QMetaObject::invokeMethod(
+            screen_,
+            [screen = screen_] {
+                if (screen->isFinished() || !screen->showsProject())
+                    return;
+                const int project = screen->project();
+                if (openRecurringList(screen->store(), project) && !programIsClosing() &&
+                    !screen->isFinished())
+                    screen->refreshListView(project);
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (command == ItemFind) {

@@ -17,12 +17,15 @@
 #include "ui/pagemodel/pagemodel.h"
 #include "ui/viewers/viewerscreen.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -129,6 +132,7 @@ void ItemListScreen::open()
     addButtonState_ = HeaderButtonShown;
     placeRows();
     rows_->setColumnWidth(width() - ScaleX(2));
+    zoomOfPage_ = zoomPercent();
     resetPageState(store_, rowsPerPageFor(headerBandHeight(), height(), ScaleY(2), ScaleY(20)));
     showsProject_ = store_.projectRecord(project_) != nullptr;
     if (!showsProject_)
@@ -161,8 +165,34 @@ void ItemListScreen::placeRows()
 void ItemListScreen::resizeEvent(QResizeEvent *)
 {
     placeRows();
-    if (opened_)
-        rows_->setColumnWidth(width() - (width() > height() ? ScaleX(18) : ScaleX(2)));
+    if (!opened_)
+        return;
+    rows_->setColumnWidth(width() - (width() > height() ? ScaleX(18) : ScaleX(2)));
+    if (zoomOfPage_ != zoomPercent())
+        takeNewZoom();
+}
+
+// Turning the screen keeps the rows; a new zoom cannot: the rows grow by as
+// much as the window could, and a page holds as many as fit now. The
+// selected line stays selected on the page that holds it now, and the pass
+// goes on as it was (its actions and passes are counted on).
+void ItemListScreen::takeNewZoom()
+{
+    zoomOfPage_ = zoomPercent();
+    const int fit =
+        std::max(rowsPerPageFor(headerBandHeight(), height(), ScaleY(2), ScaleY(20)), 1);
+    if (fit == store_.page.rowsPerPage)
+        return;
+    store_.page.rowsPerPage = fit;
+    if (!showsProject_)
+        return;
+    rows_->insertRows(fit);
+    // The list may lie under another screen (Find): showing the page must
+    // not take the keyboard from it.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    refreshListView(project_);
+    if (focused && focused != rows_ && QApplication::focusWidget() != focused)
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 QString ItemListScreen::title() const

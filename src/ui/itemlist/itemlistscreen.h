@@ -77,6 +77,7 @@ protected:
 private:
     void open();
     void placeRows();
+    void takeNewZoom();
     // Writes the list back when it changed; false when that failed (the user has been told).
     bool writeBack();
     // Writes the list back as the screen closes and lets it go; false when
@@ -98,6 +99,8 @@ private:
     // The viewers' selected row at the last Up or Down release, for a
     // viewer opened from Find over this screen.
     int viewerLastKeyRow_ = -1;
+    // The zoom the rows of a page were counted at.
+    int zoomOfPage_ = 0;
 };
 
 // Tells the user, in a box over `screen`, that a list could not be saved.

@@ -53,7 +53,7 @@ void addUndoEntry(QMenu &menu, const QString &text)
     const QFontMetrics metrics(menu.font());
     int widest = 0;
     for (const QAction *action : menu.actions())
-        widest = std::max(widest, metrics.horizontalAdvance(action->text()));
+        widest = std::max(widest, metrics.horizontalAdvance(withoutMnemonic(action->text())));
     menu.addSeparator();
     const QString shown = metrics.elidedText(text, Qt::ElideRight, widest);
     QAction *entry = menu.addAction(shown);
@@ -86,6 +86,7 @@ int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint, int line)
     if (const std::optional<UndoAction> undo = nextUndoAction(store))
         addUndoEntry(menu, undoText(undoTextOf(*undo)));
     menu.addSeparator();
+    menu.addAction(getString(Text::RecurringList))->setData(ItemRecurringList);
     menu.addAction(findText(FindText::Find))->setData(ItemFind);
     const QAction *chosen = execPopupMenu(menu, globalPoint);
     return chosen ? chosen->data().toInt() : ItemMenuDismissed;

@@ -21,13 +21,14 @@ enum ItemMenuCommand {
     ItemEdit = 7,  // after the four actions: the item's text edited where it stands
     ItemCopy = 8,  // the item's text, without its marks, onto the clipboard
     ItemShowWholeText = 9,  // after Copy: the item's whole text in a box of its own
+    ItemRecurringList = 10,  // before Find: the project's recurring list, no item action
 };
 
 // Shows the item menu at globalPoint and returns the command chosen, or
 // ItemMenuDismissed. "Edit" and "Copy" follow the four actions when line
 // `line` is an item (not the marker line); while an action or addition can
 // be taken back, the menu has "Undo" and that action's name (ItemUndo)
-// after them; "Find" (ItemFind) ends it.
+// after them; "Recurring List" (ItemRecurringList) and "Find" (ItemFind) end it.
 int trackItemMenu(Store &store, QWidget *owner, QPoint globalPoint, int line = -1);
 
 // Edit (F2, the menu): the entry dialog over `screen` shows the line's text

@@ -20,15 +20,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-int rowHeight()
-{
-    return ScaleY(20);
-}
-
-}  // namespace
-
 ItemRows::ItemRows(GestureTarget *screen) : QWidget(screen), RowView(this), screen_(screen)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -37,9 +28,14 @@ ItemRows::ItemRows(GestureTarget *screen) : QWidget(screen), RowView(this), scre
     connect(&longPressTimer_, &QTimer::timeout, this, &ItemRows::longPressed);
 }
 
+int ItemRows::rowPitch() const
+{
+    return ScaleY(20);
+}
+
 void ItemRows::insertRows(int count)
 {
-    rowCount_ = std::max(0, count);
+    setRowTotal(count);
     update();
 }
 
@@ -51,8 +47,8 @@ void ItemRows::setColumnWidth(int width)
 
 void ItemRows::selectRow(int row)
 {
-    const int selection = (row >= 0 && row < rowCount_) ? row : -1;
-    if (selection != selection_) {
+    const int selection = (row >= 0 && row < rowCount()) ? row : -1;
+    if (selection != currentRow()) {
         showPage(row);
         return;
     }
@@ -66,22 +62,16 @@ void ItemRows::selectRow(int row)
 
 void ItemRows::showPage(int row)
 {
-    selection_ = (row >= 0 && row < rowCount_) ? row : -1;
+    setCurrentRow(row);
     setFocus(Qt::OtherFocusReason);
     refreshNow();
 }
 
-QRect ItemRows::rowRect(int row) const
-{
-    return QRect(0, row * rowHeight(), columnWidth_, rowHeight());
-}
-
 int ItemRows::rowAt(QPoint point) const
 {
-    if (point.x() < 0 || point.x() >= width() || point.y() < 0)
+    if (point.x() < 0 || point.x() >= width())
         return -1;
-    const int row = point.y() / rowHeight();
-    return row < rowCount_ ? row : -1;
+    return heldRowAt(point);
 }
 
 bool ItemRows::rowShowsItem(int row) const
@@ -98,7 +88,7 @@ void ItemRows::refreshNow()
 
 int ItemRows::shownRowCount() const
 {
-    for (int row = rowCount_ - 1; row >= 0; --row) {
+    for (int row = rowCount() - 1; row >= 0; --row) {
         if (rowContent(row))
             return row + 1;
     }
@@ -120,7 +110,7 @@ RowInfo ItemRows::shownRowInfo(int index) const
 
 int ItemRows::shownSelection() const
 {
-    return rowContent(selection_) ? selection_ : -1;
+    return rowContent(currentRow()) ? currentRow() : -1;
 }
 
 int ItemRows::shownPage() const
@@ -149,7 +139,7 @@ bool ItemRows::shownRowCut(int index) const
 std::optional<ItemRows::RowContent> ItemRows::rowContent(int row) const
 {
     Store &store = screen_->store();
-    if (row < 0 || row >= rowCount_ || row >= store.page.rowsPerPage || !listTextHeld(store))
+    if (row < 0 || row >= rowCount() || row >= store.page.rowsPerPage || !listTextHeld(store))
         return std::nullopt;
     const std::optional<int> line = rowToLine(store, row);
     if (!line)
@@ -166,10 +156,10 @@ std::optional<ItemRows::RowContent> ItemRows::rowContent(int row) const
 // page being left.
 void ItemRows::recordShownRows() const
 {
-    for (int row = 0; row < rowCount_; ++row) {
+    for (int row = 0; row < rowCount(); ++row) {
         if (const std::optional<RowContent> content = rowContent(row))
             notePaintedRow(screen_->store(), screen_->project(), row, content->line,
-                           row == selection_);
+                           row == currentRow());
     }
 }
 
@@ -178,7 +168,7 @@ void ItemRows::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), windowBackground());
     std::optional<int> lastPaintedLine;
-    for (int row = 0; row < rowCount_; ++row) {
+    for (int row = 0; row < rowCount(); ++row) {
         const std::optional<RowContent> content = rowContent(row);
         if (!content)
             continue;
@@ -196,7 +186,7 @@ void ItemRows::paintRow(QPainter &painter, int row, const RowContent &content) c
     const int rTop = r.y();
     const int rRight = r.x() + r.width();
     const int rBottom = r.y() + r.height();
-    const bool selected = row == selection_;
+    const bool selected = row == currentRow();
     const bool done = content.text.startsWith(DoneMark);
     const bool review = content.text.startsWith(ReviewMark);
 
@@ -259,19 +249,10 @@ void ItemRows::paintPageIndicator(QPainter &painter, bool activePage) const
 
 void ItemRows::userSelects(int row)
 {
-    selection_ = row;
+    setCurrentRow(row);
     refreshNow();
     if (gestures_)
         gestures_->selectionChanging(row);
-}
-
-void ItemRows::moveSelectionBy(int step)
-{
-    if (rowCount_ == 0)
-        return;
-    const int target = selection_ < 0 ? 0 : std::clamp(selection_ + step, 0, rowCount_ - 1);
-    if (target != selection_)
-        userSelects(target);
 }
 
 void ItemRows::keyPressEvent(QKeyEvent *event)
@@ -285,17 +266,17 @@ void ItemRows::keyPressEvent(QKeyEvent *event)
         return;
     switch (key) {
     case Qt::Key_Up:
-        moveSelectionBy(-1);
-        break;
     case Qt::Key_Down:
-        moveSelectionBy(1);
+        // The rows' own moves; the pages are the page model's.
+        if (const int target = rowAfter(*rowMoveOf(event)); target >= 0 && target != selection())
+            userSelects(target);
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         gestures_->itemMenuAtSelectedRow();
         break;
     case Qt::Key_F10:
-        if (event->modifiers() & Qt::ShiftModifier)
+        if (isRowMenuKey(event))
             gestures_->itemMenuAtSelectedRow();
         else
             QWidget::keyPressEvent(event);
@@ -325,7 +306,7 @@ void ItemRows::mousePressEvent(QMouseEvent *event)
     const QPoint point = event->position().toPoint();
     const int row = rowAt(point);
     if (event->button() == Qt::RightButton) {
-        if (rowShowsItem(row) && row != selection_)
+        if (rowShowsItem(row) && row != selection())
             userSelects(row);
         return;
     }
@@ -339,7 +320,7 @@ void ItemRows::mousePressEvent(QMouseEvent *event)
     // A row without an item is selected only by a tap (on release): a swipe that
     // starts below the items must not also turn the page by selecting an empty row.
     if (rowShowsItem(row)) {
-        if (row != selection_)
+        if (row != selection())
             userSelects(row);
         longPressTimer_.start(QGuiApplication::styleHints()->mousePressAndHoldInterval());
     }
@@ -362,7 +343,7 @@ void ItemRows::mouseReleaseEvent(QMouseEvent *event)
         return;
     const bool tap = gestures_->strokeEnded(event->position());
     const int pressedRow = rowAt(pressPoint_);
-    if (tap && pressedRow >= 0 && pressedRow != selection_ && !rowShowsItem(pressedRow))
+    if (tap && pressedRow >= 0 && pressedRow != selection() && !rowShowsItem(pressedRow))
         userSelects(pressedRow);
 }
 

@@ -27,14 +27,14 @@ public:
 
     // The rows are made once, when the screen opens; they never change, only what they show.
     void insertRows(int count);
-    int rowCount() const { return rowCount_; }
+    int rowCount() const { return rowTotal(); }
 
     // The width of the one column: the rows' rectangles are this wide.
     void setColumnWidth(int width);
     int columnWidth() const { return columnWidth_; }
 
     // The row drawn selected, -1 when none.
-    int selection() const { return selection_; }
+    int selection() const { return currentRow(); }
 
     // Selects and focuses row (as the program does it: no page-turn rule runs)
     // and records what the rows show; repaints only when the selection moved.
@@ -42,7 +42,7 @@ public:
     // The same after the page was computed afresh: the rows are always repainted.
     void showPage(int row);
 
-    QRect rowRect(int row) const;
+    QRect rowRect(int row) const { return heldRowRect(row); }
     int rowAt(QPoint point) const;  // -1 outside every row
 
     // Rows of the current page that show an item.
@@ -70,6 +70,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
+    int rowPitch() const override;
+    int rowWidth() const override { return columnWidth_; }
+
 private:
     struct RowContent {
         int line;
@@ -84,14 +87,11 @@ private:
     // A selection the user makes (tap or key): the page model's rule for a row
     // below the items may turn the page.
     void userSelects(int row);
-    void moveSelectionBy(int step);
     void longPressed();
 
     GestureTarget *screen_;
     RowGestures *gestures_ = nullptr;
-    int rowCount_ = 0;
     int columnWidth_ = 0;
-    int selection_ = -1;
 
     QTimer longPressTimer_;
     QPoint pressPoint_;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QToolTip>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -84,6 +85,53 @@ void fillPenLine(QPainter &painter, int x1, int x2, int y, int width, QRgb colou
     width = std::max(1, width);
     const int top = y - width / 2;
     painter.fillRect(rectFromEdges(x1, top, x2, top + width), opaque(colour));
+}
+
+void paintFocusRing(QPainter &painter, const QRect &rect)
+{
+    const Palette &palette = currentPalette();
+    const QRect ring = rect.adjusted(1, 1, -2, -2);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(opaque(palette.background), 1));
+    painter.drawRect(ring);
+    painter.setPen(QPen(opaque(palette.text), 1, Qt::DotLine));
+    painter.drawRect(ring);
+    painter.restore();
+}
+
+namespace {
+
+// Lets the widget paint itself, then paints the ring over it.
+class FocusRingPainter : public QObject {
+public:
+    static FocusRingPainter &instance()
+    {
+        static FocusRingPainter painter;
+        return painter;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || event->type() != QEvent::Paint || !widget->hasFocus())
+            return false;
+        widget->removeEventFilter(this);
+        QCoreApplication::sendEvent(widget, event);
+        widget->installEventFilter(this);
+        QPainter painter(widget);
+        paintFocusRing(painter, widget->rect());
+        return true;
+    }
+};
+
+}  // namespace
+
+void keepFocusRing(QWidget &widget)
+{
+    widget.removeEventFilter(&FocusRingPainter::instance());
+    widget.installEventFilter(&FocusRingPainter::instance());
 }
 
 const Palette lightPalette = {

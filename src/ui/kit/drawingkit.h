@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+class QWidget;
+
 class QPainter;
 
 // The seven colours of a colour style.
@@ -65,6 +67,14 @@ QRect rectFromEdges(int left, int top, int right, int bottom);
 // up to x2 (excluded): an even width puts its extra row of pixels above y, and
 // a width below 1 still draws one row.
 void fillPenLine(QPainter &painter, int x1, int x2, int y, int width, QRgb colour);
+
+// Where the keyboard is: a dotted ring one pixel inside `rect`, the current
+// palette's text colour over its background, so it shows on any face in
+// either style.
+void paintFocusRing(QPainter &painter, const QRect &rect);
+// Paints the focus ring over `widget` (a control drawn by Qt, a field) each
+// time it paints with the focus.
+void keepFocusRing(QWidget &widget);
 
 enum HeaderButtonState { HeaderButtonNone = 0, HeaderButtonShown = 1, HeaderButtonPressed = 2 };
 

@@ -4,17 +4,20 @@
 #include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/framebars.h"
+#include "ui/kit/menustyle.h"
 #include "ui/kit/screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolTip>
 
 #include <utility>
 
@@ -285,20 +288,37 @@ void Frame::setZoom(int percent)
     emit zoomChanged(now);
 }
 
+namespace {
+
+QFont zoomedFont(QFont font)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * zoomPercent() / ZoomNormal);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(mulDivRound(font.pixelSize(), zoomPercent(), ZoomNormal));
+    return font;
+}
+
+}  // namespace
+
 // The bars and the widgets that draw with the desktop's font (buttons,
 // labels) grow with the zoom too; at 100 % they keep the desktop's own.
+// Menus and tooltips are windows of their own, which take their class's
+// font and not the frame's: theirs grows from the desktop's by as much (a
+// menu's rows with it), for every one made from now on and every menu made
+// before (the Options menu), which kept the font it was made with.
 void Frame::applyZoomFont()
 {
-    if (zoomPercent() == ZoomNormal) {
-        setFont(QFont());
-        return;
+    static const QFont desktopMenuFont = QApplication::font("QMenu");
+    static const QFont desktopToolTipFont = QToolTip::font();
+    const QFont menuFont = zoomedFont(desktopMenuFont);
+    QApplication::setFont(menuFont, "QMenu");
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *menu = qobject_cast<QMenu *>(widget))
+            menu->setFont(menuFont);
     }
-    QFont zoomed = QApplication::font();
-    if (zoomed.pointSizeF() > 0)
-        zoomed.setPointSizeF(zoomed.pointSizeF() * zoomPercent() / ZoomNormal);
-    else if (zoomed.pixelSize() > 0)
-        zoomed.setPixelSize(mulDivRound(zoomed.pixelSize(), zoomPercent(), ZoomNormal));
-    setFont(zoomed);
+    QToolTip::setFont(zoomedFont(desktopToolTipFont));
+    setFont(zoomPercent() == ZoomNormal ? QFont() : zoomedFont(QApplication::font()));
 }
 
 void Frame::rememberGeometry(Settings &settings) const
@@ -435,6 +455,8 @@ bool Frame::eventFilter(QObject *watched, QEvent *event)
         // Queued: it runs once this paint and the flush of the window are over.
         QMetaObject::invokeMethod(this, &Frame::firstPainted, Qt::QueuedConnection);
     }
+    if (event->type() == QEvent::Polish && qobject_cast<QMenu *>(watched))
+        useZoomedMenuStyle(static_cast<QWidget *>(watched));
     if ((screens_.size() < 2 && !shownMessageBox()) || !watched->isWidgetType())
         return false;
     auto *receiver = static_cast<QWidget *>(watched);

@@ -1,5 +1,7 @@
 #include "ui/kit/framebars.h"
 
+#include "ui/kit/mnemonics.h"
+
 #include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
@@ -145,6 +147,7 @@ void SoftKeyBar::press(bool isLeft)
         QPoint corner = button->mapToGlobal(QPoint(0, 0));
         if (!isLeft)
             corner.rx() += button->width() - size.width();
+        keepMnemonics(*key.menu);
         key.menu->exec(QPoint(corner.x(), corner.y() - size.height()));
         return;
     }

@@ -9,6 +9,7 @@
 
 QAction *execPopupMenu(QMenu &menu, QPoint globalPoint)
 {
+    keepMnemonics(menu);
     QTimer::singleShot(0, &menu, [&menu] {
         if (!menu.activeAction() && !menu.actions().isEmpty())
             menu.setActiveAction(menu.actions().constFirst());
@@ -20,6 +21,7 @@ void addZoomMenu(QMenu &menu)
 {
     QMenu *zoom = menu.addMenu(commandText(CommandText::Zoom));
     zoom->setObjectName(QStringLiteral("zoomMenu"));
+    keepMnemonics(*zoom);
     struct Entry {
         CommandText text;
         int steps;  // 0: back to 100 %

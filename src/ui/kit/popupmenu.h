@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/mnemonics.h"
+
 #include <QPoint>
 
 class QAction;

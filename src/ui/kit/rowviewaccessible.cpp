@@ -3,41 +3,19 @@
 #include "i18n/accessibletexts.h"
 #include "ui/kit/rowview.h"
 
-#include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 namespace {
 
-class RowItemAccessible : public QAccessibleInterface {
+class RowItemAccessible : public ListItemAccessible {
 public:
-    RowItemAccessible(QWidget *widget, int index) : widget_(widget), index_(index) { }
-
-    bool isValid() const override
-    {
-        const RowView *view = this->view();
-        return view && index_ < view->shownRowCount();
-    }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return widget_ ? widget_->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *parent() const override
-    {
-        return widget_ ? QAccessible::queryAccessibleInterface(widget_.data()) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
+    using ListItemAccessible::ListItemAccessible;
 
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
             return {};
-        const RowInfo info = view()->shownRowInfo(index_);
+        const RowInfo info = view()->shownRowInfo(index());
         switch (t) {
         case QAccessible::Name:
             return info.marker ? accessibleText(AccessibleText::Marker) : info.text;
@@ -51,39 +29,9 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString &) override { }
-
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const RowView *view = this->view();
-        const QRect row = view->shownRowRect(index_);
-        return QRect(view->rowSurface()->mapToGlobal(row.topLeft()), row.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invisible = true;
-            return state;
-        }
-        state.selectable = true;
-        state.focusable = true;
-        if (view()->shownSelection() == index_) {
-            state.selected = true;
-            state.focused = widget_->hasFocus();
-        }
-        return state;
-    }
 
 private:
-    RowView *view() const { return widget_ ? rowViewOf(widget_) : nullptr; }
-
-    QPointer<QWidget> widget_;
-    int index_;
+    RowView *view() const { return widget() ? rowViewOf(widget()) : nullptr; }
 };
 
 QAccessibleInterface *rowViewFactory(const QString &, QObject *object)
@@ -96,14 +44,8 @@ QAccessibleInterface *rowViewFactory(const QString &, QObject *object)
 
 }  // namespace
 
-RowViewAccessible::RowViewAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::List)
-{ }
-
-RowViewAccessible::~RowViewAccessible()
-{
-    for (const QAccessible::Id id : children_)
-        QAccessible::deleteAccessibleInterface(id);
-}
+RowViewAccessible::RowViewAccessible(QWidget *widget)
+    : ListAccessible(widget, QAccessible::List) { }
 
 RowView *RowViewAccessible::view() const
 {
@@ -116,45 +58,26 @@ int RowViewAccessible::childCount() const
     return view ? view->shownRowCount() : 0;
 }
 
-QAccessibleInterface *RowViewAccessible::child(int index) const
+QAccessibleInterface *RowViewAccessible::newItem(int index) const
 {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    while (children_.size() <= size_t(index)) {
-        auto *item = new RowItemAccessible(widget(), int(children_.size()));
-        children_.push_back(QAccessible::registerAccessibleInterface(item));
-    }
-    return QAccessible::accessibleInterface(children_[size_t(index)]);
+    return new RowItemAccessible(widget(), index);
 }
 
-int RowViewAccessible::indexOfChild(const QAccessibleInterface *child) const
-{
-    for (size_t index = 0; index < children_.size(); ++index) {
-        if (QAccessible::accessibleInterface(children_[index]) == child)
-            return int(index) < childCount() ? int(index) : -1;
-    }
-    return -1;
-}
-
-QAccessibleInterface *RowViewAccessible::childAt(int x, int y) const
+const QWidget *RowViewAccessible::itemSurface() const
 {
     const RowView *view = this->view();
-    if (!view)
-        return nullptr;
-    const QPoint point = view->rowSurface()->mapFromGlobal(QPoint(x, y));
-    for (int index = 0; index < view->shownRowCount(); ++index) {
-        if (view->shownRowRect(index).contains(point))
-            return child(index);
-    }
-    return nullptr;
+    return view ? view->rowSurface() : nullptr;
 }
 
-QAccessibleInterface *RowViewAccessible::focusChild() const
+QRect RowViewAccessible::itemRect(int index) const
+{
+    return view()->shownRowRect(index);
+}
+
+int RowViewAccessible::currentItem() const
 {
     const RowView *view = this->view();
-    if (!view || !widget()->hasFocus())
-        return nullptr;
-    return child(view->shownSelection());
+    return view ? view->shownSelection() : -1;
 }
 
 QString RowViewAccessible::text(QAccessible::Text t) const

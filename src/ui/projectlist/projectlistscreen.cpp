@@ -4,6 +4,7 @@
 #include "i18n/accessibletexts.h"
 #include "i18n/findtexts.h"
 #include "i18n/messagetexts.h"
+#include "i18n/statstexts.h"
 #include "i18n/strings.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
@@ -25,7 +26,10 @@
 #include "ui/projectlist/helppage.h"
 #include "ui/projectlist/projectrowview.h"
 #include "ui/projectlist/storetrouble.h"
+#include "ui/recurring/recurringdue.h"
+#include "ui/recurring/recurringscreen.h"
 #include "ui/settings/settingsscreen.h"
+#include "ui/stats/statsscreen.h"
 #include "ui/viewers/viewerscreen.h"
 
 #include <QMenu>
@@ -39,8 +43,6 @@
 namespace {
 
 constexpr int NewProjectZoneUnits = 40;
-
-const QString RecurringListNotice = QStringLiteral("Recurring list view not YET available");
 
 }  // namespace
 
@@ -74,6 +76,25 @@ void ProjectListScreen::initialise()
         return;
     getProjectData(store_, this);
     checkDailyStatistics(store_, settings_);
+    auto *due = new RecurringDueWatch(
+        store_,
+        [this] {
+            refresh();
+            for (ItemListScreen *screen : window()->findChildren<ItemListScreen *>()) {
+                if (!screen->isFinished() && screen->showsProject())
+                    screen->refreshListView(screen->project());
+            }
+        },
+        this);
+    due->setObjectName(QStringLiteral("recurringDue"));
+    // Looking reads every project's recurring file, which the first frame does
+    // not need: a window still to be shown looks once it is painted.
+    auto *frame = qobject_cast<Frame *>(window());
+    if (frame && !frame->isVisible())
+        connect(frame, &Frame::firstPainted, due, &RecurringDueWatch::start,
+                Qt::SingleShotConnection);
+    else
+        due->start();
     rows_->selectRow(0);
     rows_->setFocus(Qt::OtherFocusReason);
     tellStoreTrouble(this, store_, settings_);
@@ -128,6 +149,13 @@ void ProjectListScreen::buildOptionsMenu()
     connect(find, &QAction::triggered, this, [this] { command(CommandFind); });
     connect(options_, &QMenu::aboutToShow, find,
             [find] { find->setText(findText(FindText::Find)); });
+    // Statistics, a view of the same files, stands just before Find.
+    auto *statistics = new QAction(statsText(StatsText::Statistics), options_);
+    options_->insertAction(find, statistics);
+    statistics->setData(CommandStatistics);
+    connect(statistics, &QAction::triggered, this, [this] { command(CommandStatistics); });
+    connect(options_, &QMenu::aboutToShow, statistics,
+            [statistics] { statistics->setText(statsText(StatsText::Statistics)); });
 }
 
 void ProjectListScreen::addShortcut(const QKeySequence &keys, int commandId)
@@ -198,6 +226,9 @@ void ProjectListScreen::command(int id)
         break;
     case CommandFind:
         openFind();
+        break;
+    case CommandStatistics:
+        openStatistics(QString());
         break;
     }
 }
@@ -355,6 +386,7 @@ void ProjectListScreen::showRowMenu(QPoint globalPoint)
         if (commandId == RowDelete)
             action->setShortcut(QKeySequence(Qt::Key_Delete));
     }
+    menu.addAction(statsText(StatsText::Statistics))->setData(RowStatistics);
     const QAction *chosen = execPopupMenu(menu, globalPoint);
     if (chosen && !programIsClosing())
         rowCommand(chosen->data().toInt());
@@ -362,14 +394,16 @@ void ProjectListScreen::showRowMenu(QPoint globalPoint)
 
 void ProjectListScreen::rowCommand(int commandId)
 {
-    if (commandId == RowRecurringList) {
-        showMessage(nullptr, QStringLiteral("Zorvane"), RecurringListNotice,
-                    QMessageBox::Information);
-        return;
-    }
     if (selectedProject() < 0)
         return;
     switch (commandId) {
+    case RowRecurringList:
+        openRecurringList(store_, selectedProject());
+        if (programIsClosing())
+            return;
+        layOutAfterScreen();
+        rows_->setFocus(Qt::OtherFocusReason);
+        break;
     case RowDelete:
         confirmAndDelete();
         break;
@@ -378,6 +412,9 @@ void ProjectListScreen::rowCommand(int commandId)
         break;
     case RowViewHistory:
         viewHistory();
+        break;
+    case RowStatistics:
+        openStatistics(store_.keyOf(selectedProject()));
         break;
     }
 }
@@ -550,6 +587,16 @@ void ProjectListScreen::openSettings()
 void ProjectListScreen::openAbout()
 {
     openScreen<AboutScreen>(settings_);
+}
+
+void ProjectListScreen::openStatistics(const QString &key)
+{
+    if (!store_.hasDataDir())
+        return;
+    openScreen<StatsScreen>(store_, key);
+    if (programIsClosing())
+        return;
+    rows_->setFocus(Qt::OtherFocusReason);
 }
 
 void ProjectListScreen::openFind()

@@ -20,6 +20,7 @@ enum ProjectListCommand {
     CommandSettings = 110,
     CommandAbout = 111,
     CommandFind = 112,
+    CommandStatistics = 113,
     CommandHelp = 40001,
 };
 
@@ -29,6 +30,7 @@ enum ProjectRowCommand {
     RowViewArchive = 2,
     RowViewHistory = 3,
     RowRecurringList = 4,
+    RowStatistics = 5,
 };
 
 // The main screen: one row per project with its counters line under the
@@ -111,6 +113,8 @@ private:
     void openAbout();
     void openBackup();
     void openFind();
+    // Every project's statistics, or (a key) one project's.
+    void openStatistics(const QString &key);
     void goToFound(const FoundPlace &place);
 
     Store &store_;

@@ -10,21 +10,16 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyleHints>
 
 ProjectRowView::ProjectRowView(const Store &store, QWidget *parent)
-    : QAbstractScrollArea(parent), RowView(this, viewport()), store_(store)
+    : RowScrollArea(parent), store_(store)
 {
     setObjectName(QStringLiteral("projectRows"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setAutoFillBackground(false);
     longPress_.setSingleShot(true);
     longPress_.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
     connect(&longPress_, &QTimer::timeout, this, &ProjectRowView::longPressed);
@@ -38,7 +33,7 @@ int ProjectRowView::rowHeight()
 void ProjectRowView::deleteAllRows()
 {
     rows_.clear();
-    selected_ = -1;
+    setRowTotal(0);
     pressedRow_ = -1;
     longPress_.stop();
 }
@@ -47,6 +42,7 @@ void ProjectRowView::insertRow(int position, int itemData)
 {
     position = qBound(0, position, rowCount());
     rows_.insert(rows_.begin() + position, itemData);
+    setRowTotal(rowCount());
 }
 
 int ProjectRowView::itemData(int row) const
@@ -60,29 +56,6 @@ void ProjectRowView::setColumnWidth(int width)
     viewport()->update();
 }
 
-void ProjectRowView::selectRow(int row)
-{
-    selected_ = row >= 0 && row < rowCount() ? row : -1;
-    if (selected_ >= 0)
-        ensureVisible(selected_);
-    viewport()->update();
-    rowsUpdated();
-}
-
-QRect ProjectRowView::rowRect(int row) const
-{
-    const int top = row * rowHeight() - verticalScrollBar()->value();
-    return QRect(0, top, columnWidth_, rowHeight());
-}
-
-int ProjectRowView::rowAt(QPoint viewportPoint) const
-{
-    if (viewportPoint.y() < 0)
-        return -1;
-    const int row = (viewportPoint.y() + verticalScrollBar()->value()) / rowHeight();
-    return row < rowCount() ? row : -1;
-}
-
 void ProjectRowView::refresh()
 {
     updateScrollRange();
@@ -94,6 +67,11 @@ RowInfo ProjectRowView::shownRowInfo(int index) const
 {
     if (index < 0 || index >= rowCount())
         return {};
+    return heldRowInfo(index);
+}
+
+RowInfo ProjectRowView::heldRowInfo(int index) const
+{
     if (const ProjectRecord *record = store_.projectRecord(itemData(index)))
         return {.text = record->nameString()};
     return {.text = getString(Text::NoProjects)};
@@ -104,33 +82,11 @@ QRect ProjectRowView::textRectOf(const QRect &row) const
     return rowTextRect(row, ScaleX(10), row.y() + ScaleX(1), store_.table.projectListScrolls);
 }
 
-bool ProjectRowView::shownRowCut(int index) const
+bool ProjectRowView::heldRowCut(int index) const
 {
     const ProjectRecord *record = store_.projectRecord(itemData(index));
     return record &&
         textIsCut(record->nameString(), fonts().itemFont, textRectOf(rowRect(index)).width());
-}
-
-void ProjectRowView::updateScrollRange()
-{
-    const int content = rowCount() * rowHeight();
-    const int visible = viewport()->height();
-    verticalScrollBar()->setRange(0, qMax(0, content - visible));
-    verticalScrollBar()->setPageStep(visible);
-    verticalScrollBar()->setSingleStep(rowHeight());
-}
-
-// Scrolls no further than the row needs. A view shorter than a row (as it is
-// before it is first shown and laid out) shows the row's top, never its lower
-// part: otherwise the first row would start hidden under the header band.
-void ProjectRowView::ensureVisible(int row)
-{
-    QScrollBar *bar = verticalScrollBar();
-    const int top = row * rowHeight();
-    if (top < bar->value())
-        bar->setValue(top);
-    else if (top + rowHeight() > bar->value() + viewport()->height())
-        bar->setValue(qMin(top, top + rowHeight() - viewport()->height()));
 }
 
 void ProjectRowView::paintEvent(QPaintEvent *)
@@ -139,23 +95,35 @@ void ProjectRowView::paintEvent(QPaintEvent *)
     painter.fillRect(viewport()->rect(), windowBackground());
     // The "No Projects" row's separator lies just below the row, so one row
     // above the view is painted too.
-    const int first = qMax(0, verticalScrollBar()->value() / rowHeight() - 1);
-    const int last = qMin(rowCount() - 1, first + viewport()->height() / rowHeight() + 2);
-    for (int row = first; row <= last; ++row)
-        paintRow(painter, row);
+    paintHeldRows(painter, 1);
 }
 
-void ProjectRowView::paintRow(QPainter &painter, int row) const
+void ProjectRowView::paintHeldRow(QPainter &painter, int row, const QRect &rect,
+                                  bool selected) const
 {
-    const bool selected = row == selected_;
     const int data = itemData(row);
     painter.save();
     if (store_.projectRecord(data))
-        paintProjectRow(painter, rowRect(row), data, selected);
+        paintProjectRow(painter, rect, data, selected);
     else
-        paintNoProjectsRow(painter, rowRect(row), selected);
+        paintNoProjectsRow(painter, rect, selected);
     painter.restore();
 }
+
+namespace {
+
+// The counters as they fit the row: as the language words them, with single
+// spaces where that is too wide (large counts, a long language), and only
+// then cut with an ellipsis.
+QString fittedCounters(const QString &counters, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(counters) <= width)
+        return counters;
+    return metrics.elidedText(counters.simplified(), Qt::ElideRight, width);
+}
+
+}  // namespace
 
 void ProjectRowView::paintProjectRow(QPainter &painter, const QRect &r, int project,
                                      bool selected) const
@@ -174,9 +142,10 @@ void ProjectRowView::paintProjectRow(QPainter &painter, const QRect &r, int proj
     if (!selected)
         painter.setPen(QColor(palette.statsText));
     painter.setFont(fonts().statsFont);
-    painter.drawText(
-        text, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
-        formatCounters(record.openCount, record.completedTotal, record.completedToday));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                     fittedCounters(formatCounters(record.openCount, record.completedTotal,
+                                                   record.completedToday),
+                                    fonts().statsFont, text.width()));
     if (!selected)
         paintRowSeparator(painter, text.y() + text.height(), screenWidth());
 }
@@ -193,19 +162,13 @@ void ProjectRowView::paintNoProjectsRow(QPainter &painter, QRect r, bool selecte
         paintRowSeparator(painter, r.y() + r.height(), screenWidth());
 }
 
-void ProjectRowView::resizeEvent(QResizeEvent *event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollRange();
-}
-
 void ProjectRowView::mousePressEvent(QMouseEvent *event)
 {
     const QPoint point = event->position().toPoint();
     selectRow(rowAt(point));
     if (event->button() != Qt::LeftButton)
         return;
-    pressedRow_ = selected_;
+    pressedRow_ = currentRow();
     pressPoint_ = point;
     longPressFired_ = false;
     longPress_.start();
@@ -242,64 +205,30 @@ void ProjectRowView::longPressed()
 
 void ProjectRowView::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        emit rowMenuRequested(keyboardMenuPoint());
-        return;
-    }
-    selectRow(rowAt(event->pos()));
-    emit rowMenuRequested(event->globalPos());
-}
-
-QPoint ProjectRowView::keyboardMenuPoint() const
-{
-    QPoint point(ScaleX(20), ScaleY(20));
-    if (selected_ >= 0) {
-        const QRect r = rowRect(selected_);
-        point = QPoint(ScaleX(20), r.y() + r.height() - ScaleY(2));
-    }
-    return viewport()->mapToGlobal(point);
+    emit rowMenuRequested(contextMenuPoint(event));
 }
 
 void ProjectRowView::keyPressEvent(QKeyEvent *event)
 {
-    const int last = rowCount() - 1;
-    const int rowsPerView = qMax(1, viewport()->height() / rowHeight());
-    const int from = selected_;
+    if (const std::optional<RowMove> move = rowMoveOf(event)) {
+        selectRow(rowAfter(*move));
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_Down:
-        selectRow(from < 0 ? 0 : qMin(last, from + 1));
-        return;
-    case Qt::Key_Up:
-        selectRow(from < 0 ? 0 : qMax(0, from - 1));
-        return;
-    case Qt::Key_PageDown:
-        selectRow(qMin(last, qMax(0, from) + rowsPerView));
-        return;
-    case Qt::Key_PageUp:
-        selectRow(qMax(0, from - rowsPerView));
-        return;
-    case Qt::Key_Home:
-        selectRow(0);
-        return;
-    case Qt::Key_End:
-        selectRow(last);
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (selected_ >= 0)
-            emit rowActivated(selected_);
+        if (currentRow() >= 0)
+            emit rowActivated(currentRow());
         return;
     case Qt::Key_Delete:
         emit deleteRequested();
         return;
-    case Qt::Key_F10:
-        if (event->modifiers() & Qt::ShiftModifier) {
-            emit rowMenuRequested(keyboardMenuPoint());
-            return;
-        }
-        break;
     default:
         break;
+    }
+    if (isRowMenuKey(event)) {
+        emit rowMenuRequested(keyboardMenuPoint());
+        return;
     }
     event->ignore();
 }

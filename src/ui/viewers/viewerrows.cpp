@@ -27,29 +27,34 @@ int rowHeight()
     return ScaleY(20);
 }
 
-// Left and Right turn pages as Page Up and Page Down do; Home and End go to the
-// first and the last page, Ctrl+End to the newest line.
+// The row view's moves, read by the viewers' page rules: Page Up and Page
+// Down turn pages, and so do Left and Right; Home and End go to the first and
+// the last page, Ctrl+End to the newest line.
 std::optional<ViewerKey> viewerKeyOf(const QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_PageUp:
+    if (event->key() == Qt::Key_Left)
         return ViewerKey::Left;
-    case Qt::Key_Right:
-    case Qt::Key_PageDown:
+    if (event->key() == Qt::Key_Right)
         return ViewerKey::Right;
-    case Qt::Key_Up:
+    const std::optional<RowMove> move = rowMoveOf(event);
+    if (!move)
+        return std::nullopt;
+    switch (*move) {
+    case RowMove::Up:
         return ViewerKey::Up;
-    case Qt::Key_Down:
+    case RowMove::Down:
         return ViewerKey::Down;
-    case Qt::Key_Home:
+    case RowMove::PageUp:
+        return ViewerKey::Left;
+    case RowMove::PageDown:
+        return ViewerKey::Right;
+    case RowMove::First:
         return ViewerKey::FirstPage;
-    case Qt::Key_End:
+    case RowMove::Last:
         return event->modifiers() & Qt::ControlModifier ? ViewerKey::NewestLine
                                                         : ViewerKey::LastPage;
-    default:
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -128,6 +133,20 @@ RowInfo ViewerRows::shownRowInfo(int index) const
     info.text = rowText(index);
     info.marker = info.text == BacklogMarker;
     return info;
+}
+
+// As the row is painted: a double-height row wrapped onto its lines, any
+// other on one.
+bool ViewerRows::shownRowCut(int index) const
+{
+    const QRect row = rowRect(index);
+    const QString text = rowText(index);
+    if (row.isEmpty() || text.isEmpty())
+        return false;
+    const QRect textRect = rowTextRect(row, ScaleX(3), row.y(), store_.table.projectListScrolls);
+    if (index == expandedRow() && traits_.wrapsExpandedRow)
+        return fittedLines(text, fonts().itemFont, textRect.size()) != text;
+    return textIsCut(text, fonts().itemFont, textRect.width());
 }
 
 int ViewerRows::shownSelection() const
@@ -290,9 +309,11 @@ void ViewerRows::paintRow(QPainter &painter, const QRect &row, const QString &te
     if (expanded && traits_.wrapsExpandedRow) {
         QTextOption wrapped(Qt::AlignLeft | Qt::AlignTop);
         wrapped.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        painter.drawText(QRectF(textRect), text, wrapped);
+        painter.drawText(QRectF(textRect), fittedLines(text, fonts().itemFont, textRect.size()),
+                         wrapped);
     } else {
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fittedText(text, fonts().itemFont, textRect.width()));
     }
     painter.restore();
     if (!selected)

@@ -56,6 +56,7 @@ public:
     int shownSelection() const override;
     int shownPage() const override { return page_.currentPage; }
     int shownLastPage() const override { return page_.lastPage; }
+    bool shownRowCut(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

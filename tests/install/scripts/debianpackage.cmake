@@ -32,6 +32,12 @@ expect_field(Homepage "^https://")
 # Found by dpkg-shlibdeps from the executable, not written by hand.
 expect_field(Depends "libqt6widgets6 \\(>= 6")
 expect_field(Depends "libc6 \\(>= ")
+# The single-instance socket is a plain unix socket: Qt Network is no dependency.
+execute_process(COMMAND ${dpkg-deb_path} --field ${package} Depends
+                OUTPUT_VARIABLE depends OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(depends MATCHES "libqt6network6")
+  message(SEND_ERROR "Depends: \"${depends}\" names libqt6network6")
+endif()
 # Qt's own texts in the program's languages, which no library dependency brings.
 expect_field(Depends "qt6-translations-l10n")
 expect_field(Description "^task-list manager .*\n .*backlog")

@@ -1,6 +1,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/version.h"
+#include "i18n/strings.h"
 #include "support/pixels.h"
 #include "support/settingsstore.h"
 #include "support/testfiles.h"
@@ -23,7 +24,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace testsupport;
 
@@ -95,6 +99,7 @@ private slots:
         data.reset();
         pinConfirmationSoundFiles({});
         setBlackStyle(false);
+        setInterfaceLanguage(0, QString());
     }
 
     void tapsLandOnlyInsideTheStrictBounds_data()
@@ -275,6 +280,41 @@ private slots:
         QVERIFY(!screen->isFinished());
     }
 
+    // The link the keys reach shows the focus ring in either style: what Tab
+    // changes on the (always white) screen is the ring's, the style's text
+    // colour dotted over its background.
+    void focusedLinkShowsTheRing_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::newRow("white style") << 0;
+        QTest::newRow("black style") << 1;
+    }
+    void focusedLinkShowsTheRing()
+    {
+        QFETCH(int, style);
+        setBlackStyle(style != 0);
+        open();
+        const Palette &palette = style ? darkPalette : lightPalette;
+        const QRgb text = palette.text & 0xFFFFFF;
+        const QRgb background = palette.background & 0xFFFFFF;
+        const QImage before = screen->grab().toImage();
+        QTest::keyClick(screen.get(), Qt::Key_Tab);
+        QCOMPARE(screen->focusedLink(), AboutScreen::Link::Credits);
+        const QImage after = screen->grab().toImage();
+        int changed = 0;
+        int ring = 0;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (rgbAt(before, x, y) == rgbAt(after, x, y))
+                    continue;
+                ++changed;
+                ring += rgbAt(after, x, y) == text || rgbAt(after, x, y) == background;
+            }
+        }
+        QVERIFY2(changed > 20 && ring >= changed * 3 / 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(ring).arg(changed)));
+    }
+
     void enterWithNoLinkFocusedAndEscapeCloseTheScreen_data()
     {
         QTest::addColumn<int>("key");
@@ -350,6 +390,90 @@ private slots:
                  QStringLiteral("Version: %1 (Build %2)")
                      .arg(QLatin1String(ZorvaneVersion))
                      .arg(ZorvaneBuildNumber));
+    }
+
+    // The tagline, the word before the version and the links are in the
+    // interface language, as painted and as a screen reader reads them; each
+    // painted as wide as its text, so none is cut.
+    void textsAreInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("tagline");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("credits");
+        QTest::addColumn<QString>("donate");
+        QTest::newRow("English") << 0 << QString() << "Long lists, a page at a time"
+                                 << "Version: "
+                                 << "Credits"
+                                 << "Donate";
+        QTest::newRow("German") << 1 << "DE"
+                                << "Lange Listen, seitenweise"
+                                << "Version: "
+                                << "Danksagung"
+                                << "Spenden";
+        QTest::newRow("Italian") << 2 << "IT"
+                                 << "Liste lunghe, a pagine"
+                                 << "Versione: "
+                                 << "Ringraziamenti"
+                                 << "Donazioni";
+        QTest::newRow("French") << 3 << "FR"
+                                << "Longues listes, par page"
+                                << "Version : "
+                                << "Remerciements"
+                                << "Faire un don";
+    }
+
+    void textsAreInTheInterfaceLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, code);
+        QFETCH(QString, tagline);
+        QFETCH(QString, version);
+        QFETCH(QString, credits);
+        QFETCH(QString, donate);
+        if (!code.isEmpty()) {
+            const QString name = QStringLiteral("lg_%1.txt").arg(code);
+            QVERIFY(
+                QFile::copy(QStringLiteral(ZORVANE_SOURCE_DIR "/data/") + name, data->path(name)));
+        }
+        setInterfaceLanguage(language, data->dir());
+        open();
+        const QString versionLine = version + QString::fromLatin1(ZorvaneVersionText);
+        QCOMPARE(AboutScreen::versionLine(), versionLine);
+        QCOMPARE(screen->accessibleDescription(),
+                 QStringList({"Zorvane", versionLine, tagline, credits, donate}).join(u'\n'));
+
+        const QImage image = grabImage(screen.get());
+        // The underline runs under the whole word, from the link's corner.
+        QFont linkFont = tahomaFont(9.5, QFont::DemiBold);
+        linkFont.setUnderline(true);
+        const QFontMetrics linkMetrics(linkFont);
+        for (const auto &[top, word] : {std::pair {105, credits}, std::pair {128, donate}}) {
+            const QRect band =
+                rectFromEdges(ScaleX(109), ScaleY(top), image.width(), ScaleY(top + 16));
+            int longestRow = 0;
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                longestRow =
+                    std::max(longestRow,
+                             pixelsOf(image, QRect(band.left(), y, band.width(), 1), LinkColour));
+            QVERIFY2(std::abs(longestRow - linkMetrics.horizontalAdvance(word)) <= 2,
+                     qPrintable(QStringLiteral("%1: %2 px").arg(word).arg(longestRow)));
+        }
+        // The tagline's dark pixels span its text's width, inside its line.
+        const QRect line(ScaleX(38), ScaleY(76), ScaleX(153), ScaleY(13));
+        int left = image.width();
+        int right = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (pixelsWhere(image, QRect(x, line.top(), 1, line.height()), isDark) > 0) {
+                left = std::min(left, x);
+                right = x;
+            }
+        }
+        const int width = QFontMetrics(tahomaFont(8.5)).horizontalAdvance(tagline);
+        QVERIFY2(std::abs(right - left + 1 - width) <= 3,
+                 qPrintable(QStringLiteral("%1 px for %2 px").arg(right - left + 1).arg(width)));
+        QVERIFY(left >= line.left() && right <= line.right());
     }
 
     void optionsMenuOpensTheScreenAndDoneClosesIt()

@@ -1,4 +1,6 @@
 #include "backup/backupengine.h"
+#include "backup/dailybackup.h"
+#include "backup/lastbackup.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "i18n/strings.h"
@@ -15,7 +17,6 @@
 #include "support/testmain.h"
 #include "ui/backup/backupprogress.h"
 #include "ui/backup/backupscreen.h"
-#include "ui/backup/lastbackup.h"
 #include "ui/backup/picturebutton.h"
 #include "ui/itemlist/itemlistscreen.h"
 #include "ui/kit/display.h"
@@ -27,6 +28,7 @@
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -37,11 +39,14 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace testsupport;
 
@@ -193,6 +198,8 @@ private slots:
 
     void cleanup()
     {
+        // A step still waiting (its test failed first) would run on what is gone.
+        qDeleteAll(findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly));
         frame.reset();
         data.reset();
         places.reset();
@@ -295,6 +302,50 @@ private slots:
         setInterfaceLanguage(0, data->dir());
     }
 
+    // Both targets are named in the interface language, for the eye and for a
+    // screen reader, and each shows whole in the closed list once chosen.
+    void targetsAreNamedInTheLanguageAndShownWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("English") << 0 << QString()
+                                 << QStringList {"To Storage Card", "To Documents Folder"};
+        QTest::newRow("German") << 1 << "DE" << QStringList {"Speicherkarte", "Ordner Dokumente"};
+        QTest::newRow("Italian") << 2 << "IT"
+                                 << QStringList {"Scheda di memoria", "Cartella Documenti"};
+        QTest::newRow("French") << 3 << "FR" << QStringList {"Carte m\u00e9moire", "Documents"};
+    }
+
+    void targetsAreNamedInTheLanguageAndShownWhole()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, code);
+        QFETCH(QStringList, names);
+        if (!code.isEmpty()) {
+            const QString name = QStringLiteral("lg_%1.txt").arg(code);
+            QVERIFY(
+                QFile::copy(QStringLiteral(ZORVANE_SOURCE_DIR "/data/") + name, data->path(name)));
+        }
+        start();
+        setInterfaceLanguage(language, data->dir());
+        BackupScreen *screen = openBackupScreen();
+        QComboBox *targets = screen->targetList();
+        QTRY_VERIFY(targets->hasFocus());
+        QCOMPARE(targets->count(), 2);
+        for (int target : {TargetStorageCard, TargetDocumentsFolder}) {
+            chooseTarget(screen, target);
+            QCOMPARE(targets->itemText(target), names.at(target));
+            QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(targets);
+            QVERIFY(reader);
+            QCOMPARE(reader->text(QAccessible::Value), names.at(target));
+            QCOMPARE(screen->shownTarget(), names.at(target));
+            QVERIFY(targets->geometry().right() < screen->width());
+        }
+        closeBackupScreen(screen);
+        setInterfaceLanguage(0, data->dir());
+    }
+
     void buttonsShowTheirFaceForTheirState()
     {
         start();
@@ -337,6 +388,46 @@ private slots:
         const QRect label =
             screen->findChild<QLabel *>(QStringLiteral("lastBackupLabel"))->geometry();
         QVERIFY(pixelsOf(image, label, palette.text) > 10);
+        closeBackupScreen(screen);
+    }
+
+    // The button the keys reach shows a dotted ring just inside its edge, in
+    // the style's text colour over its background; the one they left, none.
+    void focusedButtonShowsTheRing_data() { screenIsPaintedInTheStylesColours_data(); }
+    void focusedButtonShowsTheRing()
+    {
+        QFETCH(int, style);
+        data->settings.blackStyle = style;
+        setBlackStyle(style != 0);
+        start();
+        BackupScreen *screen = openBackupScreen();
+        const Palette &palette = style ? darkPalette : lightPalette;
+        // Where the dots of the ring's top side go from text to background.
+        const auto dots = [&](const QImage &image, const QRect &button) {
+            int count = 0;
+            for (int x = button.left() + 1; x < button.right() - 1; ++x) {
+                const QRgb here = rgbAt(image, x, button.top() + 1);
+                const QRgb next = rgbAt(image, x + 1, button.top() + 1);
+                count +=
+                    here == (palette.text & 0xFFFFFF) && next == (palette.background & 0xFFFFFF);
+            }
+            return count;
+        };
+        const QRect backup = screen->backupButton()->geometry();
+        const QRect restore = screen->restoreButton()->geometry();
+        QTRY_VERIFY(screen->targetList()->hasFocus());
+        QImage image = grabImage(screen);
+        QCOMPARE(dots(image, backup), 0);
+        QTest::keyClick(screen->targetList(), Qt::Key_Tab);
+        QVERIFY(screen->backupButton()->hasFocus());
+        image = grabImage(screen);
+        QVERIFY2(dots(image, backup) >= backup.width() / 4,
+                 qPrintable(QString::number(dots(image, backup))));
+        QCOMPARE(dots(image, restore), 0);
+        QTest::keyClick(screen->backupButton(), Qt::Key_Tab);
+        image = grabImage(screen);
+        QCOMPARE(dots(image, backup), 0);
+        QVERIFY(dots(image, restore) >= restore.width() / 4);
         closeBackupScreen(screen);
     }
 
@@ -485,6 +576,25 @@ private slots:
         QCOMPARE(messageLog().size(), 2);
         QCOMPARE(messageLog().last(),
                  QStringLiteral("Restore will overwrite current data! Do you want to continue?"));
+        closeBackupScreen(screen);
+    }
+
+    // Tab goes round the screen's three controls, Shift+Tab round them back.
+    void tabAndShiftTabGoRoundTheControls()
+    {
+        start();
+        BackupScreen *screen = openBackupScreen();
+        QWidget *const controls[] = {screen->targetList(), screen->backupButton(),
+                                     screen->restoreButton()};
+        QTRY_VERIFY(controls[0]->hasFocus());
+        for (int step = 1; step <= 3; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(controls[step % 3]->hasFocus(), qPrintable(QString::number(step)));
+        }
+        for (int step = 1; step <= 3; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY2(controls[(3 - step) % 3]->hasFocus(), qPrintable(QString::number(step)));
+        }
         closeBackupScreen(screen);
     }
 
@@ -805,6 +915,82 @@ private slots:
             QCOMPARE(due.dialog()->value(), 250);
         }
         QCOMPARE(BackupProgressDelay, std::chrono::milliseconds(500));
+        closeBackupScreen(screen);
+    }
+
+    // The daily backup copies the data folder on its own thread (held here at
+    // its first step): a restore started meanwhile shows its progress and
+    // waits, so the day's folder holds the data as it was, whole; Cancel
+    // while it waits restores nothing.
+    void aRestoreWaitsForTheDailyCopy_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("the copy ends, then the restore runs") << false;
+        QTest::newRow("cancelled while it waits") << true;
+    }
+
+    void aRestoreWaitsForTheDailyCopy()
+    {
+        QFETCH(bool, cancel);
+        start();
+        BackupScreen *screen = openBackupScreen();
+        backUpTo(screen, TargetDocumentsFolder);
+        QVERIFY(addProjectNotInTheBackup());
+        messageLog().clear();
+
+        DailyBackupRun daily(data->store);
+        std::atomic<bool> held {false};
+        std::atomic<bool> open {false};
+        daily.setStepHook([&] {
+            held = true;
+            while (!open && !daily.stopping())
+                QThread::yieldCurrentThread();
+        });
+        std::optional<DailyBackupResult> made;
+        connect(&daily, &DailyBackupRun::finished, this,
+                [&made](const DailyBackupResult &result) { made = result; });
+        const QString root = places->path() + QStringLiteral("/daily");
+        daily.start(root);
+        QTRY_VERIFY(held);
+        const FolderFiles before = folderFiles(data->dir());
+
+        screen->setProgressDelay(std::chrono::milliseconds(0));
+        QString label;
+        bool dataAsBefore = false;
+        whenever([&] {
+            BackupProgressWindow *work = screen->runningWork();
+            // Shown, and the restore has not begun on the files.
+            if (!work || !work->dialog() || !work->dialog()->isVisible() ||
+                backupRunning(data->store))
+                return false;
+            label = work->dialog()->labelText();
+            dataAsBefore = folderFiles(data->dir()) == before;
+            if (cancel)
+                QTest::mouseClick(work->dialog()->findChild<QPushButton *>(), Qt::LeftButton);
+            else
+                open = true;
+            return true;
+        });
+        restoreFrom(screen, TargetDocumentsFolder);
+        QCOMPARE(label, QStringLiteral("Restoring your data..."));
+        QVERIFY(dataAsBefore);
+        if (cancel) {
+            QCOMPARE(messageLog().last(),
+                     messageWithFolder("The restore was cancelled. Nothing was changed.",
+                                       documentsBackup()));
+            QCOMPARE(folderFiles(data->dir()), before);
+            QVERIFY(daily.isRunning());
+            open = true;
+        } else {
+            QCOMPARE(messageLog().last().section(u'\n', 0, 0), QStringLiteral("Restore finished."));
+            QCOMPARE(shownProjects(), QStringList({"Home", "Work"}));
+        }
+        QTRY_VERIFY(made);
+        QCOMPARE(made->outcome, DailyBackupOutcome::Made);
+        const FolderFiles day = folderFiles(made->folder);
+        QCOMPARE(day.value(QStringLiteral("proj.dat")), before.value(QStringLiteral("proj.dat")));
+        QCOMPARE(day.value(QStringLiteral("Extra.txt")), before.value(QStringLiteral("Extra.txt")));
+        QVERIFY(day.contains(QStringLiteral("Extra.txt")));
         closeBackupScreen(screen);
     }
 

@@ -6,6 +6,7 @@
 #include "support/testmain.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/kit/display.h"
+#include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/modal.h"
@@ -81,6 +82,8 @@ private slots:
     void refusedNameKeepsTheDialogOpenWithItsReason();
     void emptyNameClosesWithNothingCreated();
     void projectThatCannotBeCreatedKeepsTheDialogOpen();
+    void fieldShowsTheFocusRing_data();
+    void fieldShowsTheFocusRing();
 
 private:
     // Opens the dialog (showing prefill) and runs act on it once it is shown;
@@ -445,6 +448,38 @@ void EntryDialogTest::projectThatCannotBeCreatedKeepsTheDialogOpen()
     QCOMPARE(shownReason, QStringLiteral("The project could not be created."));
     QCOMPARE(projectNames(), names);
     QVERIFY(!QFile::exists(data->path(QStringLiteral("gone"))));
+}
+
+void EntryDialogTest::fieldShowsTheFocusRing_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::newRow("white style") << 0;
+    QTest::newRow("black style") << 1;
+}
+
+// The field has the focus: a dotted ring just inside its edge, the style's
+// text colour over its background.
+void EntryDialogTest::fieldShowsTheFocusRing()
+{
+    QFETCH(int, style);
+    setBlackStyle(style != 0);
+    const Palette &palette = style ? darkPalette : lightPalette;
+    int dots = -1;
+    int width = 0;
+    runDialog(0, [&](EntryDialog *dialog) {
+        QLineEdit *field = dialog->edit();
+        QTRY_VERIFY(field->hasFocus());
+        const QImage image = field->grab().toImage();
+        width = field->width();
+        dots = 0;
+        for (int x = 1; x < field->width() - 3; ++x) {
+            dots += rgbAt(image, x, 1) == (palette.text & 0xFFFFFF) &&
+                rgbAt(image, x + 1, 1) == (palette.background & 0xFFFFFF);
+        }
+        QTest::keyClick(field, Qt::Key_Escape);
+    });
+    setBlackStyle(false);
+    QVERIFY2(dots >= width / 4, qPrintable(QStringLiteral("%1 of %2").arg(dots).arg(width)));
 }
 
 ZORVANE_TEST_MAIN_WIDGETS(EntryDialogTest)

@@ -17,6 +17,7 @@
 #include "ui/kit/drawingkit.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
+#include "ui/kit/mnemonics.h"
 #include "ui/pagemodel/pagemodel.h"
 #include "ui/projectlist/diskfollow.h"
 #include "ui/projectlist/projectlistscreen.h"
@@ -118,10 +119,12 @@ private:
         return shown;
     }
 
+    // Types into the field; the first words wait for the files to be read.
     static void type(FindScreen *find, const QString &text)
     {
         find->field()->clear();
         QTest::keyClicks(find->field(), text);
+        QTRY_VERIFY(find->finder().isBuilt() && !find->finder().isReading());
     }
 
 private slots:
@@ -140,6 +143,7 @@ private slots:
 
     void cleanup()
     {
+        holdFindReading(false);
         frame.reset();
         data.reset();
         setBlackStyle(false);
@@ -153,6 +157,7 @@ private slots:
             QVERIFY(find->field()->hasFocus());
             QVERIFY(!find->finder().isBuilt());
             QTest::keyClick(find->field(), Qt::Key_E);
+            QTRY_VERIFY(find->finder().isBuilt());
             const int e = find->finder().count();
             QTest::keyClick(find->field(), Qt::Key_N);
             const int en = find->finder().count();
@@ -182,6 +187,62 @@ private slots:
         QTRY_VERIFY(checked);
         QTRY_COMPARE(frame->topScreen(), list);
         QVERIFY(list->rows()->hasFocus());
+    }
+
+    // The files are read on a thread of their own, held here: the screen
+    // takes every key meanwhile, says how far the reading is once it lasts
+    // beyond a frame, and shows the rows once read. Left while it reads, Find
+    // stops it and goes.
+    void screenAnswersWhileTheFilesAreRead()
+    {
+        start();
+        holdFindReading(true);
+        int step = 0;
+        whenOnTop<FindScreen>(
+            [&](FindScreen *find) {
+                QTest::keyClicks(find->field(), QStringLiteral("gar"));
+                QVERIFY(find->finder().isReading());
+                QCOMPARE(find->rows()->shownReading(), -1);
+                QTRY_COMPARE(find->rows()->shownReading(), 0);
+                QTest::keyClicks(find->field(), QStringLiteral("age"));
+                QCOMPARE(find->field()->text(), QStringLiteral("garage"));
+                QTest::keyClick(find->field(), Qt::Key_Down);
+                QVERIFY(!find->finder().isBuilt());
+                QCOMPARE(find->finder().count(), 0);
+                // The line says how far it is where the rows go.
+                const QImage image = grabImage(find->rows());
+                QVERIFY(pixelsOf(image, QRect(0, 0, image.width() / 2, ScaleY(40)),
+                                 currentPalette().text & 0xFFFFFF) > 20);
+                holdFindReading(false);
+                QTRY_COMPARE(find->finder().count(), 1);
+                QCOMPARE(find->rows()->shownReading(), -1);
+                QCOMPARE(
+                    shownRows(find),
+                    QStringList({"Call the garage about the winter tyres | Home \u2013 list"}));
+                QCOMPARE(find->rows()->selection(), 0);
+                step = 1;
+                QTest::keyClick(find->field(), Qt::Key_Escape);
+            },
+            [&] { return step == 0; });
+        whenOnTop<FindScreen>(
+            [&](FindScreen *find) {
+                holdFindReading(true);
+                QTest::keyClicks(find->field(), QStringLiteral("milk"));
+                QVERIFY(find->finder().isReading());
+                step = 3;
+                QTest::keyClick(find->field(), Qt::Key_Escape);
+            },
+            [&] { return step == 2; });
+        QTest::keyClick(list->rows(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(step, 1);
+        QTRY_COMPARE(frame->topScreen(), list);
+        step = 2;
+        QTest::keyClick(list->rows(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(step, 3);
+        QTRY_COMPARE(frame->topScreen(), list);
+        holdFindReading(false);
+        QVERIFY(frame->findChildren<FindScreen *>().isEmpty() ||
+                !frame->findChild<FindScreen *>()->finder().isReading());
     }
 
     void rowsShowWhatMatchesAndWhere_data()
@@ -461,7 +522,8 @@ private slots:
                     this, [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); },
                     [] {
                         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                        QCOMPARE(menu->actions().last()->text(), findText(FindText::Find));
+                        QCOMPARE(withoutMnemonic(menu->actions().last()->text()),
+                                 findText(FindText::Find));
                         menu->setActiveAction(menu->actions().last());
                         QTest::keyClick(menu, Qt::Key_Return);
                     });

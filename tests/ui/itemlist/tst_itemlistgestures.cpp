@@ -2,8 +2,10 @@
 #include "support/eventloop.h"
 #include "support/testmain.h"
 
+#include "core/clock.h"
 #include "core/log.h"
 #include "i18n/strings.h"
+#include "store/recurring.h"
 #include "ui/entrydialog/entrydialog.h"
 #include "ui/itemlist/itemlistgestures.h"
 #include "ui/itemlist/itemmenu.h"
@@ -12,7 +14,9 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"
+#include "ui/kit/mnemonics.h"
 #include "ui/kit/modal.h"
+#include "ui/recurring/recurringscreen.h"
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -99,6 +103,7 @@ private slots:
     void backGesturesWriteTheListBack_data();
     void backGesturesWriteTheListBack();
     void dismissedItemMenuCountsNothing();
+    void theItemMenuOpensTheRecurringListAndShowsWhatFellDue();
     void chosenItemActionActsOnTheSelectedLineAndCounts_data();
     void chosenItemActionActsOnTheSelectedLineAndCounts();
     void actionKeyOpensTheMenuAtTheLowerLeftOfTheSelectedRow_data();
@@ -433,15 +438,16 @@ void ItemListGesturesTest::dismissedItemMenuCountsNothing()
         // Escape first: a failed comparison must not leave the menu open.
         QStringList texts;
         for (const QAction *action : menu->actions())
-            texts << action->text();
+            texts << withoutMnemonic(action->text());
         QTest::keyClick(menu, Qt::Key_Escape);
         // The four actions, Edit and Copy and what else acts on the item,
-        // then "Find" behind a separator.
+        // then "Recurring List" and "Find" behind a separator.
         QCOMPARE(texts.value(0), getString(Text::Completed));
         QCOMPARE(texts.value(3), getString(Text::RenameAndMove));
         QCOMPARE(texts.value(4), QStringLiteral("Edit"));
         QCOMPARE(texts.value(5), QStringLiteral("Copy"));
-        QCOMPARE(texts.value(texts.size() - 2), QString());
+        QCOMPARE(texts.value(texts.size() - 3), QString());
+        QCOMPARE(texts.value(texts.size() - 2), QStringLiteral("Recurring List"));
         QCOMPARE(texts.value(texts.size() - 1), QStringLiteral("Find"));
     });
     QTest::keyClick(fixture.rows(), Qt::Key_Return);
@@ -449,6 +455,40 @@ void ItemListGesturesTest::dismissedItemMenuCountsNothing()
     QCOMPARE(store.page.pageActions, 0);
     QCOMPARE(store.list.listDirty, 0);
     QCOMPARE(line(store, 2), QStringLiteral("a2"));
+}
+
+// The menu's Recurring List opens the project's; an item added there whose
+// day is today is in the held list, shown, once it closes.
+void ItemListGesturesTest::theItemMenuOpensTheRecurringListAndShowsWhatFellDue()
+{
+    ItemListFixture fixture(listLines(0, 3), 2);
+    Store &store = fixture.store();
+    QVERIFY(fixture.open());
+    bool opened = false;
+    onNextMenu([](QMenu *menu) { chooseMenuCommand(menu, ItemRecurringList); });
+    testsupport::runOnceWhen(
+        this,
+        [] {
+            return QApplication::activeWindow() &&
+                QApplication::activeWindow()->inherits("RecurringScreen");
+        },
+        [&] {
+            opened = true;
+            auto *screen = static_cast<RecurringScreen *>(QApplication::activeWindow());
+            QVERIFY(saveRecurringItems(
+                store, 0,
+                {{recurringPeriodFromCode(u"d").value(), localNow().date().addDays(-1),
+                  QStringLiteral("daily"), QString()}}));
+            screen->finish(CommandDone);
+        });
+    QTest::keyClick(fixture.rows(), Qt::Key_Return);
+    QTRY_VERIFY(opened);
+    QTRY_COMPARE(lastItem(store), QStringLiteral("daily"));
+    QCOMPARE(store.list.listItemCount, 4);
+    QStringList shown;
+    for (int row = 0; row < fixture.rows()->shownRowCount(); ++row)
+        shown << fixture.rows()->shownRowInfo(row).text;
+    QVERIFY2(shown.contains(QStringLiteral("daily")), qPrintable(shown.join(u'|')));
 }
 
 void ItemListGesturesTest::chosenItemActionActsOnTheSelectedLineAndCounts_data()

@@ -5,6 +5,7 @@
 #include "ui/itemlist/itemmenu.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/messagebox.h"
+#include "ui/kit/mnemonics.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -97,8 +98,8 @@ private slots:
         onNextMenu([](QMenu *menu) {
             QStringList texts;
             for (const QAction *action : menu->actions())
-                texts << action->text();
-            QVERIFY(texts.contains(accessibleText(AccessibleText::ShowWholeText)));
+                texts << withoutMnemonic(action->text());
+            QVERIFY(texts.contains(withoutMnemonic(accessibleText(AccessibleText::ShowWholeText))));
             chooseMenuCommand(menu, ItemShowWholeText);
         });
         queueMessageAnswer(QMessageBox::Ok);

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "i18n/messagetexts.h"
+#include "ui/find/findscreen.h"
 #include "ui/itemlist/itemmenu.h"
 #include "ui/kit/display.h"
 #include "ui/kit/drawingkit.h"
@@ -60,6 +61,7 @@ private slots:
     void wideIndicatorIsNotCutOff();
     void refreshListViewLogsItsLine();
     void resizeKeepsTheRowsAndNarrowsTheColumnInLandscape();
+    void aNewZoomRepagesTheOpenListAtOnce();
     void closingWritesBackOrDiscards_data();
     void closingWritesBackOrDiscards();
     void doneThatCannotSaveKeepsTheScreenOpen();
@@ -265,6 +267,82 @@ void ItemListScreenTest::resizeKeepsTheRowsAndNarrowsTheColumnInLandscape()
     QCOMPARE(fixture.rows()->geometry(), QRect(0, ScaleY(26), ScaleX(320), ScaleY(120 - 26)));
     fixture.screen->resize(ScaleX(200), ScaleY(300));
     QCOMPARE(fixture.rows()->columnWidth(), ScaleX(200) - ScaleX(2));
+}
+
+// The window was made taller by hand, so a zoom step cannot grow it by as
+// much: the open list's page holds as many of the larger rows as fit now,
+// its selected item still on it and selected, and the pass goes on as it was.
+void ItemListScreenTest::aNewZoomRepagesTheOpenListAtOnce()
+{
+    ItemListFixture fixture(listLines(0, 60), 20);
+    Store &store = fixture.store();
+    Frame frame;
+    frame.setBaseScreen(new Screen);
+    frame.resize(ScaleX(240), frame.screen()->availableGeometry().height() - ScaleY(40));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    ItemListScreen screen(store, 0);
+    frame.openScreen(&screen);
+    QTRY_VERIFY(screen.rows()->rowCount() > 0);
+    QTest::keyClick(screen.rows(), Qt::Key_Down);
+    const std::optional<int> selected = rowToLine(store, screen.rows()->selection());
+    QCOMPARE(selected, 21);
+    notePageAction(store);
+    const int passes = fixture.record().backlogPasses;
+    QList<int> rowsPerPage {store.page.rowsPerPage};
+    const auto checkPage = [&] {
+        rowsPerPage << store.page.rowsPerPage;
+        const int fit = screen.rows()->height() / ScaleY(20);
+        QVERIFY2(
+            store.page.rowsPerPage == fit || store.page.rowsPerPage == fit - 1,
+            qPrintable(QStringLiteral("%1 rows, %2 fit").arg(store.page.rowsPerPage).arg(fit)));
+        QCOMPARE(screen.rows()->rowCount(), store.page.rowsPerPage);
+        QCOMPARE(rowToLine(store, screen.rows()->selection()), selected);
+        QCOMPARE(store.page.rowsShown, store.page.rowsPerPage);
+        QCOMPARE(fixture.record().currentLine, *selected);
+        QCOMPARE(store.page.pageActions, 1);
+        QCOMPARE(fixture.record().backlogPasses, passes);
+    };
+    QTest::keyClick(screen.rows(), Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(zoomPercent(), 125);
+    checkPage();
+    if (QTest::currentTestFailed())
+        return;
+    QTest::keyClick(screen.rows(), Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(zoomPercent(), 150);
+    checkPage();
+    if (QTest::currentTestFailed())
+        return;
+    QTest::keyClick(screen.rows(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(zoomPercent(), 125);
+    checkPage();
+    if (QTest::currentTestFailed())
+        return;
+    QTest::keyClick(screen.rows(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(zoomPercent(), ZoomNormal);
+    checkPage();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(rowsPerPage.at(2) < rowsPerPage.at(1) && rowsPerPage.at(1) < rowsPerPage.at(0),
+             qPrintable(QStringLiteral("rows per page %1, %2, %3")
+                            .arg(rowsPerPage.at(0))
+                            .arg(rowsPerPage.at(1))
+                            .arg(rowsPerPage.at(2))));
+    // Under Find the list takes the zoom too, and the keyboard stays in Find's field.
+    FindScreen find(store, &screen);
+    frame.openScreen(&find);
+    QTRY_VERIFY(find.field()->hasFocus());
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(find.field(), Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(zoomPercent(), 175);
+    checkPage();
+    QVERIFY(rowsPerPage.last() < rowsPerPage.at(rowsPerPage.size() - 2));
+    QVERIFY(find.field()->hasFocus());
+    frame.closeScreen(&find);
+    QTest::keyClick(screen.rows(), Qt::Key_0, Qt::ControlModifier);
+    frame.closeScreen(&screen);
 }
 
 void ItemListScreenTest::closingWritesBackOrDiscards_data()

@@ -10,6 +10,7 @@
 #include "ui/itemlist/itemmenu.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/messagebox.h"
+#include "ui/kit/mnemonics.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -182,20 +183,22 @@ void ItemListUndoTest::itemMenuEndsWithUndoOfTheLastStep()
     QStringList texts;
     onNextMenu([&](QMenu *menu) {
         for (const QAction *action : menu->actions())
-            texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+            texts << (action->isSeparator() ? QStringLiteral("|")
+                                            : withoutMnemonic(action->text()));
         chooseMenuCommand(menu, ItemUndo);
     });
     QTest::keyClick(fixture.rows(), Qt::Key_Return);
 
     // The undo entry follows the item's entries (the four actions, Edit,
-    // Copy...) behind a separator; only "Find" comes after it.
+    // Copy...) behind a separator; only "Recurring List" and "Find" come after it.
     const qsizetype undo = texts.indexOf(undoText(UndoText::MoveToEnd));
     QVERIFY(undo >= 6);
     QCOMPARE(texts.value(4), QStringLiteral("Edit"));
     QCOMPARE(texts.value(5), QStringLiteral("Copy"));
     QCOMPARE(texts.value(undo - 1), QStringLiteral("|"));
-    QCOMPARE(texts.size(), undo + 3);
-    QCOMPARE(texts.value(undo + 2), QStringLiteral("Find"));
+    QCOMPARE(texts.size(), undo + 4);
+    QCOMPARE(texts.value(undo + 2), QStringLiteral("Recurring List"));
+    QCOMPARE(texts.value(undo + 3), QStringLiteral("Find"));
     QCOMPARE(line(store, 2), QStringLiteral("a2"));
     QCOMPARE(lastItem(store), QStringLiteral("a5"));
     // Taking back is no item action: the pass counts none.
@@ -221,10 +224,10 @@ void ItemListUndoTest::undoEntryIsNoWiderThanTheActions()
     onNextMenu([&](QMenu *menu) {
         const QFontMetrics metrics(menu->font());
         for (const QAction *action : menu->actions()) {
-            const int width = metrics.horizontalAdvance(action->text());
+            const int width = metrics.horizontalAdvance(withoutMnemonic(action->text()));
             if (action->data().toInt() == ItemUndo) {
                 undoWidth = width;
-                undoEntry = action->text();
+                undoEntry = withoutMnemonic(action->text());
                 undoTip = action->toolTip();
             } else {
                 widestAction = std::max(widestAction, width);

@@ -1,6 +1,7 @@
 """The window as a screen reader reads it over AT-SPI: each screen's tree, the
 rows' names and states, the focus event of a move, an item's new state after it
-is completed, and the header's add button run through its action.
+is completed, the Statistics chart's bars as named values, and the header's add
+button run through its action.
 
 Usage: atspi_screens.py ZORVANE_CLI DATA_DIR (the window runs on DATA_DIR)."""
 import subprocess
@@ -144,6 +145,71 @@ key("Escape")
 wait_for(lambda: not any(node.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
                          for node in walk_desktop()), "Escape closes the question")
 expect([row.name for row in rows(projects)] == ["Home", "Work"], "and deletes nothing")
+
+# Statistics, from the Options menu by the keys: a chart of named values, one
+# per bar, the chosen one followed by the focus; Tab switches to weeks.
+stats_focus = []
+
+
+def on_stats_focus(event):
+    if event.detail1 == 1:
+        stats_focus.append(event.source.name)
+
+
+pyatspi.Registry.registerEventListener(on_stats_focus, "object:state-changed:focused")
+projects.queryComponent().grabFocus()
+pump(0.3)
+key("alt+o")
+pump(0.5)
+key("Up")
+key("Up")
+key("Return")
+chart = wait_for(lambda: find(app, pyatspi.ROLE_CHART), "Statistics shows a chart")
+wait_for(lambda: chart.childCount == 30, "the chart has a bar for each of 30 days")
+bars = rows(chart)
+expect(all(bar.name.endswith(": 0 completed") for bar in bars),
+       "each bar is named by its day and number: %r" % bars[-1].name)
+expect(bars[-1].queryValue().currentValue == 0, "each bar's value is its number")
+pump(0.3)
+key("Left")
+wait_for(lambda: bars[-2].name in stats_focus, "Left sends the focus to the day before")
+key("Tab")
+wait_for(lambda: chart.childCount == 26, "Tab shows the 26 weeks")
+expect(rows(chart)[-1].name.startswith("Week of "), "a week's bar names its Monday: %r"
+       % rows(chart)[-1].name)
+pyatspi.Registry.deregisterEventListener(on_stats_focus, "object:state-changed:focused")
+key("Escape")
+wait_for(lambda: find(app, pyatspi.ROLE_CHART) is None, "Escape goes back to the project list")
+
+# The Settings screen, from the Options menu by the keys: the style toggle is a
+# check box with its state, and Space on it (reached with Tab) changes that state.
+checked_told = []
+
+
+def on_checked(event):
+    checked_told.append((event.source.name if event.source else None, event.detail1))
+
+
+pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
+projects.queryComponent().grabFocus()
+pump(0.3)
+key("alt+o")
+pump(0.5)
+key("s")  # Settings' mnemonic
+toggle = wait_for(lambda: find(app, pyatspi.ROLE_CHECK_BOX), "the style toggle is a check box")
+expect(toggle.name == "Black Style:", "it is named by its label: %r" % toggle.name)
+expect(not toggle.getState().contains(pyatspi.STATE_CHECKED), "the white style: not checked")
+key("Tab")
+wait_for(lambda: toggle.getState().contains(pyatspi.STATE_FOCUSED), "Tab reaches the toggle")
+key("space")
+wait_for(lambda: toggle.getState().contains(pyatspi.STATE_CHECKED), "Space checks it")
+wait_for(lambda: ("Black Style:", 1) in checked_told, "the bus is told it is checked")
+key("space")
+wait_for(lambda: not toggle.getState().contains(pyatspi.STATE_CHECKED), "Space again unchecks it")
+wait_for(lambda: ("Black Style:", 0) in checked_told, "the bus is told it is unchecked")
+key("Return")
+wait_for(lambda: find(app, pyatspi.ROLE_CHECK_BOX) is None or not toggle.getState().contains(
+    pyatspi.STATE_SHOWING), "Return leaves the Settings screen")
 
 # Three items, added through the running window.
 for text in ["buy bread", "call the plumber", "water the plants"] + [

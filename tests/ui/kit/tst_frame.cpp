@@ -15,6 +15,7 @@
 #include "ui/kit/screen.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -139,6 +141,38 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
         frame->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+    }
+
+    // What `menu` and a tooltip shown over the frame now measure: the menu's
+    // first row's height and its font's pixel size, the tooltip's font's
+    // pixel size and its height.
+    struct PopupSizes {
+        int menuRow = 0;
+        int menuFont = 0;
+        int tipFont = 0;
+        int tipHeight = 0;
+    };
+    void measurePopups(QMenu &menu, PopupSizes &sizes)
+    {
+        QAction *entry = menu.actions().constFirst();
+        menu.popup(frame->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        sizes.menuRow = menu.actionGeometry(entry).height();
+        sizes.menuFont = QFontInfo(menu.font()).pixelSize();
+        menu.close();
+        QToolTip::showText(frame->mapToGlobal(QPoint(20, 20)), QStringLiteral("Tip"), frame.get());
+        const auto shownTip = [] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == QStringLiteral("qtooltip_label") && widget->isVisible())
+                    return widget;
+            }
+            return static_cast<QWidget *>(nullptr);
+        };
+        QTRY_VERIFY(shownTip());
+        sizes.tipFont = QFontInfo(shownTip()->font()).pixelSize();
+        sizes.tipHeight = shownTip()->height();
+        QToolTip::hideText();
+        QTRY_VERIFY(!shownTip());
     }
 
 private slots:
@@ -435,6 +469,49 @@ private slots:
         QCOMPARE(zoomPercent(), ZoomLargest);
         frame->setZoom(ZoomNormal);
         QCOMPARE(Frame::barHeight(), 26);
+    }
+
+    // Menus and tooltips are windows of their own, which take their class's
+    // font and not the frame's: they grow with the zoom all the same, a
+    // menu's rows as the list's rows do (a menu made before the zoom
+    // changed, as the Options menu is, and one made after), and are back as
+    // before at 100 %.
+    void menusAndTooltipsFollowTheZoom()
+    {
+        showFrame();
+        QMenu kept(frame.get());
+        kept.addAction(QStringLiteral("Entry"));
+        PopupSizes normal;
+        measurePopups(kept, normal);
+        QVERIFY(normal.menuRow > 0 && normal.menuFont > 0 && normal.tipFont > 0);
+        QTest::keyClick(frame.get(), Qt::Key_Equal, Qt::ControlModifier);
+        QTest::keyClick(frame.get(), Qt::Key_Equal, Qt::ControlModifier);
+        QTest::keyClick(frame.get(), Qt::Key_Equal, Qt::ControlModifier);
+        QTest::keyClick(frame.get(), Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(zoomPercent(), 200);
+        PopupSizes zoomed;
+        measurePopups(kept, zoomed);
+        QMenu made(frame.get());
+        made.addAction(QStringLiteral("Entry"));
+        PopupSizes madeZoomed;
+        measurePopups(made, madeZoomed);
+        QCOMPARE(madeZoomed.menuFont, zoomed.menuFont);
+        QCOMPARE(madeZoomed.menuRow, zoomed.menuRow);
+        QVERIFY2(std::abs(zoomed.menuFont - 2 * normal.menuFont) <= 1,
+                 qPrintable(QStringLiteral("%1 / %2").arg(zoomed.menuFont).arg(normal.menuFont)));
+        QVERIFY2(std::abs(zoomed.tipFont - 2 * normal.tipFont) <= 1,
+                 qPrintable(QStringLiteral("%1 / %2").arg(zoomed.tipFont).arg(normal.tipFont)));
+        // The style's few pixels of margin stay as they are.
+        QVERIFY2(zoomed.menuRow >= 2 * normal.menuRow - 6 && zoomed.menuRow <= 2 * normal.menuRow,
+                 qPrintable(QStringLiteral("%1 / %2").arg(zoomed.menuRow).arg(normal.menuRow)));
+        QVERIFY2(zoomed.tipHeight >= 2 * normal.tipHeight - 6 &&
+                     zoomed.tipHeight <= 2 * normal.tipHeight,
+                 qPrintable(QStringLiteral("%1 / %2").arg(zoomed.tipHeight).arg(normal.tipHeight)));
+        QTest::keyClick(frame.get(), Qt::Key_0, Qt::ControlModifier);
+        PopupSizes again;
+        measurePopups(kept, again);
+        QCOMPARE(again.menuRow, normal.menuRow);
+        QCOMPARE(again.tipFont, normal.tipFont);
     }
 
     // The menu's Zoom entries, taken with the keys: Larger, Smaller, Normal Size.

@@ -241,9 +241,17 @@ private slots:
             menu.popup(list->mapToGlobal(QPoint(20, 60)));
             QTRY_VERIFY(QApplication::activePopupWidget());
         }
+        QSignalSpy reported(&list->diskFollower()->watch(), &FolderWatch::changed);
         changeAFile();
-        QTRY_VERIFY(list->diskFollower()->isWaiting());
-        QTest::qWait(FolderWatch::SettleMs * 2);
+        // The watch reported it and the follower put it off; it goes on
+        // putting it off while it looks again and again, until the watch
+        // reports the next change, a settling time and several looks later.
+        QTRY_VERIFY(!reported.isEmpty());
+        QVERIFY(list->diskFollower()->isWaiting());
+        const qsizetype reports = reported.size();
+        writeBytes(data->path(QStringLiteral("Home_History.txt")), utf16File({"from elsewhere"}));
+        QTRY_VERIFY(reported.size() > reports);
+        QVERIFY(list->diskFollower()->isWaiting());
         QCOMPARE(followed.size(), 0);
         if (dialog)
             frame->closeScreen(entry.get());

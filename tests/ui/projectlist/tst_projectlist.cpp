@@ -22,11 +22,13 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/messagebox.h"
+#include "ui/kit/mnemonics.h"
 #include "ui/kit/modal.h"
 #include "ui/projectlist/helppage.h"
 #include "ui/projectlist/helpscreen.h"
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
+#include "ui/recurring/recurringscreen.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -40,6 +42,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTextBrowser>
@@ -175,7 +178,8 @@ private:
             if (texts) {
                 QStringList shown;
                 for (QAction *action : menu->actions())
-                    shown.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+                    shown.append(action->isSeparator() ? QStringLiteral("-")
+                                                       : withoutMnemonic(action->text()));
                 *texts = shown.join(QLatin1Char('|'));
             }
             if (index < 0) {
@@ -771,7 +775,8 @@ private slots:
         queueMessageAnswer(QMessageBox::Yes);
         QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(0));
         QTRY_COMPARE(projectNames(), QStringList({"Work", "Garden"}));
-        QCOMPARE(texts, QStringLiteral("Delete|View Archive|View History|Recurring List"));
+        QCOMPARE(texts,
+                 QStringLiteral("Delete|View Archive|View History|Recurring List|Statistics"));
         QCOMPARE(messageLog(),
                  QStringList({"Delete the project \"Home\" with its list, archive and history?\n\n"
                               "The three files are moved to the trash."}));
@@ -881,17 +886,27 @@ private slots:
         QVERIFY(messageLog().isEmpty());
     }
 
-    void recurringListOnlyShowsTheNotice()
+    // The entry opens the row's project's recurring list (no notice); closed
+    // with nothing added, it changes nothing.
+    void recurringListOpensTheProjectsRecurringList()
     {
         start();
         saveProjectData(store());
         const QByteArray before = readBytes(data->path("proj.dat"));
-        queueMessageAnswer(QMessageBox::Ok);
+        QString title;
+        when([this] { return qobject_cast<RecurringScreen *>(frame->topScreen()) != nullptr; },
+             [&] {
+                 auto *screen = qobject_cast<RecurringScreen *>(frame->topScreen());
+                 title = screen->title();
+                 screen->finish(CommandDone);
+             });
         chooseInNextMenu(3);
         QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, rowCentre(1));
-        QTRY_COMPARE(messageLog(), QStringList({"Recurring list view not YET available"}));
-        QCOMPARE(projectNames(), QStringList({"Home", "Work"}));
+        QTRY_COMPARE(title, QStringLiteral("Work - Recurring"));
+        settlesOnTheProjectList();
+        QVERIFY(messageLog().isEmpty());
         QCOMPARE(readBytes(data->path("proj.dat")), before);
+        QVERIFY(!QFileInfo::exists(data->path("Work_Recurring.txt")));
     }
 
     void longPressOpensTheRowMenuAndOpensNoProject()
@@ -1136,13 +1151,83 @@ private slots:
         QVERIFY(programIsClosing());
     }
 
+    // The entries of every menu the keyboard opens: the Options menu, the
+    // row menu and an item's menu, in each language. Each entry has its
+    // mnemonic, no two of one menu the same; a mnemonic chooses its entry.
+    void everyMenuEntryHasAMnemonicOfItsOwn_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 0;
+        QTest::newRow("Deutsch") << 1;
+        QTest::newRow("Italiano") << 2;
+        QTest::newRow("Fran\u00e7ais") << 3;
+    }
+    void everyMenuEntryHasAMnemonicOfItsOwn()
+    {
+        QFETCH(int, language);
+        writeTable({{"Home", 1}});
+        writeProjectFiles(data->dir(), "Home", {"bread", "-----"});
+        start();
+        settings().language = language;
+        setInterfaceLanguage(language, data->dir());
+        QStringList menus;
+        const auto readMenu = [&menus](QMenu *menu) {
+            QStringList letters;
+            for (const QAction *action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+                letters.append(mnemonic.isEmpty() ? QStringLiteral("none: ") + action->text()
+                                                  : mnemonic.toString());
+            }
+            menus.append(menu->objectName() + QLatin1Char(' ') + letters.join(u' '));
+            QVERIFY2(!letters.join(u' ').contains(QStringLiteral("none")),
+                     qPrintable(menus.last()));
+            QVERIFY2(QSet<QString>(letters.begin(), letters.end()).size() == letters.size(),
+                     qPrintable(menus.last()));
+        };
+        whenMenuOpen([&](QMenu *menu) {
+            readMenu(menu);
+            menu->close();
+        });
+        QTest::keyClick(rows(), Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(menus.size(), 1);
+        whenMenuOpen([&](QMenu *menu) {
+            readMenu(menu);
+            menu->close();
+        });
+        QTest::keyClick(rows(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_COMPARE(menus.size(), 2);
+
+        // In the item list, the item's menu; its first entry's letter
+        // completes the item.
+        bool completed = false;
+        whenOnTop<ItemListScreen>([&](ItemListScreen *items) {
+            whenMenuOpen([&](QMenu *menu) {
+                readMenu(menu);
+                const QKeySequence letter = QKeySequence::mnemonic(menu->actions()[0]->text());
+                if (letter.isEmpty())
+                    menu->close();
+                else
+                    QTest::keyClick(menu, letter[0].key());
+            });
+            QTest::keyClick(items->rows(), Qt::Key_Return);
+            const RowInfo first = items->rows()->shownRowInfo(0);
+            completed = first.done && first.text == QStringLiteral("bread");
+            items->command(CommandDone);
+        });
+        QTest::keyClick(rows(), Qt::Key_Return);
+        QTRY_COMPARE(menus.size(), 3);
+        QTRY_VERIFY(completed);
+    }
+
     void optionsSoftKeyOpensItsMenu()
     {
         start();
         QString texts;
         chooseInNextMenu(-1, &texts);
         QTest::keyClick(rows(), Qt::Key_O, Qt::AltModifier);
-        QCOMPARE(texts, QStringLiteral("Settings|Backup|-|About|Zoom|-|Find"));
+        QCOMPARE(texts, QStringLiteral("Settings|Backup|-|About|Zoom|-|Statistics|Find"));
         QCOMPARE(frame->topScreen(), list);
     }
 

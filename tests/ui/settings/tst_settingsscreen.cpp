@@ -444,7 +444,8 @@ private slots:
         for (const QAction *action : list->optionsMenu()->actions())
             entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(entries,
-                 QStringList({"Einstellungen", "Sicherung", "-", "Info", "Zoom", "-", "Suchen"}));
+                 QStringList({"Einstellungen", "Sicherung", "-", "Info", "Zoom", "-", "Statistik",
+                              "Suchen"}));
     }
 };
 

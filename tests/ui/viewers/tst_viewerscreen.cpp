@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <memory>
@@ -352,6 +354,36 @@ private slots:
         const QRect last = rows()->rowRect(Rows - 1);
         QCOMPARE(last.height(), 40);
         QCOMPARE(last.top() + last.height(), RowsHeight);
+    }
+
+    // A history line longer than its double-height row's two lines ends in an
+    // ellipsis there, and its whole text is the row's tooltip; a line the two
+    // lines hold is shown whole, without one.
+    void cutWrappedRowEndsInAnEllipsis()
+    {
+        QStringList lines = historyLines(Rows, {5});
+        const QString longest = QStringLiteral("05.03,14:07 - x ") +
+            QStringLiteral("a very long item ").repeated(6) + QStringLiteral("end");
+        lines[3] = longest;
+        QVERIFY(open(ViewerKind::History, lines));
+        clickRow(3);
+        QCOMPARE(rows()->expandedRow(), 3);
+        QVERIFY(rows()->shownRowCut(3));
+        const QRect row = rows()->rowRect(3);
+        QHelpEvent hover(QEvent::ToolTip, row.center(), rows()->mapToGlobal(row.center()));
+        QApplication::sendEvent(rows(), &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), longest);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        // Painted on both lines, the second to its end.
+        const QImage image = grabImage(rows());
+        QVERIFY(selectedInk(image, 60, 68) > 0);
+        QVERIFY(selectedInk(image, 90, 97) > 0);
+
+        press("Down Down");
+        QCOMPARE(rows()->expandedRow(), 5);
+        QVERIFY(!rows()->shownRowCut(5));
     }
 
     void indicatorHasEachViewersColour_data()

@@ -1,4 +1,4 @@
-#include "ui/backup/lastbackup.h"
+#include "backup/lastbackup.h"
 
 #include "core/settings.h"
 #include "core/textcut.h"
