@@ -76,6 +76,13 @@ WindowAnswer askWindow(const QString &socketPath, const QByteArray &message, int
             continue;
         if (n == 0)
             return {WindowContact::Retry, {}};
+        // A reset says the window closed the connection with some of the
+        // request unread: it never held the request whole, so never carried
+        // it out. That is a window that died with the connection still
+        // waiting to be accepted, as one killed at its answer to the request
+        // before: ask again, and the lock it let go of tells the rest.
+        if (n < 0 && errno == ECONNRESET)
+            return {WindowContact::Retry, {}};
         if (n < 0)
             return {WindowContact::Failed, {}};
         received.append(chunk, n);

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/lockwait.h"
 #include "cli/protocol.h"
+#include "cli/windowclient.h"
 #include "core/clock.h"
 #include "i18n/undotexts.h"
 #include "store/listtext.h"
@@ -49,6 +50,10 @@
 #include <optional>
 #include <vector>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace clitest;
@@ -871,6 +876,37 @@ private slots:
         QCOMPARE(utf16Lines(readBytes(folder->path("Work.txt"))), listLines);
         QCOMPARE(utf16Lines(readBytes(folder->path("Work_History.txt"))).size(), historyLines);
         QCOMPARE(folder->countersOnDisk("Work"), counters);
+    }
+
+    // A window that dies with a request it has not read (the client asked
+    // again between the answer it never got and the window's end, and the
+    // connection waited to be accepted) never carried it out: the client is
+    // told to ask again, not that the change may have been made.
+    void aConnectionTheWindowNeverTookIsAskedAgain()
+    {
+        QTemporaryDir folder;
+        const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("socket")));
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 4), 0);
+
+        WindowAnswer answer;
+        std::thread client([&] {
+            answer = askWindow(QFile::decodeName(path), QByteArray(CommandTag) + "request", 30000);
+        });
+        // The request arrives and is never read; then the window is gone.
+        const int taken = ::accept(listener, nullptr, nullptr);
+        QVERIFY(taken >= 0);
+        pollfd arrived {taken, POLLIN, 0};
+        QCOMPARE(::poll(&arrived, 1, 30000), 1);
+        ::close(taken);
+        ::close(listener);
+        client.join();
+        QCOMPARE(int(answer.contact), int(WindowContact::Retry));
     }
 
     // zorvane-cli holds the lock while it works on the files: a window started

@@ -84,8 +84,9 @@ void RecurringRows::paintHeldRow(QPainter &painter, int row, const QRect &rect, 
     if (!shown) {
         painter.setPen(QColor(palette.text));
         painter.setFont(fonts().itemFont);
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         recurringText(RecurringText::NoItems));
+        painter.drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            fittedText(recurringText(RecurringText::NoItems), fonts().itemFont, text.width()));
         painter.restore();
         return;
     }

@@ -21,7 +21,10 @@
 #include "ui/kit/messagebox.h"
 #include "ui/projectlist/projectlistscreen.h"
 #include "ui/projectlist/projectrowview.h"
+#include "ui/recurring/periodpicker.h"
+#include "ui/recurring/recurringscreen.h"
 #include "ui/settings/settingsscreen.h"
+#include "ui/stats/statsscreen.h"
 #include "ui/viewers/viewerscreen.h"
 
 #include <QAbstractButton>
@@ -191,6 +194,10 @@ enum class Shown {
     ZoomMenu,
     RowMenu,
     ItemMenu,
+    RecurringEmpty,
+    RecurringItems,
+    PeriodPicker,
+    Statistics,
 };
 
 }  // namespace
@@ -350,6 +357,18 @@ private:
                 QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
                 QCoreApplication::sendEvent(viewport, &event);
             });
+        case Shown::RecurringEmpty:
+            return cutTextsOfScreen(new RecurringScreen(store, 0));
+        case Shown::RecurringItems: {
+            const RecurringPeriod week {RecurringEvery::Week, 0b0011111};
+            saveRecurringItems(
+                store, 0, {RecurringItem {week, QDate(2010, 3, 1), QStringLiteral("Gym"), {}}});
+            return cutTextsOfScreen(new RecurringScreen(store, 0));
+        }
+        case Shown::PeriodPicker:
+            return cutTextsOfScreen(new ::PeriodPicker(RecurringPeriod {RecurringEvery::Week, 1}));
+        case Shown::Statistics:
+            return cutTextsOfScreen(new StatsScreen(store, QString()));
         case Shown::ItemMenu: {
             auto items = std::make_unique<ItemListScreen>(store, 0);
             frame->openScreen(items.get());
@@ -406,6 +425,10 @@ private slots:
             {"zoom menu", Shown::ZoomMenu},
             {"row menu", Shown::RowMenu},
             {"item menu", Shown::ItemMenu},
+            {"recurring list, empty", Shown::RecurringEmpty},
+            {"recurring list", Shown::RecurringItems},
+            {"period picker", Shown::PeriodPicker},
+            {"statistics", Shown::Statistics},
         };
         const std::pair<const char *, QString> languages[] = {
             {"English", QString()}, {"German", "DE"}, {"Italian", "IT"}, {"French", "FR"}};
