@@ -624,6 +624,10 @@ BackupResult restoreFromFolder(Store &store, const QString &folder,
             abandonRestore(dataDir, stamp);
         return result;
     }
+    // The doubts held name lines of the set just replaced: read again, from
+    // a folder that no longer has them.
+    setAsideMergeDoubts(dataDir, stamp);
+    store.mergeDoubts.reset();
     syncFolder(dataDir);
     if (replacesAny)
         syncFolder(kept);

@@ -2,6 +2,7 @@
 
 #include "backup/durablecopy.h"
 #include "backup/setremoval.h"
+#include "core/datapaths.h"
 #include "core/fileio.h"
 
 #include <QDir>
@@ -166,4 +167,21 @@ bool switchInStagedFile(const QString &dataDir, const QString &stamp, const QStr
             return false;
     }
     return renamePath(staged, data);
+}
+
+bool setAsideMergeDoubts(const QString &dataDir, const QString &stamp)
+{
+    const QString doubts = dataFilePath(dataDir, MergeDoubtsFileName);
+    struct stat info { };
+    // Something other than a file or a link in its place is no record: its
+    // reader refuses it, so it takes nothing out of the restored lists.
+    if (!lexists(doubts, info) || (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)))
+        return true;
+    const QString keptFolder = keptFolderPath(dataDir, stamp);
+    const QString kept = pathIn(keptFolder, MergeDoubtsFileName.toString());
+    struct stat keptInfo { };
+    if (S_ISREG(info.st_mode) && !stamp.isEmpty() && QFileInfo(keptFolder).isDir() &&
+        !lexists(kept, keptInfo) && renamePath(doubts, kept))
+        return true;
+    return QFile::remove(doubts) || !lexists(doubts, info);
 }

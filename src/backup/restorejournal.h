@@ -70,3 +70,12 @@ inline constexpr int RestoresKept = 5;
 // again after a crash, it goes on where the first try stopped. False when a
 // rename failed, or something other than a file stands in the data file's place.
 bool switchInStagedFile(const QString &dataDir, const QString &stamp, const QString &target);
+
+// The merge's doubts (".zorvane-merge-doubts", store/mergedoubts.h) name
+// lines of the set they were noted on: left beside a restored set they would
+// take lines out of its lists. The switch moves the record into the kept
+// folder with the files it replaced (or removes it where there is none, or
+// the move fails), after the last staged file is in and before the journal
+// goes, so a settle that finishes the switch moves it too. Done again, it
+// finds nothing to move. False when the record stays in the data folder.
+bool setAsideMergeDoubts(const QString &dataDir, const QString &stamp);

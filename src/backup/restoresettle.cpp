@@ -101,6 +101,8 @@ RestoreSettlement settleInterruptedRestore(const QString &dataDir)
         for (const QString &target : journal->targets)
             switched = switchInStagedFile(dataDir, journal->stamp, target) && switched;
     }
+    if (switched)
+        switched = setAsideMergeDoubts(dataDir, journal->stamp);
     syncFolder(dataDir);
     if (!journal->stamp.isEmpty()) {
         const QString kept = keptFolderPath(dataDir, journal->stamp);

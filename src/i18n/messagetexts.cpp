@@ -20,6 +20,9 @@ constexpr std::array<std::array<const char16_t *, TextCount>, 4> messageTexts {{
         u"Delete the project \"%1\" with its list, archive and history?",
         u"The three files are moved to the trash.",
         u"There is no trash here: the three files are deleted for good.",
+        u"Delete the project \"%1\" with its list, archive, history and recurring items?",
+        u"The four files are moved to the trash.",
+        u"There is no trash here: the four files are deleted for good.",
         u"The item could not be written to the archive. It stays in the list as it was.",
         u"The item's line could not be written to the history. It stays in the list as it was.",
         u"The item was archived, but its lines could not be written to the history.",
@@ -33,6 +36,9 @@ constexpr std::array<std::array<const char16_t *, TextCount>, 4> messageTexts {{
         u"Das Projekt \"%1\" mit Liste, Archiv und Verlauf löschen?",
         u"Die drei Dateien werden in den Papierkorb verschoben.",
         u"Hier gibt es keinen Papierkorb: Die drei Dateien werden endgültig gelöscht.",
+        u"Das Projekt \"%1\" mit Liste, Archiv, Verlauf und wiederkehrenden Einträgen löschen?",
+        u"Die vier Dateien werden in den Papierkorb verschoben.",
+        u"Hier gibt es keinen Papierkorb: Die vier Dateien werden endgültig gelöscht.",
         u"Die Aufgabe konnte nicht ins Archiv geschrieben werden. Sie bleibt unverändert in "
         u"der Liste.",
         u"Die Zeile der Aufgabe konnte nicht in den Verlauf geschrieben werden. Sie bleibt "
@@ -49,6 +55,10 @@ constexpr std::array<std::array<const char16_t *, TextCount>, 4> messageTexts {{
         u"Eliminare il progetto \"%1\" con la sua lista, l'archivio e la cronologia?",
         u"I tre file vengono spostati nel cestino.",
         u"Qui non c'è un cestino: i tre file vengono eliminati definitivamente.",
+        u"Eliminare il progetto \"%1\" con la sua lista, l'archivio, la cronologia e le voci "
+        u"ricorrenti?",
+        u"I quattro file vengono spostati nel cestino.",
+        u"Qui non c'è un cestino: i quattro file vengono eliminati definitivamente.",
         u"Impossibile scrivere l'attività nell'archivio. Resta nella lista così com'era.",
         u"Impossibile scrivere la riga dell'attività nella cronologia. Resta nella lista così "
         u"com'era.",
@@ -64,6 +74,10 @@ constexpr std::array<std::array<const char16_t *, TextCount>, 4> messageTexts {{
         u"Supprimer le projet « %1 » avec sa liste, son archive et son historique ?",
         u"Les trois fichiers sont placés dans la corbeille.",
         u"Il n'y a pas de corbeille ici : les trois fichiers sont supprimés définitivement.",
+        u"Supprimer le projet « %1 » avec sa liste, son archive, son historique et ses éléments "
+        u"récurrents ?",
+        u"Les quatre fichiers sont placés dans la corbeille.",
+        u"Il n'y a pas de corbeille ici : les quatre fichiers sont supprimés définitivement.",
         u"Impossible d'écrire la tâche dans les archives. Elle reste dans la liste telle quelle.",
         u"Impossible d'écrire la ligne de la tâche dans l'historique. Elle reste dans la liste "
         u"telle quelle.",

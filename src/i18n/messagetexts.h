@@ -14,6 +14,10 @@ enum class MessageText {
     DeleteQuestion,  // %1 the project's name
     DeleteToTrash,  // added to the question where the files go to the trash
     DeleteForGood,  // added to the question where there is no trash
+    // The same three for a project that has its recurring items' file too.
+    DeleteWithRecurringQuestion,
+    DeleteFourToTrash,
+    DeleteFourForGood,
     // An item action that could not write its line: the item is left as it was.
     ItemNotArchived,
     ItemNotChanged,  // its history line could not be written

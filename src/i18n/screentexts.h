@@ -3,9 +3,18 @@
 #include <QString>
 
 // The Backup screen's two targets and the About screen's tagline, the word
-// before the version and its two links. Keep the order: the text tables are
+// before the version, its two links and the credits its first link shows (two
+// paragraphs, apart by an empty line). Keep the order: the text tables are
 // laid out by it.
-enum class ScreenText { ToStorageCard, ToDocumentsFolder, Tagline, Version, Credits, Donate };
+enum class ScreenText {
+    ToStorageCard,
+    ToDocumentsFolder,
+    Tagline,
+    Version,
+    Credits,
+    Donate,
+    CreditsText,
+};
 
 // In the current language (interfaceLanguage() 1 German, 2 Italian, 3 French,
 // any other English). Built in, like the item menu's Edit and Copy: the

@@ -7,6 +7,9 @@
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <algorithm>
+#include <utility>
+
 #include <sys/stat.h>
 
 namespace {
@@ -176,17 +179,44 @@ bool ListWriter::handles(const QString &key)
         std::any_of(outcomes_.savedClosingKeys.begin(), outcomes_.savedClosingKeys.end(), keyed);
 }
 
+std::optional<KeptText> ListWriter::pendingText(const QString &key)
+{
+    std::lock_guard lock(mutex_);
+    const auto named = [&key](const auto &queued) { return queued.write.key == key; };
+    const auto queued = std::find_if(queue_.rbegin(), queue_.rend(), named);
+    if (queued != queue_.rend())
+        return queued->write.text;
+    if (writing_ && writingKey_ == key)
+        return writingText_;
+    const std::vector<ListWrite> &failed = outcomes_.failedClosing;
+    const auto closing = std::find_if(failed.rbegin(), failed.rend(),
+                                      [&key](const ListWrite &write) { return write.key == key; });
+    if (closing != failed.rend())
+        return closing->text;
+    return std::nullopt;
+}
+
+void ListWriter::hold(bool held)
+{
+    {
+        std::lock_guard lock(mutex_);
+        held_ = held;
+    }
+    wake_.notify_all();
+}
+
 void ListWriter::run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || (!queue_.empty() && !held_); });
         if (queue_.empty())
             return;
         Queued queued = std::move(queue_.front());
         queue_.pop_front();
         writing_ = true;
         writingKey_ = queued.write.key;
+        writingText_ = queued.write.text;
         lock.unlock();
         ListWrite &write = queued.write;
         const bool closing = bool(queued.closingEnded);
@@ -194,9 +224,12 @@ void ListWriter::run()
         const FileIdentity written =
             saved && !closing ? fileIdentityAt(write.path) : FileIdentity {};
         if (saved || !closing)
-            write.text = KeptText {};  // the units are let go outside the lock
+            write.text = KeptText {};
         lock.lock();
         writing_ = false;
+        // Let go with the outcome, so that pendingText never misses the text
+        // of a failed closing write; its units are freed outside the lock.
+        KeptText letGo = std::exchange(writingText_, {});
         if (!saved && closing)
             outcomes_.failedClosing.push_back(std::move(write));
         else if (!saved)
@@ -210,5 +243,8 @@ void ListWriter::run()
         if (closing)
             queued.closingEnded();
         idle_.notify_all();
+        lock.unlock();
+        letGo = KeptText {};
+        lock.lock();
     }
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -76,6 +77,13 @@ public:
     // Whether a write of the project with key `key` is queued or running, or
     // ended without its outcome taken in yet.
     bool handles(const QString &key);
+    // What the newest write of the project with key `key` is to store, while
+    // its file may not hold it yet: queued, running, or a closing write that
+    // failed and whose outcome is not taken in yet. Nullopt when there is none.
+    std::optional<KeptText> pendingText(const QString &key);
+    // For tests: while held, the thread starts no queued write (the end of
+    // its store still writes them all); let go before waiting on finish().
+    void hold(bool held);
 
     bool inBackground = false;
 
@@ -93,6 +101,8 @@ private:
     WriteOutcomes outcomes_;
     bool writing_ = false;
     QString writingKey_;  // the project of the write that is running
+    KeptText writingText_;  // what it stores, for pendingText
+    bool held_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -17,7 +17,8 @@
 // arrived after its list), the completion is carried out after all. The
 // record is this machine's alone, a small file in the data folder that is
 // never synced, merged or backed up (".zorvane-merge-doubts": the README's
-// .stignore names it); lost, a completion stays undone, as without it.
+// .stignore names it), and set aside with the files a restore replaces
+// (backup/restorejournal.h); lost, a completion stays undone, as without it.
 
 // The doubts held, read from the file the first time.
 std::vector<MergeDoubt> &heldMergeDoubts(Store &store);

@@ -730,13 +730,14 @@ QString heldListText(Store &store)
     return text;
 }
 
-// A list waiting to be saved as loading the file its write stores would read it.
-QString waitingListText(const ListWrite &write)
+// A list that waits to be saved, or whose write is on the writer thread, as
+// loading the file that write stores would read it.
+QString storedListText(const KeptText &text)
 {
     QBuffer stored;
     stored.open(QIODevice::ReadWrite);
     UnitBuffer units;
-    if (!writeKeptText(stored, write.text) || !stored.seek(0) || !readListFileInto(stored, units))
+    if (!writeKeptText(stored, text) || !stored.seek(0) || !readListFileInto(stored, units))
         return QString(QChar(0xFEFF));
     return units.view().toString();
 }
@@ -980,8 +981,9 @@ namespace {
 
 constexpr QStringView suffixes[] = {ListSuffix, HistorySuffix, ArchiveSuffix};
 
-// Where a file of the job is read from: the held list and a list waiting to
-// be saved from their text, every other from its file.
+// Where a file of the job is read from: the held list, a list whose closing
+// write is still on the writer thread (its file may not hold the last change
+// yet) and a list waiting to be saved from their text, every other from its file.
 void planFile(Store &store, FindIndex::File &file, int project)
 {
     file.source.held = false;
@@ -992,9 +994,14 @@ void planFile(Store &store, FindIndex::File &file, int project)
             file.text = heldListText(store);
             return;
         }
+        if (const std::optional<KeptText> queued = store.writer().pendingText(file.source.key)) {
+            file.source.held = true;
+            file.text = storedListText(*queued);
+            return;
+        }
         if (const ListWrite *waiting = waitingListOf(store, file.source.key)) {
             file.source.held = true;
-            file.text = waitingListText(*waiting);
+            file.text = storedListText(waiting->text);
             return;
         }
     }
@@ -1046,7 +1053,8 @@ std::unique_ptr<FindIndex::Job> FindIndex::planRefresh(Store &store,
     for (size_t at = 0; at < files_.size(); ++at) {
         const FindSource &source = files_[at].source;
         const bool held = source.kind == ListKindList &&
-            (source.held || holdsListOf(store, source.key) || waitingListOf(store, source.key));
+            (source.held || holdsListOf(store, source.key) || waitingListOf(store, source.key) ||
+             store.writer().handles(source.key));
         if (!changedNames.contains(source.fileName) && !(held && heldChanged))
             continue;
         File file;

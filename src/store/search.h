@@ -76,7 +76,9 @@ struct FindSource {
     QString key;  // the project's key
     QString name;  // the project's name as the table holds it
     QString fileName;  // the file's name in the data folder
-    bool held = false;  // the list as the store holds it (or as it waits to be saved), not its file
+    // the list as the store holds it (or as its write on the writer thread
+    // stores it, or as it waits to be saved), not its file
+    bool held = false;
 };
 
 // A found line: file `file` of the index (FindIndex::source), line `line` of
@@ -92,8 +94,9 @@ class FindArena;
 // The lines of every list, archive and history of a store, folded once, so
 // every search after costs a scan of folded bytes. Only the folded bytes are
 // kept, with where each line lies in its file: a line is read back from the
-// file when it is shown. The held list, and a list that waits to be saved
-// after a failed write, count as they stand: their text is kept.
+// file when it is shown. The held list, a list whose closing write is still
+// on the writer thread, and a list that waits to be saved after a failed
+// write, count as they stand: their text is kept.
 //
 // A build is made in three steps, so that the reading can run on a thread of
 // its own: plan (on the store's thread: which files, where, and the held

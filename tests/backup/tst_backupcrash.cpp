@@ -59,6 +59,8 @@ void writeManyFiles(const Scene &scene)
         writeProjectFiles(scene.data(), name, {"-----", name + " now"});
     writeBytes(scene.data() + "/Notes.txt", "mine");
     writeBytes(scene.data() + "/Home.sync-conflict-20261230-223240-ABCDEFG.txt", "conflict");
+    // Noted on the data folder's set: it goes with it, or stays with it.
+    writeBytes(scene.data() + "/.zorvane-merge-doubts", "home\t1\tHome now\n");
     writeBytes(scene.backup() + "/proj.dat", projectTableOf({"Home", "Work", "Trip", "Old"}));
     for (const QString name : {"Home", "Work", "Trip", "Old"})
         writeProjectFiles(scene.backup(), name, {"-----", name + " then", QString(3000, u'x')});
@@ -182,6 +184,8 @@ private slots:
         }
         QVERIFY(steps > 0);
         QVERIFY(oldSet != newSet);
+        if (restore && many)
+            QVERIFY(!newSet.contains(QStringLiteral(".zorvane-merge-doubts")));
 
         int kills = 0;
         int old = 0;

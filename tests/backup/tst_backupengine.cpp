@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
+#include "store/mergedoubts.h"
 #include "store/projecttable.h"
 
 #include "support/filesizelimit.h"
@@ -424,6 +425,29 @@ private slots:
         QCOMPARE(filesIn(again.keptFolder).value("Extra.txt"), QByteArray("new"));
     }
 
+    // The doubts a conflict copy's merge left name lines of the set in place:
+    // kept past a restore they would take lines out of the restored lists.
+    // They go with the files the restore replaces, from the folder and from
+    // memory, so nothing writes them back.
+    void aRestoreSetsAsideTheMergeDoubtsOfTheSetItReplaces()
+    {
+        pinClock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        const QByteArray doubts = "home\t1\tbuy milk\n";
+        writeFiles(data->dir(),
+                   Files {{"Home.txt", "-----\nbuy milk\n"}, {".zorvane-merge-doubts", doubts}});
+        QCOMPARE(heldMergeDoubts(data->store).size(), size_t(1));
+        writeFiles(backup, filesFrom({"Home.txt=buy milk"}));
+
+        const BackupResult result = restoreFromFolder(data->store, backup);
+        QCOMPARE(result.outcome, BackupOutcome::Finished);
+        QCOMPARE(filesIn(data->dir()), filesFrom({"Home.txt=buy milk"}));
+        QCOMPARE(filesIn(result.keptFolder),
+                 (Files {{"Home.txt", "-----\nbuy milk\n"}, {".zorvane-merge-doubts", doubts}}));
+        QVERIFY(heldMergeDoubts(data->store).empty());
+        QVERIFY(saveMergeDoubts(data->store));
+        QVERIFY(!QFileInfo::exists(data->path(".zorvane-merge-doubts")));
+    }
+
     // A changed list that could not be written is held, or waits after its
     // closing write failed, when a restore brings back a table whose rows
     // name the projects in another order. Written first, it is kept with the
@@ -536,7 +560,9 @@ private slots:
 
     void aRenameThatFailsHalfWayPutsBackWhatWasRenamed()
     {
-        writeFiles(data->dir(), filesFrom({"A.txt=my a", "Home.txt=my home"}));
+        // The merge's doubts stay with the set that stays.
+        writeFiles(data->dir(),
+                   filesFrom({"A.txt=my a", "Home.txt=my home", ".zorvane-merge-doubts=home"}));
         writeFiles(backup, filesFrom({"A.txt=backup a", "Home.txt=backup home", "Z.txt=backup z"}));
         // Once every copy is made, something takes the place of Z.txt, so its rename fails.
         const auto blockZ = [this](const BackupProgress &p) {
@@ -549,9 +575,11 @@ private slots:
         QVERIFY(result.nothingChanged);
         QCOMPARE(result.failedFiles, QStringList {"Z.txt"});
         QVERIFY(result.keptFolder.isEmpty());
-        QCOMPARE(filesIn(data->dir()), filesFrom({"A.txt=my a", "Home.txt=my home"}));
+        QCOMPARE(filesIn(data->dir()),
+                 filesFrom({"A.txt=my a", "Home.txt=my home", ".zorvane-merge-doubts=home"}));
         // The staged files, the kept folder and the journal are gone with restore-kept.
-        QCOMPARE(entriesBelow(data->dir()), QStringList({"A.txt", "Home.txt", "Z.txt"}));
+        QCOMPARE(entriesBelow(data->dir()),
+                 QStringList({".zorvane-merge-doubts", "A.txt", "Home.txt", "Z.txt"}));
     }
 
     void nothingToCopyChangesNothing_data()
@@ -996,10 +1024,10 @@ private slots:
         const QString stamp = QStringLiteral("2024-05-06_070809");
         const QString staging = stagingFolderPath(data->dir(), stamp);
         const QString kept = keptFolderPath(data->dir(), stamp);
-        writeFiles(
-            data->dir(),
-            filesFrom({"A.txt=old a", "B.txt=old b", "Mine.txt=mine",
-                       ".zorvane-copy-AbCdEf=left by a copy", ".zorvane-copy-notes=not ours"}));
+        writeFiles(data->dir(),
+                   filesFrom({"A.txt=old a", "B.txt=old b", "Mine.txt=mine",
+                              ".zorvane-copy-AbCdEf=left by a copy", ".zorvane-copy-notes=not ours",
+                              ".zorvane-merge-doubts=a\t1\told a"}));
         writeFiles(staging, filesFrom({"A.txt=new a", "B.txt=new b"}));
         QVERIFY(QDir().mkpath(kept));
         // A kept folder retired by an earlier prune, whose removal the
@@ -1020,12 +1048,18 @@ private slots:
         finishBackgroundRemovals();
         Files expected = filesFrom(dataAfter);
         expected.insert(".zorvane-copy-notes", "not ours");
+        if (settled.outcome != SettledRestore::Finished)
+            expected.insert(".zorvane-merge-doubts", "a\t1\told a");
         QCOMPARE(filesIn(data->dir()), expected);
         if (settled.outcome == SettledRestore::Finished) {
             QCOMPARE(settled.keptFolder, kept);
-            QCOMPARE(filesIn(kept), filesFrom({"A.txt=old a", "B.txt=old b"}));
+            // The merge's doubts went with the set they were noted on.
+            QCOMPARE(
+                filesIn(kept),
+                filesFrom({"A.txt=old a", "B.txt=old b", ".zorvane-merge-doubts=a\t1\told a"}));
             QCOMPARE(entriesBelow(data->path("restore-kept")),
-                     QStringList({stamp, stamp + "/A.txt", stamp + "/B.txt"}));
+                     QStringList({stamp, stamp + "/.zorvane-merge-doubts", stamp + "/A.txt",
+                                  stamp + "/B.txt"}));
         } else {
             QCOMPARE(entriesBelow(data->path("restore-kept")), QStringList());
         }

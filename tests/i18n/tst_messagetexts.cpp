@@ -47,7 +47,7 @@ private slots:
     void everyLanguageHasEveryTextWithItsPlaceholders()
     {
         DataDirFixture data;
-        const int placeholderCount[] = {2, 0, 1, 1, 0, 0, 0, 0, 0};
+        const int placeholderCount[] = {2, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0};
         QSet<QString> seen;
         for (int language = 0; language <= 3; ++language) {
             setInterfaceLanguage(language, data.dir());

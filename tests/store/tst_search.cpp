@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <random>
@@ -64,6 +65,8 @@ private slots:
     void ownProjectComesFirstAndListsOnlyLeavesTheRestOut();
     void heldListCountsAsItStandsWithItsUnsavedChange();
     void listWaitingToBeSavedIsSearchedAsItWaits();
+    void listBeingWrittenIsSearchedAsItsWriteStoresIt_data();
+    void listBeingWrittenIsSearchedAsItsWriteStoresIt();
     void shownLineIsReadBackFromItsFile_data();
     void shownLineIsReadBackFromItsFile();
     void readingInTheBackgroundFindsOnceTakenAndStopsOnClose();
@@ -311,6 +314,60 @@ void SearchTest::listWaitingToBeSavedIsSearchedAsItWaits()
              QStringList({"Home.txt:2: \u00B1Milk the goat", "Home.txt:3: Fresh goat cheese"}));
     QVERIFY(finder.index().source(0).held);
     QCOMPARE(finder.index().markerLine(0), 1);
+    setListWritesInBackground(store, false);
+}
+
+void SearchTest::listBeingWrittenIsSearchedAsItsWriteStoresIt_data()
+{
+    QTest::addColumn<bool>("openBefore");
+    QTest::newRow("Find opened once the list closed") << false;
+    QTest::newRow("Find open as the list closes") << true;
+}
+
+// The closing write of a list is queued on the writer thread, held there:
+// its file holds nothing of the last change yet, the queued text is searched.
+void SearchTest::listBeingWrittenIsSearchedAsItsWriteStoresIt()
+{
+    QFETCH(bool, openBefore);
+    DataDirFixture data;
+    writeTwoProjects(data);
+    Store &store = data.store;
+    const QString key = store.keyOf(0);
+    setListWritesInBackground(store, true);
+    getListData(store, 0, ListKindList);
+    appendListLine(store, u"Fresh goat cheese");
+    store.list.listDirty = 1;
+    const QByteArray onDisk = readBytes(data.path("Home.txt"));
+    Finder finder(store);
+    finder.open();
+    if (openBefore) {
+        finder.setQuery(u"goat");
+        QCOMPARE(finder.count(), 2);
+    }
+
+    store.writer().hold(true);
+    auto letGo = qScopeGuard([&store] { store.writer().hold(false); });
+    QVERIFY(closeListText(store, 0));
+    QCOMPARE(store.listState(key), ListState::BeingWritten);
+    QCOMPARE(readBytes(data.path("Home.txt")), onDisk);
+    if (openBefore)
+        finder.followChanges({}, true, false);
+    else
+        finder.setQuery(u"goat");
+    // As the write stores it: without its done line.
+    const QStringList stored {"Home.txt:2: \u00B1Milk the goat", "Home.txt:3: Fresh goat cheese"};
+    QCOMPARE(foundLines(finder), stored);
+    QVERIFY(finder.index().source(0).held);
+    QCOMPARE(finder.index().markerLine(0), 1);
+
+    // Written, the file says the same.
+    letGo.dismiss();
+    store.writer().hold(false);
+    finishListWrites(store);
+    QCOMPARE(store.listState(key), ListState::Closed);
+    finder.followChanges({QStringLiteral("Home.txt")}, false, false);
+    QCOMPARE(foundLines(finder), stored);
+    QVERIFY(!finder.index().source(0).held);
     setListWritesInBackground(store, false);
 }
 

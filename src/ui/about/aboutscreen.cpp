@@ -78,11 +78,7 @@ AboutScreen::AboutScreen(Settings &settings, QWidget *parent)
 
 QString AboutScreen::creditsText()
 {
-    return QStringLiteral(
-        "Many thanks to the originator of the long-list way of working on which Zorvane is "
-        "built: one long list, read a page at a time, acting on whatever stands out.\n\n"
-        "Its author explains the method, and how it grew, in their own books and writings; "
-        "look for long-list time management to read more about it.");
+    return screenText(ScreenText::CreditsText);
 }
 
 QString AboutScreen::versionLine()

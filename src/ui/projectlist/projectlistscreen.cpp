@@ -32,6 +32,7 @@
 #include "ui/stats/statsscreen.h"
 #include "ui/viewers/viewerscreen.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -437,10 +438,17 @@ void ProjectListScreen::confirmAndDelete()
     if (project < 0)
         return;
     const QString name = store_.projectRecord(project)->nameString();
-    const QString question = messageText(MessageText::DeleteQuestion).arg(name) +
+    // Only a project that has recurring items has their file, and it goes too.
+    const bool recurring = QFileInfo::exists(projectFilePath(store_, project, RecurringSuffix));
+    const bool toTrash = projectFilesGoToTrash(store_);
+    const QString question =
+        messageText(recurring ? MessageText::DeleteWithRecurringQuestion
+                              : MessageText::DeleteQuestion)
+            .arg(name) +
         QStringLiteral("\n\n") +
-        messageText(projectFilesGoToTrash(store_) ? MessageText::DeleteToTrash
-                                                  : MessageText::DeleteForGood);
+        messageText(
+            recurring ? (toTrash ? MessageText::DeleteFourToTrash : MessageText::DeleteFourForGood)
+                      : (toTrash ? MessageText::DeleteToTrash : MessageText::DeleteForGood));
     const auto answer =
         showMessage(this, QStringLiteral("Zorvane"), question, QMessageBox::Question,
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

@@ -49,6 +49,13 @@ PeriodPicker::PeriodPicker(const RecurringPeriod &start, QWidget *parent)
     kind_->addItem(recurringText(RecurringText::KindMonth));
     kind_->addItem(recurringText(RecurringText::KindDays));
     kind_->setAccessibleName(recurringText(RecurringText::Repeat));
+    // Over AT-SPI a combo box's name is its current choice, and a screen
+    // reader names the box by the label it is the buddy of: this one, never
+    // shown, as the header band paints the same word.
+    auto *kindName = new QLabel(recurringText(RecurringText::Repeat), this);
+    kindName->setObjectName(QStringLiteral("periodKindName"));
+    kindName->setBuddy(kind_);
+    kindName->hide();
     colourIn(kind_);
     colourIn(fieldName_);
     for (int day = 1; day <= 7; ++day) {

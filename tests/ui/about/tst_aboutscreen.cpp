@@ -159,8 +159,28 @@ private slots:
         QVERIFY(!screen->isFinished());
     }
 
+    // The credits box is in the interface language: English word for word, the
+    // others their own text; in each two paragraphs and no address.
+    void creditsAreTwoParagraphsWithoutAnAddress_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("English")
+            << 0
+            << "Many thanks to the originator of the long-list way of working on which Zorvane is "
+               "built: one long list, read a page at a time, acting on whatever stands out.\n\n"
+               "Its author explains the method, and how it grew, in their own books and "
+               "writings; look for long-list time management to read more about it.";
+        QTest::newRow("German") << 1 << "Herzlichen Dank an die Person";
+        QTest::newRow("Italian") << 2 << "Un grande grazie a chi ha ideato";
+        QTest::newRow("French") << 3 << "Un grand merci à qui a conçu";
+    }
+
     void creditsAreTwoParagraphsWithoutAnAddress()
     {
+        QFETCH(int, language);
+        QFETCH(QString, opening);
+        setInterfaceLanguage(language, data->dir());
         open();
         queueMessageAnswer(QMessageBox::Ok);
         QTest::mouseClick(screen.get(), Qt::LeftButton, {}, QPoint(ScaleX(115), ScaleY(112)));
@@ -168,6 +188,7 @@ private slots:
         QCOMPARE(messageLog().size(), 1);
         const QString credits = messageLog().first();
         QCOMPARE(credits, AboutScreen::creditsText());
+        QVERIFY2(credits.startsWith(opening), qPrintable(credits));
         const QStringList paragraphs = credits.split(QStringLiteral("\n\n"));
         QCOMPARE(paragraphs.size(), 2);
         for (const QString &paragraph : paragraphs)

@@ -1,7 +1,8 @@
 """The window as a screen reader reads it over AT-SPI: each screen's tree, the
 rows' names and states, the focus event of a move, an item's new state after it
-is completed, the Statistics chart's bars as named values, and the header's add
-button run through its action.
+is completed, the Statistics chart's bars as named values, the recurring list's
+rows and its period picker's controls, and the header's add button run through
+its action.
 
 Usage: atspi_screens.py ZORVANE_CLI DATA_DIR (the window runs on DATA_DIR)."""
 import subprocess
@@ -210,6 +211,72 @@ wait_for(lambda: ("Black Style:", 0) in checked_told, "the bus is told it is unc
 key("Return")
 wait_for(lambda: find(app, pyatspi.ROLE_CHECK_BOX) is None or not toggle.getState().contains(
     pyatspi.STATE_SHOWING), "Return leaves the Settings screen")
+
+# Work's recurring list, from its row menu by the keys: a list named by its
+# screen, each row a list item named by its text and its period in words; the
+# period picker (Return, then Return on the entry) has a name on each control.
+for period, text in [("week:mon,thu", "water the plants"), ("days:10", "defrost the freezer")]:
+    subprocess.run([cli, "--data-dir", data, "recurring", "Work", "add", period, text], check=True,
+                   stdout=subprocess.DEVNULL)
+projects.queryComponent().grabFocus()
+pump(0.3)
+key("Down")
+wait_for(lambda: rows(projects)[1].getState().contains(pyatspi.STATE_SELECTED), "Down selects Work")
+key("shift+F10")
+pump(0.5)
+key("Up")
+key("Up")
+key("Return")
+recurring = wait_for(lambda: next((node for node in walk(app) if node.getRole() == pyatspi.ROLE_LIST
+                                   and node.name == "Work - Recurring"), None),
+                     "the recurring list is a list named Work - Recurring")
+recurring_rows = [(row.getRole(), row.name) for row in rows(recurring)]
+expect(recurring_rows == [(pyatspi.ROLE_LIST_ITEM, "water the plants, Every week on Mon, Thu"),
+                          (pyatspi.ROLE_LIST_ITEM, "defrost the freezer, Every 10 days")],
+       "its rows are list items named by text and period: %s" % [n for _, n in recurring_rows])
+expect(find(app, pyatspi.ROLE_PUSH_BUTTON, "Add") is not None, "the header's + is a button named Add")
+soft_keys = [button.name for button in walk(app) if button.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+expect("Menu" in soft_keys, "the Menu soft key is named: %s" % soft_keys)
+recurring.queryComponent().grabFocus()
+pump(0.3)
+key("Return")
+entry = wait_for(lambda: find(app, pyatspi.ROLE_TEXT) or find(app, pyatspi.ROLE_ENTRY),
+                 "Return on a recurring item opens the entry dialog")
+expect(entry.name != "", "the entry field is named: %r" % entry.name)
+key("Return")
+kind = wait_for(lambda: find(app, pyatspi.ROLE_COMBO_BOX), "then the period picker's kind box")
+# Over AT-SPI a combo box's name is its current choice: a reader names it by its label.
+kind_labels = [relation.getTarget(i).name for relation in kind.getRelationSet()
+               if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+               for i in range(relation.getNTargets())]
+expect(kind_labels == ["Repeat"], "the kind box is labelled Repeat: %s (named %r)"
+       % (kind_labels, kind.name))
+weekdays = [box.name for box in walk(app) if box.getRole() == pyatspi.ROLE_CHECK_BOX
+            and box.getState().contains(pyatspi.STATE_SHOWING)]
+expect(weekdays == ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"],
+       "each weekday box is named by its day: %s" % weekdays)
+checked = [box.name for box in walk(app) if box.getRole() == pyatspi.ROLE_CHECK_BOX
+           and box.getState().contains(pyatspi.STATE_CHECKED)]
+expect(checked == ["Monday", "Thursday"], "the item's days are checked: %s" % checked)
+key("Down")  # the next kind, every month on a day
+number = wait_for(lambda: next((node for node in walk(app) if node.getRole() == pyatspi.ROLE_SPIN_BUTTON
+                                and node.getState().contains(pyatspi.STATE_SHOWING)), None),
+                  "a month shows the day's number field")
+expect(number.name == "Day of the month", "it is named by its label: %r" % number.name)
+soft_keys = [button.name for button in walk(app) if button.getRole() == pyatspi.ROLE_PUSH_BUTTON
+             and button.getState().contains(pyatspi.STATE_SHOWING)]
+expect(all(soft_keys), "every button of the picker is named: %s" % soft_keys)
+key("Escape")
+wait_for(lambda: find(app, pyatspi.ROLE_COMBO_BOX) is None, "Escape leaves the picker unchanged")
+expect([row.name for row in rows(recurring)][0] == "water the plants, Every week on Mon, Thu",
+       "and the item keeps its period")
+key("Escape")
+wait_for(lambda: [row.name for row in rows(projects)][:2] == ["Home", "Work"]
+         and not any(node.getRole() == pyatspi.ROLE_LIST and node.name == "Work - Recurring"
+                     for node in walk(app)), "Escape goes back to the project list")
+projects.queryComponent().grabFocus()
+pump(0.3)
+key("Up")
 
 # Three items, added through the running window.
 for text in ["buy bread", "call the plumber", "water the plants"] + [

@@ -857,6 +857,78 @@ private slots:
         QVERIFY(trashed().isEmpty());
     }
 
+    // A project with recurring items has a fourth file, which goes with the
+    // others: the question names it and counts four, in the language shown;
+    // the question of a project without one (Work, beside Home's) stays.
+    void deleteQuestionCountsTheRecurringFile_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("trash");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("English, trash")
+            << 0 << true << "Home"
+            << "Delete the project \"Home\" with its list, archive, history and recurring "
+               "items?\n\nThe four files are moved to the trash.";
+        QTest::newRow("English, no trash")
+            << 0 << false << "Home"
+            << "Delete the project \"Home\" with its list, archive, history and recurring "
+               "items?\n\nThere is no trash here: the four files are deleted for good.";
+        QTest::newRow("German, trash")
+            << 1 << true << "Home"
+            << "Das Projekt \"Home\" mit Liste, Archiv, Verlauf und wiederkehrenden Einträgen "
+               "löschen?\n\nDie vier Dateien werden in den Papierkorb verschoben.";
+        QTest::newRow("Italian, no trash")
+            << 2 << false << "Home"
+            << "Eliminare il progetto \"Home\" con la sua lista, l'archivio, la cronologia e le "
+               "voci ricorrenti?\n\nQui non c'è un cestino: i quattro file vengono eliminati "
+               "definitivamente.";
+        QTest::newRow("French, trash")
+            << 3 << true << "Home"
+            << "Supprimer le projet « Home » avec sa liste, son archive, son historique et ses "
+               "éléments récurrents ?\n\nLes quatre fichiers sont placés dans la corbeille.";
+        QTest::newRow("without one, beside one")
+            << 0 << true << "Work"
+            << "Delete the project \"Work\" with its list, archive and history?\n\n"
+               "The three files are moved to the trash.";
+    }
+
+    void deleteQuestionCountsTheRecurringFile()
+    {
+        QFETCH(int, language);
+        QFETCH(bool, trash);
+        QFETCH(QString, project);
+        QFETCH(QString, question);
+        writeTable({{"Home", 1}, {"Work", 2}});
+        for (const char *name : {"Home", "Work"})
+            writeProjectFiles(data->dir(), QString::fromLatin1(name), {"-----"});
+        writeBytes(data->path("Home_Recurring.txt"), utf16File({"d\t2026-03-05\tWater plants"}));
+        if (!trash) {
+            writeBytes(data->path("blocker"), "x");
+            qputenv("XDG_DATA_HOME", QFile::encodeName(data->path("blocker/share")));
+        }
+        start();
+        settings().language = language;
+        setInterfaceLanguage(language, data->dir());
+        rows()->selectRow(projectNames().indexOf(project));
+        queueMessageAnswer(QMessageBox::Yes);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+        setInterfaceLanguage(0, QString());
+        QCOMPARE(messageLog(), QStringList({question}));
+        QCOMPARE(projectNames().contains(project), false);
+        QStringList gone;
+        for (const char *suffix : {"", "_Archive", "_History", "_Recurring"}) {
+            const QString name = project + QString::fromLatin1(suffix) + QStringLiteral(".txt");
+            if (project == QStringLiteral("Home") || qstrcmp(suffix, "_Recurring") != 0)
+                gone.append(name);
+        }
+        for (const QString &name : gone) {
+            QVERIFY2(!QFileInfo::exists(data->path(name)), qPrintable(name));
+            QVERIFY2(trashed().contains(name) == trash, qPrintable(name));
+        }
+        QCOMPARE(QFileInfo::exists(data->path("Home_Recurring.txt")), project != "Home");
+    }
+
     void deletingTheLastProjectLeavesTheNoProjectsRow()
     {
         writeTable({{"Home", 1}});
@@ -1103,6 +1175,99 @@ private slots:
         start();
         frame->resize(size);
         QCOMPARE(rows()->columnWidth(), column);
+    }
+
+    // The rows of a scroll bar painted in `colour`, in its column x.
+    static QList<int> barRowsOf(const QImage &bar, int x, QRgb colour)
+    {
+        QList<int> found;
+        for (int y = 0; y < bar.height(); ++y)
+            if (rgbAt(bar, x, y) == (colour & 0xFFFFFF))
+                found.append(y);
+        return found;
+    }
+
+    void scrollBarHandleIsDrawnWhereTheValueSays_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("white style") << 0 << 96;
+        QTest::newRow("black style") << 1 << 96;
+        QTest::newRow("black style, 192 dpi") << 1 << 192;
+    }
+
+    void scrollBarHandleIsDrawnWhereTheValueSays()
+    {
+        QFETCH(int, style);
+        QFETCH(int, dpi);
+        // Few enough rows that the handle is longer than the style's least.
+        QList<Record> records;
+        for (int i = 0; i < 12; ++i)
+            records.append({QStringLiteral("P%1").arg(i)});
+        writeTable(records);
+        settings().blackStyle = style;
+        setBlackStyle(style != 0);
+        start(dpi);
+        const Palette &palette = style ? darkPalette : lightPalette;
+        QScrollBar *bar = rows()->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->width(), ScaleX(14));
+        const int x = ScaleX(1);  // beside the step buttons' arrows
+
+        // The handle is one unbroken run of the grey on the separator's
+        // groove; at the top it starts where the groove does, at the end it
+        // ends where the groove does, and halfway its middle is the groove's.
+        const auto handleAt = [&](int value) {
+            bar->setValue(value);
+            const QImage image = grabImage(bar);
+            const QList<int> handle = barRowsOf(image, x, palette.doneText);
+            const int grooveRows = int(barRowsOf(image, x, palette.separator).size());
+            [&] {
+                QVERIFY(!handle.isEmpty());
+                QCOMPARE(handle.last() - handle.first() + 1, handle.size());
+                QCOMPARE(grooveRows + handle.size(), image.height());
+            }();
+            return handle;
+        };
+        const QList<int> top = handleAt(0);
+        const QList<int> bottom = handleAt(bar->maximum());
+        const QList<int> middle = handleAt(bar->maximum() / 2);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(top.first() > 0);
+        QVERIFY(bottom.last() < bar->height() - 1);
+        QVERIFY(top.first() < middle.first() && middle.last() < bottom.last());
+        QVERIFY(qAbs((middle.first() + middle.last()) - (top.first() + bottom.last())) <= 2);
+
+        // Its length is the page's share of the rows, between the buttons.
+        const int groove = bottom.last() - top.first() + 1;
+        const int rowsHeight = bar->maximum() + bar->pageStep();
+        QVERIFY(qAbs(top.size() - groove * bar->pageStep() / rowsHeight) <= 1);
+    }
+
+    void draggingTheScrollBarHandleScrollsTheRows()
+    {
+        QList<Record> records;
+        for (int i = 0; i < 100; ++i)
+            records.append({QStringLiteral("P%1").arg(i)});
+        writeTable(records);
+        start();
+        QScrollBar *bar = rows()->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        const QList<int> handle = barRowsOf(grabImage(bar), ScaleX(1), lightPalette.doneText);
+        QVERIFY(!handle.isEmpty());
+        const QPoint grip(bar->width() / 2, (handle.first() + handle.last()) / 2);
+
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(0, 60)),
+                         bar->mapToGlobal(QPointF(grip + QPoint(0, 60))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, 60));
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(rows()->rowRect(0).top(), -bar->value());
+        QTRY_VERIFY(barRowsOf(grabImage(bar), ScaleX(1), lightPalette.doneText).first() >
+                    handle.first() + 50);
     }
 
     void escapeDoesNothingOnTheProjectList_data()

@@ -183,6 +183,7 @@ enum class Shown {
     Archive,
     Settings,
     About,
+    CreditsBox,
     Backup,
     BackupDocuments,
     BackupTargets,
@@ -328,6 +329,24 @@ private:
             return cutTextsOfScreen(new EntryDialog(store, list, 0));
         case Shown::ProjectEntry:
             return cutTextsOfScreen(new EntryDialog(store, list, -1));
+        case Shown::CreditsBox: {
+            auto about = std::make_unique<AboutScreen>(data->settings);
+            frame->openScreen(about.get());
+            [&] { QTRY_VERIFY(about->isVisible()); }();
+            bool answered = false;
+            QStringList cut;
+            onceOpen([] { return static_cast<QWidget *>(shownMessageBox()); },
+                     [&cut, &answered](QWidget *box) {
+                         cut = cutTexts(box);
+                         static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+                         answered = true;
+                     });
+            // A tap on the Credits link.
+            QTest::mouseClick(about.get(), Qt::LeftButton, {}, QPoint(ScaleX(115), ScaleY(112)));
+            [&] { QTRY_VERIFY(answered); }();
+            frame->closeScreen(about.get());
+            return cut;
+        }
         case Shown::MessageBox: {
             QStringList cut;
             onceOpen([] { return static_cast<QWidget *>(shownMessageBox()); },
@@ -335,7 +354,10 @@ private:
                          cut = cutTexts(box);
                          static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
                      });
-            // The question of Delete, the longest the project list asks.
+            // The question of Delete, the longest the project list asks: that
+            // of a project with recurring items, which has a fourth file.
+            saveRecurringItems(store, list->rows()->itemData(list->rows()->selectedRow()),
+                               {RecurringItem {{}, QDate(2010, 3, 1), QStringLiteral("Gym"), {}}});
             QTest::keyClick(list->rows(), Qt::Key_Delete);
             return cut;
         }
@@ -414,6 +436,7 @@ private slots:
             {"archive", Shown::Archive},
             {"settings", Shown::Settings},
             {"about", Shown::About},
+            {"credits box", Shown::CreditsBox},
             {"backup", Shown::Backup},
             {"backup, documents folder chosen", Shown::BackupDocuments},
             {"backup, open target list", Shown::BackupTargets},
