@@ -1109,6 +1109,11 @@ void FindIndex::readJob(Job &job)
     onThreads(threads, run);
 }
 
+int FindIndex::fileCount() const
+{
+    return int(files_.size());
+}
+
 void FindIndex::install(std::unique_ptr<Job> job)
 {
     if (!job || job->stop)

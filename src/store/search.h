@@ -135,7 +135,7 @@ public:
     static void readJob(Job &job);
     void install(std::unique_ptr<Job> job);
 
-    int fileCount() const { return int(files_.size()); }
+    int fileCount() const;
     const FindSource &source(int file) const;
     int lineCount(int file) const;
     // Line `line` of file `file` as it stands, marks included; read back from

@@ -268,7 +268,7 @@ inline int dayKeyOf(const char *head)
     const unsigned found =
         stamp ? unsigned(128 * (10 * digit[3] + digit[4]) + 10 * digit[0] + digit[1]) : 0U;
 #endif
-    return (found < DayKeys) & DaysOfTheYear[found % DaysOfTheYear.size()] ? int(found) : 0;
+    return ((found < DayKeys) & DaysOfTheYear[found % DaysOfTheYear.size()]) ? int(found) : 0;
 }
 
 // Counts a history's lines, handed to it the last first.

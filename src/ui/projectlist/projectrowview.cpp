@@ -112,15 +112,29 @@ void ProjectRowView::paintHeldRow(QPainter &painter, int row, const QRect &rect,
 
 namespace {
 
-// The counters as they fit the row: as the language words them, with single
-// spaces where that is too wide (large counts, a long language), and only
-// then cut with an ellipsis.
-QString fittedCounters(const QString &counters, const QFont &font, int width)
+// The counters as they fit the row, with the font they are drawn in: as the
+// language words them, with single spaces where that is too wide (large
+// counts, a long language, a scroll bar beside the rows), then a little
+// smaller, down to four fifths of the font, and only then cut with an
+// ellipsis: the count of today is the one read most.
+struct FittedCounters {
+    QString text;
+    QFont font;
+};
+
+FittedCounters fittedCounters(const QString &counters, const QFont &font, int width)
 {
-    const QFontMetrics metrics(font);
-    if (metrics.horizontalAdvance(counters) <= width)
-        return counters;
-    return metrics.elidedText(counters.simplified(), Qt::ElideRight, width);
+    if (QFontMetrics(font).horizontalAdvance(counters) <= width)
+        return {counters, font};
+    const QString closed = counters.simplified();
+    QFont smaller = font;
+    const int full = font.pixelSize();
+    for (int size = full; full > 0 && size * 5 >= full * 4; --size) {
+        smaller.setPixelSize(size);
+        if (QFontMetrics(smaller).horizontalAdvance(closed) <= width)
+            return {closed, smaller};
+    }
+    return {QFontMetrics(smaller).elidedText(closed, Qt::ElideRight, width), smaller};
 }
 
 }  // namespace
@@ -141,11 +155,11 @@ void ProjectRowView::paintProjectRow(QPainter &painter, const QRect &r, int proj
 
     if (!selected)
         painter.setPen(QColor(palette.statsText));
-    painter.setFont(fonts().statsFont);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
-                     fittedCounters(formatCounters(record.openCount, record.completedTotal,
-                                                   record.completedToday),
-                                    fonts().statsFont, text.width()));
+    const FittedCounters counters = fittedCounters(
+        formatCounters(record.openCount, record.completedTotal, record.completedToday),
+        fonts().statsFont, text.width());
+    painter.setFont(counters.font);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, counters.text);
     if (!selected)
         paintRowSeparator(painter, text.y() + text.height(), screenWidth());
 }

@@ -37,6 +37,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <functional>
@@ -178,6 +179,7 @@ QStringList cutTexts(QWidget *window)
 
 enum class Shown {
     ProjectList,
+    ProjectListScrolled,
     ItemList,
     History,
     Archive,
@@ -293,6 +295,11 @@ private:
         switch (shown) {
         case Shown::ProjectList:
             return cutTexts(frame.get());
+        case Shown::ProjectListScrolled: {
+            // Enough projects for the scroll bar, which narrows every row.
+            [&] { QTRY_VERIFY(list->rows()->verticalScrollBar()->isVisible()); }();
+            return cutTexts(frame.get());
+        }
         case Shown::ItemList:
             return cutTextsOfScreen(new ItemListScreen(store, 0));
         case Shown::History:
@@ -431,6 +438,7 @@ private slots:
         QTest::addColumn<Shown>("shown");
         const std::pair<const char *, Shown> screens[] = {
             {"project list", Shown::ProjectList},
+            {"project list with a scroll bar", Shown::ProjectListScrolled},
             {"item list", Shown::ItemList},
             {"history", Shown::History},
             {"archive", Shown::Archive},
@@ -467,6 +475,10 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, code);
         QFETCH(Shown, shown);
+        if (shown == Shown::ProjectListScrolled) {
+            for (int more = 1; more <= 12; ++more)
+                QVERIFY(createNewProject(data->store, QStringLiteral("Project %1").arg(more)) >= 0);
+        }
         start(language, code);
         const QStringList cut = cutTextsOf(shown);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
