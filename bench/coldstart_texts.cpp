@@ -1,7 +1,9 @@
 // The second bare Qt window the start-up benchmarks compare with: a widget
-// that paints what the project list's first page shows, its title and each
-// project's name and counters, in the program's own fonts, and nothing else
-// of the program (no data folder, no lock, no settings). The texts come from
+// that paints the texts the project list's first frame shows, in the fonts it
+// shows them in: the top bar's title (bold) and "ok" and the soft keys'
+// labels in the application's font, the header's title and each project's
+// name and counters in the program's own fonts; and nothing else of the
+// program (no data folder, no lock, no settings, no buttons). The texts come from
 // the file named first on the command line, one row's name and counters a
 // line, separated by a tab. Prints the time to its first paint and ends.
 
@@ -25,10 +27,22 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        painter.setFont(fonts().headerFont);
-        painter.drawText(QRect(8, 0, width() - 16, 26), Qt::AlignLeft | Qt::AlignVCenter,
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.drawText(QRect(8, 0, width() - 16, 22), Qt::AlignLeft | Qt::AlignVCenter,
                          QStringLiteral("Zorvane"));
-        int top = 28;
+        painter.setFont(QApplication::font());
+        painter.drawText(QRect(8, 0, width() - 16, 22), Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("ok"));
+        const QRect softKeys(8, height() - 22, width() - 16, 22);
+        painter.drawText(softKeys, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Done"));
+        painter.drawText(softKeys, Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("Options \u25B4"));
+        painter.setFont(fonts().headerFont);
+        painter.drawText(QRect(8, 22, width() - 16, 26), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Zorvane"));
+        int top = 50;
         for (const QString &row : rows_) {
             if (top >= height())
                 break;
