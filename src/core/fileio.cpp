@@ -313,6 +313,17 @@ FileProblem openRegularFile(QFile &file, QIODevice::OpenMode mode, FinalLink lin
     return problem;
 }
 
+QString textOfLineFileBytes(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.contains('\0')) {
+        QString text(bytes.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            text[i] = QChar(char16_t(uchar(bytes.at(2 * i)) | uchar(bytes.at(2 * i + 1)) << 8));
+        return text;
+    }
+    return QString::fromUtf8(bytes);
+}
+
 std::optional<QByteArray> readRest(QFile &file)
 {
     QByteArray bytes;

@@ -40,6 +40,10 @@ FileProblem openRegularFile(QFile &file, QIODevice::OpenMode mode,
 // The whole rest of an open file; nullopt when a read fails.
 std::optional<QByteArray> readRest(QFile &file);
 
+// The text of a line file's bytes: UTF-16LE after its byte-order mark or where
+// zero bytes show it (the mark kept, a last odd byte dropped), else UTF-8.
+QString textOfLineFileBytes(const QByteArray &bytes);
+
 // Writes all of bytes to device; false on any short or failed write.
 bool writeAll(QIODevice &device, const QByteArray &bytes);
 

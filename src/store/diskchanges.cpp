@@ -59,13 +59,7 @@ std::optional<QString> fileText(const QString &path)
     const std::optional<QByteArray> bytes = fileBytes(path);
     if (!bytes)
         return std::nullopt;
-    if (bytes->startsWith("\xFF\xFE") || bytes->contains('\0')) {
-        QString text(bytes->size() / 2, Qt::Uninitialized);
-        for (qsizetype i = 0; i < text.size(); ++i)
-            text[i] = QChar(char16_t(uchar(bytes->at(2 * i)) | uchar(bytes->at(2 * i + 1)) << 8));
-        return text;
-    }
-    return QString::fromUtf8(*bytes);
+    return textOfLineFileBytes(*bytes);
 }
 
 QString textOf(const QList<QStringView> &lines)

@@ -3,6 +3,7 @@
 #include "store/heldtext.h"
 #include "store/listtext.h"
 #include "store/listwriter.h"
+#include "store/onthreads.h"
 #include "store/projectfiles.h"
 
 #include "core/fileio.h"
@@ -276,19 +277,6 @@ bool queryIsExact(const FindQuery &query)
 
 // Below this many units a search runs on the calling thread alone.
 constexpr qsizetype ParallelFrom = qsizetype(1) << 20;
-
-// Runs run() on `threads` threads, this one among them, and returns when
-// every one has returned.
-template<class Run> void onThreads(int threads, const Run &run)
-{
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(threads - 1));
-    for (int n = 1; n < threads; ++n)
-        helpers.emplace_back(run);
-    run();
-    for (std::thread &helper : helpers)
-        helper.join();
-}
 
 // Runs work(i) for every i below count, on as many threads as there are
 // cores when there is much to do (`size` units), else here.

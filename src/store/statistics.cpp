@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/fileio.h"
+#include "store/onthreads.h"
 #include "store/projectfiles.h"
 
 #include <QDateTime>
@@ -651,17 +652,7 @@ template<class Work> void onEveryCore(int count, Work &&work)
         for (int i = next++; i < count; i = next++)
             work(i, bytes);
     };
-    if (threads <= 1) {
-        run();
-        return;
-    }
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(threads - 1));
-    for (int n = 1; n < threads; ++n)
-        helpers.emplace_back(run);
-    run();
-    for (std::thread &helper : helpers)
-        helper.join();
+    onThreads(threads, run);
 }
 
 }  // namespace
