@@ -104,6 +104,14 @@ public:
         } else {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             environment.insert(QStringLiteral("DISPLAY"), display);
+            // With a display and no session bus, libdbus starts one itself
+            // (dbus-launch, forked from Qt's D-Bus thread); under the sanitizer
+            // such a child can hang before its exec, holding the start whose
+            // window the race waits for. A bus address that refuses at once
+            // keeps every start off that path.
+            if (!environment.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
+                environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                                   QStringLiteral("unix:path=") + path(QStringLiteral("no-bus")));
         }
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("share")));
