@@ -20,6 +20,7 @@
 #include "backup/durablecopy.h"
 #include "backup/restorejournal.h"
 #include "backup/setremoval.h"
+#include "benchsupport.h"
 #include "core/fileio.h"
 #include "store/projecttable.h"
 
@@ -40,25 +41,12 @@ namespace {
 
 constexpr int Runs = 5;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double secondsOf(const std::function<void()> &work)
 {
     QElapsedTimer timer;
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e9;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
 }
 
 QByteArray utf16Lines(const QString &prefix, int count)

@@ -6,6 +6,7 @@
 // while Find is open against the process before it (at most twice the size
 // of the text searched more), and after it closed (given back). Medians of 5.
 
+#include "benchsupport.h"
 #include "store/projecttable.h"
 #include "store/search.h"
 #include "store/store.h"
@@ -62,13 +63,6 @@ QByteArray fileOf(std::mt19937 &random, const QString &stamp, int marker)
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
 // Resident memory of this process, in bytes.
 qint64 residentBytes()
 {
@@ -78,23 +72,12 @@ qint64 residentBytes()
     return qint64(resident) * 4096;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Freed memory goes back to the system, so each run starts from the same.
 void giveMemoryBack()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
-}
-
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 }  // namespace

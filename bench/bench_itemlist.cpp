@@ -6,6 +6,7 @@
 // runs only the cases whose names hold one of them (bench_itemlist Done "page
 // turn"); --no-million leaves out the largest list.
 
+#include "benchsupport.h"
 #include "store/itemops.h"
 #include "store/listtext.h"
 #include "store/listwriteback.h"
@@ -72,13 +73,6 @@ QByteArray listFile(int lines, bool noBacklog)
         text += QStringLiteral("\r\n");
     }
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
 }
 
 struct Setup {
@@ -430,12 +424,6 @@ std::vector<Case> cases()
         {"pass-end page turn", passEndTurn},
         {"Done (hand-off)", done},
     };
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 bool wanted(const Case &c, const std::vector<QByteArray> &names)

@@ -2,6 +2,7 @@
 // turns), and painting a page at the end of the list against a page at its
 // start. Lines that begin "SUMMARY" are gathered by bench/run.sh.
 
+#include "benchsupport.h"
 #include "core/log.h"
 #include "store/listtext.h"
 #include "store/store.h"
@@ -35,12 +36,6 @@ qint64 timed(const std::function<void()> &work)
     return timer.nsecsElapsed();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The medians of `runs` timings of a and of b, taken in turns, so that
 // whatever else the machine does at a moment weighs on both alike.
 std::pair<double, double> sideBySide(int runs, const std::function<void()> &a,
@@ -65,12 +60,6 @@ QByteArray listFile(int lines)
                 QStringLiteral("Call the garage about the winter tyres, item %1\r\n").arg(i));
     }
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 void holdProject(Store &store)

@@ -4,6 +4,7 @@
 // two taken in turns in the same run. Goal: at most twice the readAll.
 // Medians of 5.
 
+#include "benchsupport.h"
 #include "store/statistics.h"
 #include "store/store.h"
 
@@ -68,24 +69,6 @@ QByteArray archiveOf()
     for (int line = 0; line < ArchiveLines; ++line)
         text += QStringLiteral("archived item %1\r\n").arg(line);
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 }  // namespace

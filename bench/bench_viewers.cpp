@@ -3,6 +3,7 @@
 // which the file is read and its lines found once. Medians of runs taken in
 // turns. Run offscreen.
 
+#include "benchsupport.h"
 #include "store/store.h"
 #include "ui/kit/display.h"
 #include "ui/kit/fonts.h"
@@ -32,13 +33,6 @@ QByteArray historyFile(int lines)
     for (int i = 0; i < lines; ++i)
         text += QStringLiteral("05.03,14:07 - x item %1 with a few words of text\r\n").arg(i);
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
 }
 
 // The history viewer on project "Work" with `lines` history lines, shown, on a
@@ -71,12 +65,6 @@ private:
     int lastKeyRow_ = -1;
     std::unique_ptr<ViewerScreen> screen_;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Microseconds per page turn near the file's end (Left and Right in turn,
 // each key released, with the repaint it causes), one sample of `Turns`.

@@ -193,8 +193,7 @@ std::optional<std::vector<RecurringItem>> readRecurringFile(const QString &path)
     const std::optional<QByteArray> bytes = readRest(file);
     if (!bytes)
         return std::nullopt;
-    QString text(reinterpret_cast<const QChar *>(bytes->constData()), bytes->size() / 2);
-    return recurringItemsFromText(std::move(text));
+    return recurringItemsFromText(textOfLineFileBytes(*bytes));
 }
 
 bool saveRecurringFile(const QString &path, const std::vector<RecurringItem> &items)

@@ -163,6 +163,11 @@ void TestRecurring::theFileRoundTripsAndKeepsWhatItCannotRead()
     std::vector<RecurringItem> broken {item(u"d", Day, QStringLiteral("one\ntwo"))};
     QVERIFY(saveRecurringItems(project.store(), 0, broken));
     QCOMPARE(readRecurringItems(project.store(), 0).value().at(0).text, QStringLiteral("one two"));
+    // A file written by hand in UTF-8 reads as the lists' loader reads one.
+    writeBytes(recurringPath(project), QByteArray("d\t2027-01-04\tCaf\xC3\xA9\r\n"));
+    const std::vector<RecurringItem> handWritten = readRecurringItems(project.store(), 0).value();
+    QCOMPARE(handWritten.size(), size_t(1));
+    QCOMPARE(handWritten[0].text, QStringLiteral("Caf\u00e9"));
     // No items: no file.
     QVERIFY(saveRecurringItems(project.store(), 0, {}));
     QVERIFY(!QFile::exists(recurringPath(project)));
