@@ -2,6 +2,7 @@
 
 #include "cli/protocol.h"
 #include "core/descriptor.h"
+#include "core/localsocket.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -44,26 +45,6 @@ QString tokenOf(const QByteArray &line)
             return {};
     }
     return QString::fromLatin1(token);
-}
-
-// The socket's address; none when the path does not fit one.
-std::optional<sockaddr_un> addressOf(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path)
-        return std::nullopt;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    return address;
-}
-
-void setTimeout(int fd, int option, int ms)
-{
-    timeval timeout {};
-    timeout.tv_sec = ms / 1000;
-    timeout.tv_usec = (ms % 1000) * 1000;
-    ::setsockopt(fd, SOL_SOCKET, option, &timeout, sizeof timeout);
 }
 
 // Whether the peer runs as this user. The socket file already lets no one
@@ -165,10 +146,10 @@ void SingleInstance::listen()
     // Where the longer name does not fit an address, it is made in place.
     const QByteArray finalName = QFile::encodeName(socketPath());
     QByteArray madeName = finalName + ".new." + QByteArray::number(qint64(::getpid()));
-    std::optional<sockaddr_un> madeAt = addressOf(QFile::decodeName(madeName));
+    std::optional<sockaddr_un> madeAt = localSocketAddress(QFile::decodeName(madeName));
     if (!madeAt) {
         madeName = finalName;
-        madeAt = addressOf(socketPath());
+        madeAt = localSocketAddress(socketPath());
     }
     if (!madeAt)
         return;
@@ -336,29 +317,19 @@ QString SingleInstance::activationToken()
 
 bool SingleInstance::askRunningInstanceToRaise()
 {
-    const std::optional<sockaddr_un> address = addressOf(socketPath());
+    const std::optional<sockaddr_un> address = localSocketAddress(socketPath());
     if (!address)
         return false;
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.get() < 0)
         return false;
     // A full queue of waiting connections makes connect wait, up to the send timeout.
-    setTimeout(socket.get(), SO_SNDTIMEO, ReachTimeoutMs);
+    setSocketTimeout(socket.get(), SO_SNDTIMEO, ReachTimeoutMs);
     if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&*address), sizeof *address) !=
         0)
         return false;
-    setTimeout(socket.get(), SO_SNDTIMEO, SendTimeoutMs);
+    setSocketTimeout(socket.get(), SO_SNDTIMEO, SendTimeoutMs);
     const QByteArray message =
         QByteArray(RaiseRequest) + TokenLinePrefix + activationToken().toLatin1() + '\n';
-    qsizetype sent = 0;
-    while (sent < message.size()) {
-        const ssize_t n = ::send(socket.get(), message.constData() + sent,
-                                 size_t(message.size() - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
+    return sendAll(socket.get(), message);
 }

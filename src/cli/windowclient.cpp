@@ -1,11 +1,9 @@
 #include "cli/windowclient.h"
 
 #include "core/descriptor.h"
-
-#include <QFile>
+#include "core/localsocket.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -15,48 +13,23 @@ namespace {
 
 constexpr int ConnectTimeoutMs = 1000;
 
-void setTimeout(int fd, int option, int ms)
-{
-    timeval timeout {};
-    timeout.tv_sec = ms / 1000;
-    timeout.tv_usec = (ms % 1000) * 1000;
-    ::setsockopt(fd, SOL_SOCKET, option, &timeout, sizeof timeout);
-}
-
-bool sendAll(int fd, const QByteArray &bytes)
-{
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n =
-            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 WindowAnswer askWindow(const QString &socketPath, const QByteArray &message, int replyTimeoutMs)
 {
-    const QByteArray path = QFile::encodeName(socketPath);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+    const std::optional<sockaddr_un> address = localSocketAddress(socketPath);
+    if (!address)
         return {};
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.get() < 0)
         return {};
     // A full queue of waiting connections makes connect wait, up to the send timeout.
-    setTimeout(socket.get(), SO_SNDTIMEO, ConnectTimeoutMs);
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+    setSocketTimeout(socket.get(), SO_SNDTIMEO, ConnectTimeoutMs);
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&*address), sizeof *address) !=
+        0)
         return {};
-    setTimeout(socket.get(), SO_SNDTIMEO, replyTimeoutMs);
-    setTimeout(socket.get(), SO_RCVTIMEO, replyTimeoutMs);
+    setSocketTimeout(socket.get(), SO_SNDTIMEO, replyTimeoutMs);
+    setSocketTimeout(socket.get(), SO_RCVTIMEO, replyTimeoutMs);
     if (!sendAll(socket.get(), message))
         return {WindowContact::Retry, {}};
 
